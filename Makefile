@@ -1,0 +1,47 @@
+# Thin wrapper around the CMake presets. Every target first installs whatever
+# Debian packages it needs and are missing (scripts/install-deps.sh).
+JOBS ?= $(shell nproc)
+DEPS := scripts/install-deps.sh
+
+.PHONY: all deps build run test test-asan bench fuzz format clean
+
+all: build
+
+deps:
+	@$(DEPS) build test
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+run: build
+	./build/kestrix
+
+test: build
+	ctest --preset default -j $(JOBS)
+	$(MAKE) --no-print-directory test-asan
+
+# The core library and its unit tests again, under AddressSanitizer and UBSan.
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench:
+	@$(DEPS) build bench
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
+	bench/run-benchmarks.sh build-bench
+
+FUZZ_SECONDS ?= 60
+fuzz:
+	@$(DEPS) build fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+// Errors travel as exceptions that carry a type name and a message: the
+// command-line mode shows both ("EFCreateError: Cannot create file ...").
+class EKestrixError : public std::exception
+{
+public:
+    EKestrixError(QString TypeName, QString Message);
+
+    const QString& TypeName() const { return FTypeName; }
+    const QString& Message() const { return FMessage; }
+    const char* what() const noexcept override { return FWhat.c_str(); }
+
+private:
+    QString FTypeName;
+    QString FMessage;
+    std::string FWhat;
+};
+
+#define KESTRIX_ERROR_TYPE(Name, Base)                                                             \
+    class Name : public Base                                                                       \
+    {                                                                                              \
+    public:                                                                                        \
+        explicit Name(const QString& Message) : Base(QStringLiteral(#Name), Message) {}           \
+                                                                                                   \
+    protected:                                                                                     \
+        Name(const QString& TypeName, const QString& Message) : Base(TypeName, Message) {}        \
+    };
+
+KESTRIX_ERROR_TYPE(Exception, EKestrixError)
+KESTRIX_ERROR_TYPE(EStreamError, Exception)
+KESTRIX_ERROR_TYPE(EFCreateError, EStreamError)
+KESTRIX_ERROR_TYPE(EFOpenError, EStreamError)
+KESTRIX_ERROR_TYPE(EWriteError, EStreamError)
+KESTRIX_ERROR_TYPE(EReadError, EStreamError)
+KESTRIX_ERROR_TYPE(EClipboardException, Exception)
+KESTRIX_ERROR_TYPE(EOutOfResources, Exception)
+KESTRIX_ERROR_TYPE(EInvalidOperation, Exception)
+KESTRIX_ERROR_TYPE(EOutOfMemory, Exception)
+
+#undef KESTRIX_ERROR_TYPE
+
+// The operating system's text for an error number, without its trailing
+// blanks, control characters and periods.
+QString SystemErrorText(int ErrorNumber);
+
+// A file name made absolute against the current directory, "." and ".."
+// resolved, as the file messages show it.
+QString AbsoluteFileName(const QString& FileName);
+
+// "Cannot create file "<absolute name>". <system text>" for errno-style codes.
+[[noreturn]] void RaiseCreateError(const QString& FileName, int ErrorNumber);
+[[noreturn]] void RaiseOpenError(const QString& FileName, int ErrorNumber);

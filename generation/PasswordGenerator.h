@@ -1,0 +1,49 @@
+#pragma once
+
+#include "generation/PasswordOptions.h"
+
+#include <QString>
+
+// The list a batch is written to. It behaves like the lines of the password
+// pane: Add appends the line and CR LF to the text; SetText replaces the whole
+// text, every line break normalised to CR LF.
+class TPasswordTarget
+{
+public:
+    virtual ~TPasswordTarget() = default;
+    virtual void Clear() = 0;
+    virtual void Add(const QString& Line) = 0;
+    virtual QString Text() const = 0;
+    virtual void SetText(const QString& Text) = 0;
+};
+
+// A target that only holds the text (the command-line mode, tests, and the
+// window's buffer before the text goes into the pane in one piece).
+class TTextTarget : public TPasswordTarget
+{
+public:
+    void Clear() override;
+    void Add(const QString& Line) override;
+    QString Text() const override { return FText; }
+    void SetText(const QString& Text) override;
+
+    void Reserve(qsizetype Size) { FText.reserve(Size); }
+
+private:
+    QString FText;
+};
+
+// Every line break of Text (CR LF, lone CR, lone LF) as CR LF.
+QString NormaliseLineBreaks(const QString& Text);
+
+enum class TGenerateResult
+{
+    Generated,
+    EmptyPool, // nothing generated; the caller shows the empty-pool warning
+};
+
+// One batch: clears the target, fills it with Options.NumberOfPasswords
+// passwords and trims the line break after the last. IsPasswordAscii is set
+// only when the pool is not empty. Errors pass to the caller.
+TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarget& Target,
+                                  bool& IsPasswordAscii);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// The generation options: one field per settings key of the same name.
+// The record does not clamp; the window and the settings reader keep the two
+// numbers within 1 to 1000.
+struct TPasswordOptions
+{
+    qint32 PasswordLength = 10;
+    qint32 NumberOfPasswords = 5;
+    bool UseLowerLetters = true;
+    bool UseUpperLetters = true;
+    bool UseDigits = true;
+    bool DoubleDigitProbability = true;
+    bool NoSimilarChars = true;
+    bool UseCustomChars = false;
+    QString CustomChars;
+    bool UseCustomFormat = false;
+    QString CustomFormat;
+
+    bool operator==(const TPasswordOptions&) const = default;
+};
+
+// The character pool: every password character is drawn from it, each position
+// equally likely. May be empty.
+QString BuildCharacterPool(const TPasswordOptions& Options);

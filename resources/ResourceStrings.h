@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// Every text a user can see. \r is a lone carriage return, the program's own
+// line break inside a message. Fill the %n markers with the multi-argument
+// QString::arg(a, b, ...) so that a marker inside an argument is never replaced.
+namespace ResourceStrings {
+
+inline const QString SCaptionWarning = QStringLiteral("Warning");
+inline const QString SCaptionError = QStringLiteral("Error");
+inline const QString SCaptionInformation = QStringLiteral("Information");
+
+inline const QString SEmptyPool = QStringLiteral(
+    "Selected parameters do not allow any characters to be used for generating a password.");
+inline const QString SCharactersToBeUsed = QStringLiteral("Characters to be used for password:");
+inline const QString SNoDuplicates = QStringLiteral("No duplicated passwords have been found.");
+inline const QString SFoundDuplicate = QStringLiteral("Found at least one duplicated password:");
+
+inline const QString SCommandLineError =
+    QStringLiteral("Error occurred while running in command line mode.");
+inline const QString SCannotCreateFile = QStringLiteral("Cannot create file \"%1\". %2");
+inline const QString SCannotOpenFile = QStringLiteral("Cannot open file \"%1\". %2");
+inline const QString SCannotOpenClipboard = QStringLiteral("Cannot open clipboard: %1");
+inline const QString SOutOfResources = QStringLiteral("Out of system resources");
+inline const QString SMemoCapacity = QStringLiteral("Text exceeds memo capacity");
+inline const QString SStreamWriteError = QStringLiteral("Stream write error");
+inline const QString SNoDisplayForClipboard = QStringLiteral("No display is available");
+
+inline const QString SCouldNotOpenFile =
+    QStringLiteral("Could not open the following file:\r\r%1\r\rError: %2 (%3).");
+inline const QString SCommandLineHelp = QStringLiteral(
+    "Command line parameters:\r\r%1 <filename> - generate passwords and store them in the "
+    "specified file.\r%2 - generate passwords and copy them into the clipboard.");
+
+inline const QString SBeta = QStringLiteral("Beta");
+
+inline const QString SNeedsDisplay = QStringLiteral(
+    "Kestrix needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. "
+    "Use /file NAME to generate passwords without one.");
+
+} // namespace ResourceStrings

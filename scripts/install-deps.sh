@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a group of Kestrix tasks needs, and nothing
+# when every one of them is already there. Usage: install-deps.sh build|test|bench|fuzz ...
+set -euo pipefail
+
+packages_for() {
+    case "$1" in
+        build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6 libicu-dev ;;
+        test) echo xvfb xdotool xclip x11-utils fonts-liberation2 fonts-dejavu-core util-linux imagemagick ;;
+        bench) echo libbenchmark-dev pwgen hyperfine ;;
+        fuzz) echo clang-14 libclang-rt-14-dev ;;
+        *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
+    esac
+}
+
+wanted=()
+for group in "$@"; do
+    for p in $(packages_for "$group"); do wanted+=("$p"); done
+done
+
+missing=()
+for p in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+    sudo=()
+elif command -v sudo >/dev/null; then
+    sudo=(sudo)
+else
+    echo "install-deps.sh: these packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+    exit 1
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
