@@ -26,6 +26,8 @@ inline const QString SOutOfResources = QStringLiteral("Out of system resources")
 inline const QString SMemoCapacity = QStringLiteral("Text exceeds memo capacity");
 inline const QString SStreamWriteError = QStringLiteral("Stream write error");
 inline const QString SNoDisplayForClipboard = QStringLiteral("No display is available");
+inline const QString SClipboardNotTaken = QStringLiteral("The display did not hand the clipboard over");
+inline const QString SOutOfMemory = QStringLiteral("Out of memory");
 
 inline const QString SCouldNotOpenFile =
     QStringLiteral("Could not open the following file:\r\r%1\r\rError: %2 (%3).");

@@ -1,0 +1,83 @@
+#include "platform/MessageBox.h"
+
+#include "common/MyConfig.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+TMessageBoxHook& TestHook()
+{
+    static TMessageBoxHook hook;
+    return hook;
+}
+
+TMessageBoxHook& Presenter()
+{
+    static TMessageBoxHook presenter;
+    return presenter;
+}
+
+} // namespace
+
+void SetMessageBoxHook(TMessageBoxHook Hook)
+{
+    TestHook() = std::move(Hook);
+}
+
+TMessageBoxHook SetMessageBoxPresenter(TMessageBoxHook Presenter_)
+{
+    return std::exchange(Presenter(), std::move(Presenter_));
+}
+
+QString MessageBoxConsoleText(const QString& Caption, const QString& Text)
+{
+    QString lines = Text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    QString out;
+    for (const QString& line : lines.split(u'\n')) {
+        out += Caption + u':';
+        if (!line.isEmpty())
+            out += u' ' + line;
+        out += u'\n';
+    }
+    return out;
+}
+
+void ShowMessageBox(TMessageKind Kind, const QString& Caption, const QString& Text)
+{
+    if (TestHook()) {
+        TestHook()(Kind, Caption, Text);
+    } else if (Presenter()) {
+        Presenter()(Kind, Caption, Text);
+    } else {
+        const QByteArray bytes = MessageBoxConsoleText(Caption, Text).toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        std::fflush(stderr);
+    }
+}
+
+QString ApplicationErrorText(const QString& Message)
+{
+    if (!Message.isEmpty() && Message.back().unicode() > u'.')
+        return Message + u'.';
+    return Message;
+}
+
+void ShowApplicationErrorBox(const QString& Message)
+{
+    ShowMessageBox(TMessageKind::Error, GetApplicationTitle(), ApplicationErrorText(Message));
+}
+
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+}
