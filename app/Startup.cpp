@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "common/KestrixErrors.h"
+#include "common/MyCommandLine.h"
 #include "common/MyPasswordList.h"
 #include "common/MySettings.h"
 #include "generation/PasswordGenerator.h"
@@ -16,23 +17,6 @@
 #include <new>
 
 namespace {
-
-bool SameAsciiInsensitive(const QString& A, QStringView B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (qsizetype i = 0; i < A.size(); ++i) {
-        char16_t a = A.at(i).unicode();
-        char16_t b = B.at(i).unicode();
-        if (a >= u'A' && a <= u'Z')
-            a += u'a' - u'A';
-        if (b >= u'A' && b <= u'Z')
-            b += u'a' - u'A';
-        if (a != b)
-            return false;
-    }
-    return true;
-}
 
 // A batch into State.Passwords; the empty pool is a warning, not an error.
 void GenerateInto(TStartupState& State)
@@ -60,12 +44,6 @@ void RunSwitch(TSwitch Switch, int argc, char** argv, TStartupState& State)
     }
 }
 
-QString ComposeCommandLineError(const QString& TypeName, const QString& Message)
-{
-    return ResourceStrings::SCommandLineError + QStringLiteral("\r\r") + TypeName +
-           QStringLiteral(": ") + Message;
-}
-
 void ShowBoxThroughModule(TMessageKind Kind, const QString& Caption, const QString& Text)
 {
     GuiModule().ShowMessageBox(Kind, Caption, Text);
@@ -78,15 +56,6 @@ void ReleaseGui()
 }
 
 } // namespace
-
-TSwitch ClassifySwitch(const QString& Parameter)
-{
-    if (SameAsciiInsensitive(Parameter, u"/file"))
-        return TSwitch::File;
-    if (SameAsciiInsensitive(Parameter, u"/clipboard"))
-        return TSwitch::Clipboard;
-    return TSwitch::None;
-}
 
 int RunKestrix(int argc, char** argv)
 {

@@ -15,13 +15,3 @@ struct TStartupState
     QString Passwords;          // the text pane's text
     bool IsPasswordAscii = false;
 };
-
-enum class TSwitch
-{
-    None,
-    File,
-    Clipboard,
-};
-
-// Parameter 1 as a switch: same length, ASCII letters compared without case.
-TSwitch ClassifySwitch(const QString& Parameter);

@@ -1,0 +1,39 @@
+#include "common/MyCommandLine.h"
+
+#include "resources/ResourceStrings.h"
+
+namespace {
+
+char16_t AsciiLower(char16_t C)
+{
+    return (C >= u'A' && C <= u'Z') ? char16_t(C + (u'a' - u'A')) : C;
+}
+
+// Not QString::compare: its case folding is Unicode's, and "/FİLE" must not match.
+bool SameIgnoringAsciiCase(const QString& A, QStringView B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype i = 0; i < A.size(); ++i) {
+        if (AsciiLower(A.at(i).unicode()) != AsciiLower(B.at(i).unicode()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TSwitch ClassifySwitch(const QString& Parameter)
+{
+    if (SameIgnoringAsciiCase(Parameter, u"/file"))
+        return TSwitch::File;
+    if (SameIgnoringAsciiCase(Parameter, u"/clipboard"))
+        return TSwitch::Clipboard;
+    return TSwitch::None;
+}
+
+QString ComposeCommandLineError(const QString& TypeName, const QString& Message)
+{
+    return ResourceStrings::SCommandLineError + QStringLiteral("\r\r") + TypeName +
+           QStringLiteral(": ") + Message;
+}

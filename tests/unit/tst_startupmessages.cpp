@@ -1,0 +1,121 @@
+#include "common/MyCommandLine.h"
+#include "platform/MessageBox.h"
+
+#include <QTest>
+
+class TestStartupMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void classifySwitch_data();
+    void classifySwitch();
+    void composedError();
+    void applicationErrorText_data();
+    void applicationErrorText();
+    void consoleText_data();
+    void consoleText();
+    void hookReceivesTheBox();
+};
+
+void TestStartupMessages::classifySwitch_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<int>("expected");
+
+    const int none = int(TSwitch::None);
+    const int file = int(TSwitch::File);
+    const int clip = int(TSwitch::Clipboard);
+    QTest::addRow("file") << QStringLiteral("/file") << file;
+    QTest::addRow("FILE") << QStringLiteral("/FILE") << file;
+    QTest::addRow("FiLe") << QStringLiteral("/FiLe") << file;
+    QTest::addRow("clipboard") << QStringLiteral("/clipboard") << clip;
+    QTest::addRow("CLIPBOARD") << QStringLiteral("/CLIPBOARD") << clip;
+    QTest::addRow("dash file") << QStringLiteral("-file") << none;
+    QTest::addRow("help") << QStringLiteral("/help") << none;
+    QTest::addRow("empty") << QString() << none;
+    QTest::addRow("longer") << QStringLiteral("/filex") << none;
+    QTest::addRow("shorter") << QStringLiteral("/fil") << none;
+    QTest::addRow("trailing space") << QStringLiteral("/file ") << none;
+    // Only ASCII letters fold: a dotted capital I or a Kelvin sign is no "i" or "k".
+    QTest::addRow("dotted capital I") << QStringLiteral("/f\u0130le") << none;
+    QTest::addRow("long s") << QStringLiteral("/file").replace(u'f', QChar(0x017F)) << none;
+}
+
+void TestStartupMessages::classifySwitch()
+{
+    QFETCH(QString, parameter);
+    QFETCH(int, expected);
+    QCOMPARE(int(ClassifySwitch(parameter)), expected);
+}
+
+void TestStartupMessages::composedError()
+{
+    QCOMPARE(ComposeCommandLineError(QStringLiteral("EWriteError"), QStringLiteral("Stream write error")),
+             QStringLiteral("Error occurred while running in command line mode.\r\rEWriteError: Stream write error"));
+}
+
+void TestStartupMessages::applicationErrorText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+
+    QTest::addRow("letter") << QStringLiteral("Stream write error") << QStringLiteral("Stream write error.");
+    QTest::addRow("period") << QStringLiteral("Done.") << QStringLiteral("Done.");
+    QTest::addRow("empty") << QString() << QString();
+    // Characters up to the period (code 46) get nothing appended.
+    QTest::addRow("exclamation") << QStringLiteral("Stop!") << QStringLiteral("Stop!");
+    QTest::addRow("closing paren") << QStringLiteral("(x)") << QStringLiteral("(x)");
+    QTest::addRow("slash") << QStringLiteral("a/") << QStringLiteral("a/.");
+    QTest::addRow("digit") << QStringLiteral("code 5") << QStringLiteral("code 5.");
+    QTest::addRow("quote") << QStringLiteral("\"x\"") << QStringLiteral("\"x\"");
+    QTest::addRow("non-ASCII") << QStringLiteral("caf\u00e9") << QStringLiteral("caf\u00e9.");
+}
+
+void TestStartupMessages::applicationErrorText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ApplicationErrorText(message), shown);
+}
+
+void TestStartupMessages::consoleText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("console");
+
+    QTest::addRow("one line") << QStringLiteral("Selected parameters") << QStringLiteral("Warning: Selected parameters\n");
+    QTest::addRow("lone CRs") << QStringLiteral("a\r\rb") << QStringLiteral("Warning: a\nWarning:\nWarning: b\n");
+    QTest::addRow("CR LF and LF") << QStringLiteral("a\r\nb\nc") << QStringLiteral("Warning: a\nWarning: b\nWarning: c\n");
+    QTest::addRow("empty") << QString() << QStringLiteral("Warning:\n");
+}
+
+void TestStartupMessages::consoleText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, console);
+    QCOMPARE(MessageBoxConsoleText(QStringLiteral("Warning"), text), console);
+}
+
+void TestStartupMessages::hookReceivesTheBox()
+{
+    TMessageKind kind = TMessageKind::Information;
+    QString caption, text;
+    int boxes = 0;
+    SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
+        kind = Kind;
+        caption = Caption;
+        text = Text;
+        ++boxes;
+    });
+    ShowApplicationErrorBox(QStringLiteral("Cannot open clipboard: No display is available"));
+    SetMessageBoxHook({});
+
+    QCOMPARE(boxes, 1);
+    QCOMPARE(int(kind), int(TMessageKind::Error));
+    QCOMPARE(caption, QStringLiteral("tst_startupmessages"));
+    QCOMPARE(text, QStringLiteral("Cannot open clipboard: No display is available."));
+}
+
+QTEST_GUILESS_MAIN(TestStartupMessages)
+#include "tst_startupmessages.moc"
