@@ -1,0 +1,1355 @@
+// The kestrix executable in command-line mode, run as a real process. Every
+// test works on a copy of the executable in a folder of its own, so that the
+// settings file beside it is whatever the test writes there.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <cstring>
+#include <locale.h>
+#include <memory>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray Utf8Mark("\xEF\xBB\xBF");
+
+// The pool of the design values: letters without i, l, o, I, O and the digits
+// 2 to 9 (twice, which the set of characters does not show).
+const QString DefaultPool = u"abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"_s;
+const QString LowerLetters = u"abcdefghijklmnopqrstuvwxyz"_s;
+
+const QString CommandLineError = u"Error occurred while running in command line mode."_s;
+const QString EmptyPoolWarning =
+    u"Selected parameters do not allow any characters to be used for generating a password."_s;
+
+constexpr int RunTimeoutMs = 30000;
+constexpr int UnprivilegedId = 65534;
+
+// The system's text for an error number as the C locale words it; the child
+// runs under C.UTF-8, whose messages are the same.
+QString SystemText(int ErrorNumber)
+{
+    locale_t C = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const QString Text = QString::fromUtf8(strerror_l(ErrorNumber, C));
+    freelocale(C);
+    return Text;
+}
+
+// A settings file as the program itself writes one: UTF-8 mark, one section,
+// CR LF after every line.
+QByteArray Settings(const QStringList& Lines)
+{
+    QByteArray Content = Utf8Mark + "[General]\r\n";
+    for (const QString& Line : Lines)
+        Content += Line.toUtf8() + "\r\n";
+    return Content + "\r\n";
+}
+
+// What the headless message box prints for Caption and Text.
+QByteArray HeadlessBox(const QString& Caption, const QString& Text)
+{
+    QByteArray Output;
+    for (const QString& Line : Text.split(QRegularExpression(u"\r\n|\r|\n"_s))) {
+        Output += Caption.toUtf8() + ':';
+        if (!Line.isEmpty())
+            Output += ' ' + Line.toUtf8();
+        Output += '\n';
+    }
+    return Output;
+}
+
+// The reverse of HeadlessBox, for messages whose system text is only known
+// by its shape. Fails on any line that does not carry the caption.
+bool BoxTextFromOutput(const QByteArray& Output, const QString& Caption, QString* Text)
+{
+    if (!Output.endsWith('\n'))
+        return false;
+    QStringList Lines;
+    const QString Bare = Caption + u':';
+    const QString Prefixed = Caption + u": "_s;
+    for (const QString& Line : QString::fromUtf8(Output.chopped(1)).split(u'\n')) {
+        if (Line == Bare)
+            Lines << QString();
+        else if (Line.startsWith(Prefixed) && Line.size() > Prefixed.size())
+            Lines << Line.mid(Prefixed.size());
+        else
+            return false;
+    }
+    *Text = Lines.join(u'\r');
+    return true;
+}
+
+// A character class matching exactly the characters of Pool.
+QString PoolClass(const QString& Pool)
+{
+    QString Class = u"["_s;
+    for (QChar C : Pool) {
+        if (C == u'\\' || C == u']' || C == u'[' || C == u'^' || C == u'-')
+            Class += u'\\';
+        Class += C;
+    }
+    return Class + u']';
+}
+
+bool IsAsciiBytes(const QByteArray& Bytes)
+{
+    for (char C : Bytes)
+        if (static_cast<unsigned char>(C) > 127)
+            return false;
+    return true;
+}
+
+struct TRun
+{
+    bool Finished = false;
+    bool Crashed = false;
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+TRun RunProcess(const QString& Program, const QStringList& Args, const QString& WorkDir,
+                const QProcessEnvironment& Env, int TimeoutMs = RunTimeoutMs)
+{
+    TRun Run;
+    QProcess Process;
+    Process.setProgram(Program);
+    Process.setArguments(Args);
+    Process.setWorkingDirectory(WorkDir);
+    Process.setProcessEnvironment(Env);
+    Process.setStandardInputFile(QProcess::nullDevice());
+    Process.start();
+    if (!Process.waitForStarted(10000))
+        return Run;
+    Run.Finished = Process.waitForFinished(TimeoutMs);
+    if (!Run.Finished) {
+        Process.kill();
+        Process.waitForFinished(5000);
+    }
+    Run.Crashed = Process.exitStatus() == QProcess::CrashExit;
+    Run.ExitCode = Process.exitCode();
+    Run.Out = Process.readAllStandardOutput();
+    Run.Err = Process.readAllStandardError();
+    return Run;
+}
+
+QString Describe(const TRun& Run)
+{
+    return u"finished=%1 crashed=%2 exit=%3\nstdout: %4\nstderr: %5"_s.arg(
+        Run.Finished ? u"yes"_s : u"no"_s, Run.Crashed ? u"yes"_s : u"no"_s,
+        QString::number(Run.ExitCode), QString::fromUtf8(Run.Out.toPercentEncoding(" /:.\"")),
+        QString::fromUtf8(Run.Err.toPercentEncoding(" /:.\"")));
+}
+
+// The environment of every child: no display unless one is given, English
+// system texts, and nothing that picks a Qt platform behind the test's back.
+QProcessEnvironment ChildEnvironment(const QString& Display = {}, const QString& Wayland = {})
+{
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    for (const QString& Name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"WAYLAND_SOCKET"_s,
+                                u"QT_QPA_PLATFORM"_s, u"LANGUAGE"_s})
+        Env.remove(Name);
+    Env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    if (!Display.isEmpty())
+        Env.insert(u"DISPLAY"_s, Display);
+    if (!Wayland.isEmpty())
+        Env.insert(u"WAYLAND_DISPLAY"_s, Wayland);
+    return Env;
+}
+
+QByteArray ReadAll(const QString& Path)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return File.readAll();
+}
+
+bool WriteAll(const QString& Path, const QByteArray& Bytes)
+{
+    QFile File(Path);
+    return File.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           File.write(Bytes) == Bytes.size();
+}
+
+QStringList Entries(const QString& Dir)
+{
+    return QDir(Dir).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Processes whose executable is Exe: the clipboard server a run left behind.
+QList<qint64> ProcessesOf(const QString& Exe)
+{
+    QList<qint64> Pids;
+    for (const QString& Entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool IsPid = false;
+        const qint64 Pid = Entry.toLongLong(&IsPid);
+        if (!IsPid)
+            continue;
+        const QString Target = QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(Entry));
+        if (Target == Exe || Target == Exe + u" (deleted)"_s)
+            Pids << Pid;
+    }
+    return Pids;
+}
+
+// A copy of the executable in a fresh folder: Root holds the copy and its
+// settings file, Cwd (a folder inside Root) is the current directory of
+// every run, so a written file that lands beside the executable shows up.
+class TSandbox
+{
+public:
+    explicit TSandbox(const QString& ExeName = u"kestrix"_s)
+        : FTemp(std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/kestrix-e2e-XXXXXX"_s))
+    {
+        if (!FTemp->isValid())
+            return;
+        FRoot = QFileInfo(FTemp->path()).canonicalFilePath();
+        FExe = FRoot + u'/' + ExeName;
+        const int Dot = ExeName.lastIndexOf(u'.');
+        FSettingsPath = FRoot + u'/' + (Dot >= 0 ? ExeName.left(Dot) : ExeName) + u".ini"_s;
+        FCwd = FRoot + u"/cwd"_s;
+        // World-readable, so that an unprivileged user can run the copy.
+        FValid = ::chmod(QFile::encodeName(FRoot).constData(), 0755) == 0 &&
+                 QFile::copy(QStringLiteral(KESTRIX_BINARY), FExe) &&
+                 ::chmod(QFile::encodeName(FExe).constData(), 0755) == 0 && QDir().mkdir(FCwd) &&
+                 ::chmod(QFile::encodeName(FCwd).constData(), 0755) == 0;
+    }
+
+    ~TSandbox()
+    {
+        for (qint64 Pid : ProcessesOf(FExe))
+            ::kill(static_cast<pid_t>(Pid), SIGKILL);
+    }
+
+    bool IsValid() const { return FValid; }
+    const QString& Root() const { return FRoot; }
+    const QString& Exe() const { return FExe; }
+    const QString& Cwd() const { return FCwd; }
+    const QString& SettingsPath() const { return FSettingsPath; }
+    QString InCwd(const QString& Name) const { return FCwd + u'/' + Name; }
+
+    // A null Content means no settings file at all.
+    bool SetSettings(const QByteArray& Content)
+    {
+        FSettings = Content;
+        if (Content.isNull())
+            return !QFileInfo::exists(FSettingsPath);
+        if (!WriteAll(FSettingsPath, Content))
+            return false;
+        // An old time stamp and the inode show a rewrite that kept the bytes.
+        QFile File(FSettingsPath);
+        if (!File.open(QIODevice::ReadWrite) ||
+            !File.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), QTimeZone::utc()),
+                              QFileDevice::FileModificationTime))
+            return false;
+        File.close();
+        struct stat Info;
+        if (::stat(QFile::encodeName(FSettingsPath).constData(), &Info) != 0)
+            return false;
+        FSettingsInode = Info.st_ino;
+        FSettingsTime = Info.st_mtim;
+        return true;
+    }
+
+    // Empty when the settings file is as the test left it, else what changed.
+    QString SettingsChange() const
+    {
+        const QString Path = FSettingsPath;
+        if (FSettings.isNull())
+            return QFileInfo::exists(Path) ? u"settings file created"_s : QString();
+        struct stat Info;
+        if (::stat(QFile::encodeName(Path).constData(), &Info) != 0)
+            return u"settings file gone"_s;
+        if (Info.st_ino != FSettingsInode)
+            return u"settings file replaced"_s;
+        if (Info.st_mtim.tv_sec != FSettingsTime.tv_sec ||
+            Info.st_mtim.tv_nsec != FSettingsTime.tv_nsec)
+            return u"settings file written"_s;
+        // Root reads a mode-000 file too.
+        if (ReadAll(Path) != FSettings)
+            return u"settings file content changed"_s;
+        return QString();
+    }
+
+    // Entries of Root other than the copy, its settings file and Cwd.
+    QStringList StrayEntries() const
+    {
+        QStringList Stray = Entries(FRoot);
+        Stray.removeAll(QFileInfo(FExe).fileName());
+        Stray.removeAll(u"cwd"_s);
+        if (!FSettings.isNull())
+            Stray.removeAll(QFileInfo(FSettingsPath).fileName());
+        return Stray;
+    }
+
+    TRun Run(const QStringList& Args, const QProcessEnvironment& Env = ChildEnvironment()) const
+    {
+        return RunProcess(FExe, Args, FCwd, Env);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> FTemp;
+    QString FRoot;
+    QString FExe;
+    QString FCwd;
+    QString FSettingsPath;
+    QByteArray FSettings;
+    ino_t FSettingsInode = 0;
+    struct timespec FSettingsTime = {};
+    bool FValid = false;
+};
+
+// Checks what every run must leave behind: the settings file as it was, and
+// nothing new beside the executable.
+#define VERIFY_SANDBOX_CLEAN(Box)                                                                  \
+    do {                                                                                           \
+        const QString Change = (Box).SettingsChange();                                             \
+        QVERIFY2(Change.isEmpty(), qPrintable(Change));                                            \
+        QCOMPARE((Box).StrayEntries(), QStringList());                                             \
+    } while (false)
+
+#define VERIFY_RUN(Run, Code)                                                                      \
+    do {                                                                                           \
+        QVERIFY2((Run).Finished && !(Run).Crashed, qPrintable(Describe(Run)));                     \
+        QVERIFY2((Run).ExitCode == (Code), qPrintable(Describe(Run)));                             \
+    } while (false)
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void fileWritesBatch_data();
+    void fileWritesBatch();
+    void fileExactBytes_data();
+    void fileExactBytes();
+    void fileNames_data();
+    void fileNames();
+    void fileReplacesLongerFile();
+    void fileCreatedForOwnerOnly_data();
+    void fileCreatedForOwnerOnly();
+    void fileNeedsNoDisplay_data();
+    void fileNeedsNoDisplay();
+
+    void unrecognisedSwitchEndsSilently_data();
+    void unrecognisedSwitchEndsSilently();
+    void settingsFileUntouched_data();
+    void settingsFileUntouched();
+
+    void emptyPool_data();
+    void emptyPool();
+    void commandLineErrors_data();
+    void commandLineErrors();
+    void errorBoxLayout();
+    void captionFromExecutableName_data();
+    void captionFromExecutableName();
+    void interactiveStartNeedsDisplay_data();
+    void interactiveStartNeedsDisplay();
+    void unprivilegedUser_data();
+    void unprivilegedUser();
+
+    void clipboardServesBatch_data();
+    void clipboardServesBatch();
+    void clipboardServerLeavesOutputsAlone();
+
+private:
+    QString RequireXvfb();
+    QProcessEnvironment DisplayEnvironment();
+    QByteArray ReadClipboard(const QString& Target = {});
+    bool TakeClipboard(const QByteArray& Text);
+
+    std::unique_ptr<QProcess> FXvfb;
+    QString FDisplay;
+    std::unique_ptr<QTemporaryDir> FRuntimeDir;
+};
+
+void TestCommandLine::initTestCase()
+{
+    QVERIFY2(QFileInfo(QStringLiteral(KESTRIX_BINARY)).isExecutable(),
+             "the kestrix executable has not been built: " KESTRIX_BINARY);
+}
+
+void TestCommandLine::cleanupTestCase()
+{
+    if (FXvfb) {
+        FXvfb->terminate();
+        if (!FXvfb->waitForFinished(5000)) {
+            FXvfb->kill();
+            FXvfb->waitForFinished(5000);
+        }
+        FXvfb.reset();
+    }
+}
+
+// Starts an X server of the test's own on the first free display from :90 up.
+QString TestCommandLine::RequireXvfb()
+{
+    if (FXvfb)
+        return FDisplay;
+    for (int Number = 90; Number < 140; ++Number) {
+        if (QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)) ||
+            QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)))
+            continue;
+        const QString Display = u":%1"_s.arg(Number);
+        auto Server = std::make_unique<QProcess>();
+        Server->setStandardOutputFile(QProcess::nullDevice());
+        Server->setStandardErrorFile(QProcess::nullDevice());
+        Server->start(u"Xvfb"_s,
+                      {Display, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s});
+        if (!Server->waitForStarted(5000))
+            return QString();
+        for (int Try = 0; Try < 100; ++Try) {
+            // Doubles as the pause between probes; true means the server gave up.
+            if (Server->waitForFinished(100))
+                break;
+            QProcess Probe;
+            Probe.setStandardOutputFile(QProcess::nullDevice());
+            Probe.setStandardErrorFile(QProcess::nullDevice());
+            Probe.start(u"xdpyinfo"_s, {u"-display"_s, Display});
+            if (Probe.waitForFinished(5000) && Probe.exitStatus() == QProcess::NormalExit &&
+                Probe.exitCode() == 0) {
+                FXvfb = std::move(Server);
+                FDisplay = Display;
+                return FDisplay;
+            }
+        }
+        if (Server->state() != QProcess::NotRunning) {
+            Server->kill();
+            Server->waitForFinished(5000);
+        }
+    }
+    return QString();
+}
+
+QProcessEnvironment TestCommandLine::DisplayEnvironment()
+{
+    QProcessEnvironment Env = ChildEnvironment(FDisplay);
+    // Keeps Qt from warning about a missing runtime folder on standard error.
+    if (!FRuntimeDir)
+        FRuntimeDir = std::make_unique<QTemporaryDir>();
+    Env.insert(u"XDG_RUNTIME_DIR"_s, FRuntimeDir->path());
+    return Env;
+}
+
+QByteArray TestCommandLine::ReadClipboard(const QString& Target)
+{
+    QStringList Args = {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-display"_s, FDisplay};
+    if (!Target.isEmpty())
+        Args << u"-t"_s << Target;
+    QProcess Xclip;
+    Xclip.start(u"xclip"_s, Args);
+    if (!Xclip.waitForFinished(10000) || Xclip.exitStatus() != QProcess::NormalExit ||
+        Xclip.exitCode() != 0) {
+        Xclip.kill();
+        Xclip.waitForFinished(5000);
+        return QByteArray();
+    }
+    const QByteArray Out = Xclip.readAllStandardOutput();
+    return Out.isNull() ? QByteArray("") : Out;
+}
+
+// Another program takes the clipboard, as a user copying something would.
+bool TestCommandLine::TakeClipboard(const QByteArray& Text)
+{
+    QProcess Xclip;
+    Xclip.setStandardOutputFile(QProcess::nullDevice());
+    Xclip.setStandardErrorFile(QProcess::nullDevice());
+    Xclip.start(u"xclip"_s, {u"-i"_s, u"-selection"_s, u"clipboard"_s, u"-display"_s, FDisplay});
+    if (!Xclip.waitForStarted(5000))
+        return false;
+    Xclip.write(Text);
+    Xclip.closeWriteChannel();
+    return Xclip.waitForFinished(10000) && Xclip.exitCode() == 0;
+}
+
+// ---- /file: the batch in the file -------------------------------------------------------------
+
+void TestCommandLine::fileWritesBatch_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // null: no settings file
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("linePattern"); // one whole line
+    QTest::addColumn<bool>("isUtf8");
+    QTest::addColumn<QString>("coveredPool"); // when not empty, every one of these occurs
+
+    const QString Default = PoolClass(DefaultPool);
+    const auto Plain = [](const QString& Pool, int Length) {
+        return u"%1{%2}"_s.arg(PoolClass(Pool)).arg(Length);
+    };
+
+    QTest::addRow("no settings file: design values")
+        << QByteArray() << 5 << Plain(DefaultPool, 10) << false << QString();
+    QTest::addRow("design values, large batch uses the whole pool")
+        << Settings({u"PasswordLength=100"_s, u"NumberOfPasswords=100"_s}) << 100
+        << Plain(DefaultPool, 100) << false << DefaultPool;
+    QTest::addRow("lower letters with similar characters")
+        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseUpperLetters=0"_s,
+                     u"UseDigits=0"_s, u"NoSimilarChars=0"_s})
+        << 40 << Plain(LowerLetters, 50) << false << LowerLetters;
+    QTest::addRow("upper letters without similar characters keep L")
+        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseLowerLetters=0"_s,
+                     u"UseDigits=0"_s})
+        << 40 << Plain(u"ABCDEFGHJKLMNPQRSTUVWXYZ"_s, 50) << false << u"ABCDEFGHJKLMNPQRSTUVWXYZ"_s;
+    QTest::addRow("digits without similar characters")
+        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=20"_s, u"UseLowerLetters=0"_s,
+                     u"UseUpperLetters=0"_s})
+        << 20 << Plain(u"23456789"_s, 50) << false << u"23456789"_s;
+    QTest::addRow("the word false is no boolean: digits stay on")
+        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=20"_s, u"UseLowerLetters=0"_s,
+                     u"UseUpperLetters=0"_s, u"UseDigits=false"_s, u"NoSimilarChars=0"_s})
+        << 20 << Plain(u"1234567890"_s, 50) << false << u"1234567890"_s;
+    QTest::addRow("custom characters are not filtered")
+        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=20"_s, u"UseLowerLetters=0"_s,
+                     u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"UseCustomChars=1"_s,
+                     u"CustomChars=1iIl0oO"_s})
+        << 20 << Plain(u"1iIl0oO"_s, 50) << false << u"1iIl0oO"_s;
+    QTest::addRow("custom characters without their flag key are used")
+        << Settings({u"PasswordLength=30"_s, u"NumberOfPasswords=10"_s, u"UseLowerLetters=0"_s,
+                     u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=x=y"_s})
+        << 10 << Plain(u"x=y"_s, 30) << false << u"x=y"_s;
+    QTest::addRow("custom characters with their flag off are ignored")
+        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseUpperLetters=0"_s,
+                     u"UseDigits=0"_s, u"NoSimilarChars=0"_s, u"UseCustomChars=0"_s,
+                     u"CustomChars=\u00E9"_s})
+        << 40 << Plain(LowerLetters, 50) << false << LowerLetters;
+    QTest::addRow("custom character above 127 gives UTF-8")
+        << Settings({u"PasswordLength=100"_s, u"NumberOfPasswords=30"_s, u"UseUpperLetters=0"_s,
+                     u"UseDigits=0"_s, u"NoSimilarChars=0"_s, u"UseCustomChars=1"_s,
+                     u"CustomChars=\u00E9\u20AC"_s})
+        << 30 << Plain(LowerLetters + u"\u00E9\u20AC"_s, 100) << true
+        << LowerLetters + u"\u00E9\u20AC"_s;
+
+    QTest::addRow("length above 1000 held at 1000")
+        << Settings({u"PasswordLength=5000"_s, u"NumberOfPasswords=3"_s}) << 3
+        << Plain(DefaultPool, 1000) << false << QString();
+    QTest::addRow("count above 1000 held at 1000")
+        << Settings({u"PasswordLength=2"_s, u"NumberOfPasswords=5000"_s}) << 1000
+        << Plain(DefaultPool, 2) << false << QString();
+    QTest::addRow("largest batch")
+        << Settings({u"PasswordLength=1000"_s, u"NumberOfPasswords=1000"_s}) << 1000
+        << Plain(DefaultPool, 1000) << false << DefaultPool;
+    QTest::addRow("length 0 held at 1")
+        << Settings({u"PasswordLength=0"_s}) << 5 << Plain(DefaultPool, 1) << false << QString();
+    QTest::addRow("negative length held at 1")
+        << Settings({u"PasswordLength=-3"_s}) << 5 << Plain(DefaultPool, 1) << false << QString();
+    QTest::addRow("unreadable length keeps 10")
+        << Settings({u"PasswordLength=abc"_s}) << 5 << Plain(DefaultPool, 10) << false << QString();
+    QTest::addRow("hexadecimal length 0x20") << Settings({u"PasswordLength=0x20"_s}) << 5
+                                             << Plain(DefaultPool, 32) << false << QString();
+    QTest::addRow("hexadecimal length $1F")
+        << Settings({u"PasswordLength=$1F"_s}) << 5 << Plain(DefaultPool, 31) << false << QString();
+    QTest::addRow("key names in another case")
+        << Settings({u"passwordlength=7"_s, u"NUMBEROFPASSWORDS=2"_s}) << 2 << Plain(DefaultPool, 7)
+        << false << QString();
+    QTest::addRow("a key given twice: the later counts")
+        << Settings({u"PasswordLength=7"_s, u"PasswordLength=9"_s}) << 5 << Plain(DefaultPool, 9)
+        << false << QString();
+    QTest::addRow("two General sections: only the last counts")
+        << QByteArray(Utf8Mark + "[General]\r\nPasswordLength=7\r\n[General]\r\nNumberOfPasswords="
+                                 "2\r\n")
+        << 2 << Plain(DefaultPool, 10) << false << QString();
+    QTest::addRow("settings without a mark, LF line ends")
+        << QByteArray("; a comment\n[Other]\nPasswordLength=3\n[general]\n  PasswordLength = 12  "
+                      "\nNumberOfPasswords=4\n")
+        << 4 << Plain(DefaultPool, 12) << false << QString();
+
+    QTest::addRow("custom format 4-*-4")
+        << Settings({u"UseCustomFormat=1"_s, u"CustomFormat=4-*-4"_s}) << 5
+        << u"%1{4}-%1{2}-%1{4}"_s.arg(Default) << false << QString();
+    QTest::addRow("custom format {8-4-4-4-12}")
+        << Settings(
+               {u"PasswordLength=32"_s, u"UseCustomFormat=1"_s, u"CustomFormat={8-4-4-4-12}"_s})
+        << 5 << u"\\{%1{8}-%1{4}-%1{4}-%1{4}-%1{12}\\}"_s.arg(Default) << false << QString();
+    QTest::addRow("custom format without its flag key is not used")
+        << Settings({u"CustomFormat=4-*-4"_s}) << 5 << Plain(DefaultPool, 10) << false << QString();
+    QTest::addRow("template above 127 gives UTF-8")
+        << Settings({u"UseCustomFormat=1"_s, u"CustomFormat=4\u00E9*"_s}) << 5
+        << u"%1{4}\u00E9%1{6}"_s.arg(Default) << true << QString();
+    QTest::addRow("template above 127 not in use stays ASCII")
+        << Settings({u"UseCustomFormat=0"_s, u"CustomFormat=4\u00E9*"_s}) << 5
+        << Plain(DefaultPool, 10) << false << QString();
+    QTest::addRow("template of literals only")
+        << Settings({u"UseCustomFormat=1"_s, u"CustomFormat=ab~cd"_s}) << 5 << u"ab~cd"_s << false
+        << QString();
+}
+
+void TestCommandLine::fileWritesBatch()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, count);
+    QFETCH(QString, linePattern);
+    QFETCH(bool, isUtf8);
+    QFETCH(QString, coveredPool);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(settings));
+
+    const TRun Run = Box.Run({u"/file"_s, u"out.txt"_s});
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray());
+    QCOMPARE(Run.Err, QByteArray());
+    VERIFY_SANDBOX_CLEAN(Box);
+    QCOMPARE(Entries(Box.Cwd()), QStringList{u"out.txt"_s});
+
+    QByteArray Bytes = ReadAll(Box.InCwd(u"out.txt"_s));
+    QString Text;
+    if (isUtf8) {
+        QVERIFY2(Bytes.startsWith(Utf8Mark), "the UTF-8 file lacks its mark");
+        Bytes.remove(0, Utf8Mark.size());
+        QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        Text = Decoder(Bytes);
+        QVERIFY2(!Decoder.hasError(), "the file is not valid UTF-8");
+        QVERIFY2(!IsAsciiBytes(Bytes), "a UTF-8 batch without any character above 127");
+    } else {
+        QVERIFY2(IsAsciiBytes(Bytes), "an ASCII batch with a byte above 127 (or a mark)");
+        Text = QString::fromLatin1(Bytes);
+    }
+
+    QVERIFY2(!Text.endsWith(u'\n') && !Text.endsWith(u'\r'), "line break after the last password");
+    const QStringList Lines = Text.split(u"\r\n"_s);
+    QCOMPARE(Lines.size(), count);
+    const QRegularExpression Line(QRegularExpression::anchoredPattern(linePattern));
+    QVERIFY(Line.isValid());
+    for (const QString& Password : Lines)
+        QVERIFY2(Line.match(Password).hasMatch(), qPrintable(u"line \"%1\""_s.arg(Password)));
+
+    if (!coveredPool.isEmpty()) {
+        QSet<QChar> Used;
+        for (QChar C : Text)
+            if (C != u'\r' && C != u'\n')
+                Used.insert(C);
+        QSet<QChar> Expected;
+        for (QChar C : coveredPool)
+            Expected.insert(C);
+        QCOMPARE(Used, Expected);
+    }
+}
+
+void TestCommandLine::fileExactBytes_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("expected");
+
+    // One pool character makes the batch known to the byte.
+    const auto OneChar = [](const QString& Char, int Length, int Count) {
+        return Settings({u"PasswordLength=%1"_s.arg(Length), u"NumberOfPasswords=%1"_s.arg(Count),
+                         u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                         u"UseCustomChars=1"_s, u"CustomChars="_s + Char});
+    };
+    const QStringList File = {u"/file"_s, u"out.txt"_s};
+
+    QTest::addRow("ASCII: no mark, CR LF between, none after")
+        << OneChar(u"x"_s, 4, 3) << File << QByteArray("xxxx\r\nxxxx\r\nxxxx");
+    QTest::addRow("one password, no line break")
+        << OneChar(u"x"_s, 4, 1) << File << QByteArray("xxxx");
+    QTest::addRow("UTF-8: mark, then the text")
+        << OneChar(u"\u00E9"_s, 3, 2) << File
+        << QByteArray(Utf8Mark + "\xC3\xA9\xC3\xA9\xC3\xA9\r\n\xC3\xA9\xC3\xA9\xC3\xA9");
+    QTest::addRow("character outside the BMP stays whole")
+        << OneChar(u"\U0001F600"_s, 1, 2) << File
+        << QByteArray(Utf8Mark + "\xF0\x9F\x98\x80\r\n\xF0\x9F\x98\x80");
+    QTest::addRow("empty template: every password empty, empty ASCII file")
+        << Settings({u"UseCustomFormat=1"_s, u"CustomFormat="_s}) << File << QByteArray("");
+    QTest::addRow("switch in capitals")
+        << OneChar(u"x"_s, 2, 2) << QStringList{u"/FILE"_s, u"out.txt"_s} << QByteArray("xx\r\nxx");
+    QTest::addRow("switch in mixed case")
+        << OneChar(u"x"_s, 2, 2) << QStringList{u"/File"_s, u"out.txt"_s} << QByteArray("xx\r\nxx");
+    QTest::addRow("switch in odd case")
+        << OneChar(u"x"_s, 2, 2) << QStringList{u"/fILe"_s, u"out.txt"_s} << QByteArray("xx\r\nxx");
+    QTest::addRow("third parameter ignored")
+        << OneChar(u"x"_s, 2, 2) << QStringList{u"/file"_s, u"out.txt"_s, u"extra.txt"_s}
+        << QByteArray("xx\r\nxx");
+    QTest::addRow("third parameter that is a switch ignored")
+        << OneChar(u"x"_s, 2, 2) << QStringList{u"/file"_s, u"out.txt"_s, u"/clipboard"_s}
+        << QByteArray("xx\r\nxx");
+}
+
+void TestCommandLine::fileExactBytes()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, expected);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(settings));
+
+    const TRun Run = Box.Run(args);
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray());
+    QCOMPARE(Run.Err, QByteArray());
+    VERIFY_SANDBOX_CLEAN(Box);
+    QCOMPARE(Entries(Box.Cwd()), QStringList{u"out.txt"_s});
+    QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), expected);
+}
+
+void TestCommandLine::fileNames_data()
+{
+    QTest::addColumn<QString>("name");    // %CWD% and %ROOT% stand for the folders
+    QTest::addColumn<QString>("written"); // relative to the current directory
+
+    QTest::addRow("relative name") << u"out.txt"_s << u"out.txt"_s;
+    QTest::addRow("relative name in a subfolder") << u"sub/out.txt"_s << u"sub/out.txt"_s;
+    QTest::addRow("dot and dot-dot") << u"./sub/../sub/./out.txt"_s << u"sub/out.txt"_s;
+    QTest::addRow("name with spaces") << u"my passwords.txt"_s << u"my passwords.txt"_s;
+    QTest::addRow("name above 127")
+        << u"mots de passe \u00E9t\u00E9.txt"_s << u"mots de passe \u00E9t\u00E9.txt"_s;
+    QTest::addRow("absolute name") << u"%CWD%/sub/abs.txt"_s << u"sub/abs.txt"_s;
+    QTest::addRow("name without extension") << u"passwords"_s << u"passwords"_s;
+}
+
+void TestCommandLine::fileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
+                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=z"_s})));
+    QVERIFY(QDir(Box.Cwd()).mkdir(u"sub"_s));
+    name.replace(u"%CWD%"_s, Box.Cwd()).replace(u"%ROOT%"_s, Box.Root());
+
+    const TRun Run = Box.Run({u"/file"_s, name});
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Err, QByteArray());
+    VERIFY_SANDBOX_CLEAN(Box);
+    QCOMPARE(ReadAll(Box.InCwd(written)), QByteArray("zzz\r\nzzz"));
+    QStringList Expected = {written.section(u'/', 0, 0)};
+    if (!Expected.contains(u"sub"_s))
+        Expected << u"sub"_s;
+    Expected.sort();
+    QCOMPARE(Entries(Box.Cwd()), Expected);
+}
+
+void TestCommandLine::fileReplacesLongerFile()
+{
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
+                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=q"_s})));
+    QVERIFY(WriteAll(Box.InCwd(u"out.txt"_s), QByteArray(100000, 'Z') + "\r\n"));
+
+    const TRun Run = Box.Run({u"/file"_s, u"out.txt"_s});
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("qqq\r\nqqq"));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::fileCreatedForOwnerOnly_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addRow("umask 022") << 022;
+    QTest::addRow("umask 000") << 0;
+    QTest::addRow("umask 077") << 077;
+}
+
+void TestCommandLine::fileCreatedForOwnerOnly()
+{
+    QFETCH(int, mask);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    const mode_t Previous = ::umask(static_cast<mode_t>(mask));
+    const TRun Run = Box.Run({u"/file"_s, u"out.txt"_s});
+    ::umask(Previous);
+    VERIFY_RUN(Run, 0);
+
+    struct stat Info;
+    QCOMPARE(::stat(QFile::encodeName(Box.InCwd(u"out.txt"_s)).constData(), &Info), 0);
+    QCOMPARE(Info.st_mode & 07777, mode_t(0600));
+}
+
+// /file shows nothing, so it must not need (or touch) a display of any kind.
+void TestCommandLine::fileNeedsNoDisplay_data()
+{
+    QTest::addColumn<QString>("display"); // "xvfb": the test's own X server
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("writes");
+
+    const QStringList File = {u"/file"_s, u"out.txt"_s};
+    QTest::addRow("no display") << QString() << QString() << File << true;
+    QTest::addRow("X display without a server") << u":239"_s << QString() << File << true;
+    QTest::addRow("Wayland display without a server")
+        << QString() << u"kestrix-test-no-such-socket"_s << File << true;
+    QTest::addRow("live X display") << u"xvfb"_s << QString() << File << true;
+    QTest::addRow("unrecognised switch, X display without a server")
+        << u":239"_s << QString() << QStringList{u"/help"_s, u"out.txt"_s} << false;
+}
+
+void TestCommandLine::fileNeedsNoDisplay()
+{
+    QFETCH(QString, display);
+    QFETCH(QString, wayland);
+    QFETCH(QStringList, args);
+    QFETCH(bool, writes);
+
+    QProcessEnvironment Env;
+    if (display == u"xvfb"_s) {
+        QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+        Env = DisplayEnvironment();
+    } else {
+        QVERIFY(!QFileInfo::exists(u"/tmp/.X11-unix/X239"_s));
+        Env = ChildEnvironment(display, wayland);
+    }
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
+                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=k"_s})));
+    const TRun Run = Box.Run(args, Env);
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray());
+    QCOMPARE(Run.Err, QByteArray());
+    VERIFY_SANDBOX_CLEAN(Box);
+    if (writes)
+        QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("kkk\r\nkkk"));
+    else
+        QCOMPARE(Entries(Box.Cwd()), QStringList());
+}
+
+// ---- Other first parameters, and the settings file --------------------------------------------
+
+void TestCommandLine::unrecognisedSwitchEndsSilently_data()
+{
+    QTest::addColumn<QStringList>("args");
+
+    const QString Out = u"out.txt"_s;
+    QTest::addRow("-file") << QStringList{u"-file"_s, Out};
+    QTest::addRow("/help") << QStringList{u"/help"_s, Out};
+    QTest::addRow("empty text") << QStringList{QString(), Out};
+    QTest::addRow("empty text alone") << QStringList{QString()};
+    QTest::addRow("/filex") << QStringList{u"/filex"_s, Out};
+    QTest::addRow("/fil") << QStringList{u"/fil"_s, Out};
+    QTest::addRow("file without slash") << QStringList{u"file"_s, Out};
+    QTest::addRow("//file") << QStringList{u"//file"_s, Out};
+    QTest::addRow("backslash") << QStringList{u"\\file"_s, Out};
+    QTest::addRow("leading space") << QStringList{u" /file"_s, Out};
+    QTest::addRow("trailing space") << QStringList{u"/file "_s, Out};
+    QTest::addRow("/clipboards") << QStringList{u"/clipboards"_s};
+    QTest::addRow("/clip") << QStringList{u"/clip"_s};
+    QTest::addRow("switch as second parameter") << QStringList{Out, u"/file"_s, Out};
+    // Only ASCII letters match regardless of case.
+    QTest::addRow("dotless i") << QStringList{u"/f\u0131le"_s, Out};
+    QTest::addRow("dotted capital I") << QStringList{u"/F\u0130LE"_s, Out};
+    QTest::addRow("fullwidth letters") << QStringList{u"/\uFF46\uFF49\uFF4C\uFF45"_s, Out};
+}
+
+void TestCommandLine::unrecognisedSwitchEndsSilently()
+{
+    QFETCH(QStringList, args);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(Settings({u"PasswordLength=12"_s})));
+
+    const TRun Run = Box.Run(args);
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray());
+    QCOMPARE(Run.Err, QByteArray());
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::settingsFileUntouched_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+
+    // Not as the program would write it: another section, comments, spacing,
+    // LF line ends, no mark, keys in another order and case.
+    const QByteArray Odd("; hand-edited\n[Other]\nKey=Value\n\n[general]\n"
+                         "numberofpasswords = 3\nCustomChars= a=b \nPasswordLength=0x0C\n"
+                         "UseCustomFormat=1\nCustomFormat=2-*\n");
+    const QByteArray Design =
+        Settings({u"PasswordLength=10"_s, u"NumberOfPasswords=5"_s, u"UseLowerLetters=1"_s,
+                  u"UseUpperLetters=1"_s, u"UseDigits=1"_s, u"DoubleDigitProbability=1"_s,
+                  u"NoSimilarChars=1"_s, u"UseCustomChars=0"_s, u"UseCustomFormat=0"_s,
+                  u"CustomChars="_s, u"CustomFormat="_s});
+    const QByteArray EmptyPool =
+        Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s});
+
+    const struct
+    {
+        const char* Name;
+        QStringList Args;
+        int ExitCode;
+    } Runs[] = {
+        {"/file", {u"/file"_s, u"out.txt"_s}, 0},
+        {"/FILE with a third parameter", {u"/FILE"_s, u"out.txt"_s, u"x"_s}, 0},
+        {"/help", {u"/help"_s}, 0},
+        {"empty first parameter", {QString()}, 0},
+        {"/file without a name", {u"/file"_s}, 1},
+        {"/clipboard without a display", {u"/clipboard"_s}, 1},
+        {"no parameters without a display", {}, 1},
+    };
+    for (const auto& Run : Runs) {
+        QTest::addRow("%s, hand-edited file", Run.Name) << Odd << Run.Args << Run.ExitCode;
+        QTest::addRow("%s, file of design values", Run.Name) << Design << Run.Args << Run.ExitCode;
+        QTest::addRow("%s, no file", Run.Name) << QByteArray() << Run.Args << Run.ExitCode;
+    }
+    QTest::addRow("/file, empty pool") << EmptyPool << QStringList{u"/file"_s, u"out.txt"_s} << 0;
+}
+
+void TestCommandLine::settingsFileUntouched()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(settings));
+    const TRun Run = Box.Run(args);
+    VERIFY_RUN(Run, exitCode);
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// ---- Messages without a display ---------------------------------------------------------------
+
+void TestCommandLine::emptyPool_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+
+    QTest::addRow("every class off") << Settings(
+        {u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"UseCustomChars=0"_s});
+    QTest::addRow("custom characters on but empty")
+        << Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                     u"UseCustomChars=1"_s, u"CustomChars="_s});
+    QTest::addRow("custom characters off, text set")
+        << Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                     u"UseCustomChars=0"_s, u"CustomChars=abc"_s});
+    QTest::addRow("double digits without digits")
+        << Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                     u"DoubleDigitProbability=1"_s});
+    QTest::addRow("with a custom format")
+        << Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                     u"UseCustomFormat=1"_s, u"CustomFormat=4-*-4"_s});
+}
+
+void TestCommandLine::emptyPool()
+{
+    QFETCH(QByteArray, settings);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(settings));
+
+    const TRun Run = Box.Run({u"/file"_s, u"out.txt"_s});
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray());
+    QCOMPARE(Run.Err, HeadlessBox(u"Warning"_s, EmptyPoolWarning));
+    // The batch never decided on ASCII, so the file is UTF-8: its mark alone.
+    QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), Utf8Mark);
+    VERIFY_SANDBOX_CLEAN(Box);
+
+    // The clipboard gets the empty text, and without a display that fails.
+    const TRun Clip = Box.Run({u"/clipboard"_s});
+    VERIFY_RUN(Clip, 1);
+    const QByteArray Warning = HeadlessBox(u"Warning"_s, EmptyPoolWarning);
+    QVERIFY2(Clip.Err.startsWith(Warning), qPrintable(Describe(Clip)));
+    QString Text;
+    QVERIFY2(BoxTextFromOutput(Clip.Err.mid(Warning.size()), u"kestrix"_s, &Text),
+             qPrintable(Describe(Clip)));
+    QVERIFY2(
+        Text.startsWith(CommandLineError + u"\r\rEClipboardException: Cannot open clipboard: "_s),
+        qPrintable(Text));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::commandLineErrors_data()
+{
+    QTest::addColumn<QStringList>("args"); // %CWD% and %ROOT% stand for the folders
+    QTest::addColumn<QString>("detail");   // after the two CRs; a pattern when isPattern
+    QTest::addColumn<bool>("isPattern");
+
+    // The system's text has no period of its own: the box adds the only one.
+    const QString AnySystemText = u" [^\r]*[^.\r]\\."_s;
+
+    QTest::addRow("/file without a name")
+        << QStringList{u"/file"_s}
+        << u"EFCreateError: Cannot create file \"%CWD%\"\\."_s + AnySystemText << true;
+    QTest::addRow("/FILE without a name")
+        << QStringList{u"/FILE"_s}
+        << u"EFCreateError: Cannot create file \"%CWD%\"\\."_s + AnySystemText << true;
+    QTest::addRow("folder that does not exist")
+        << QStringList{u"/file"_s, u"nosuch/out.txt"_s}
+        << u"EFCreateError: Cannot create file \"%CWD%/nosuch/out.txt\". %1."_s.arg(
+               SystemText(ENOENT))
+        << false;
+    QTest::addRow("folder that does not exist, absolute")
+        << QStringList{u"/file"_s, u"%ROOT%/nosuch/deeper/out.txt"_s}
+        << u"EFCreateError: Cannot create file \"%ROOT%/nosuch/deeper/out.txt\". %1."_s.arg(
+               SystemText(ENOENT))
+        << false;
+    QTest::addRow("missing folder shown resolved")
+        << QStringList{u"/file"_s, u"adir/../nosuch/./out.txt"_s}
+        << u"EFCreateError: Cannot create file \"%CWD%/nosuch/out.txt\". %1."_s.arg(
+               SystemText(ENOENT))
+        << false;
+    QTest::addRow("name of a folder")
+        << QStringList{u"/file"_s, u"adir"_s}
+        << u"EFCreateError: Cannot create file \"%CWD%/adir\". %1."_s.arg(SystemText(EISDIR))
+        << false;
+    QTest::addRow("file used as a folder")
+        << QStringList{u"/file"_s, u"plain.txt/out.txt"_s}
+        << u"EFCreateError: Cannot create file \"%CWD%/plain.txt/out.txt\". %1."_s.arg(
+               SystemText(ENOTDIR))
+        << false;
+    QTest::addRow("full disk") << QStringList{u"/file"_s, u"/dev/full"_s}
+                               << u"EWriteError: Stream write error."_s << false;
+    QTest::addRow("full disk, third parameter")
+        << QStringList{u"/file"_s, u"/dev/full"_s, u"out.txt"_s}
+        << u"EWriteError: Stream write error."_s << false;
+    QTest::addRow("/clipboard") << QStringList{u"/clipboard"_s}
+                                << u"EClipboardException: Cannot open clipboard: [^\r]*[^.\r]\\."_s
+                                << true;
+    QTest::addRow("/CLIPBOARD with a second parameter")
+        << QStringList{u"/CLIPBOARD"_s, u"out.txt"_s}
+        << u"EClipboardException: Cannot open clipboard: [^\r]*[^.\r]\\."_s << true;
+}
+
+void TestCommandLine::commandLineErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, detail);
+    QFETCH(bool, isPattern);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(Settings({u"PasswordLength=8"_s})));
+    QVERIFY(QDir(Box.Cwd()).mkdir(u"adir"_s));
+    QVERIFY(WriteAll(Box.InCwd(u"plain.txt"_s), "plain"));
+    for (QString& Arg : args)
+        Arg.replace(u"%CWD%"_s, Box.Cwd()).replace(u"%ROOT%"_s, Box.Root());
+
+    const TRun Run = Box.Run(args);
+    VERIFY_RUN(Run, 1);
+    QCOMPARE(Run.Out, QByteArray());
+    if (isPattern) {
+        detail.replace(u"%CWD%"_s, QRegularExpression::escape(Box.Cwd()))
+            .replace(u"%ROOT%"_s, QRegularExpression::escape(Box.Root()));
+        QString Text;
+        QVERIFY2(BoxTextFromOutput(Run.Err, u"kestrix"_s, &Text), qPrintable(Describe(Run)));
+        const QRegularExpression Expected(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(CommandLineError + u"\r\r"_s) + detail));
+        QVERIFY(Expected.isValid());
+        QVERIFY2(Expected.match(Text).hasMatch(), qPrintable(Describe(Run)));
+    } else {
+        detail.replace(u"%CWD%"_s, Box.Cwd()).replace(u"%ROOT%"_s, Box.Root());
+        QCOMPARE(
+            QString::fromUtf8(Run.Err),
+            QString::fromUtf8(HeadlessBox(u"kestrix"_s, CommandLineError + u"\r\r"_s + detail)));
+    }
+    QCOMPARE(Entries(Box.Cwd()), (QStringList{u"adir"_s, u"plain.txt"_s}));
+    QCOMPARE(ReadAll(Box.InCwd(u"plain.txt"_s)), QByteArray("plain"));
+    QVERIFY(!QFileInfo::exists(Box.Root() + u"/nosuch"_s));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// The whole of standard error for the most common mistake, byte for byte.
+void TestCommandLine::errorBoxLayout()
+{
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(QDir(Box.Cwd()).mkdir(u"adir"_s));
+
+    const TRun Run = Box.Run({u"/file"_s, u"adir"_s});
+    VERIFY_RUN(Run, 1);
+    QCOMPARE(Run.Err, QByteArray("kestrix: Error occurred while running in command line mode.\n"
+                                 "kestrix:\n"
+                                 "kestrix:\n"
+                                 "kestrix: EFCreateError: Cannot create file \"") +
+                          QFile::encodeName(Box.Cwd()) + "/adir\". " + SystemText(EISDIR).toUtf8() +
+                          ".\n");
+}
+
+void TestCommandLine::captionFromExecutableName_data()
+{
+    QTest::addColumn<QString>("exeName");
+    QTest::addColumn<QString>("caption");
+
+    QTest::addRow("kestrix") << u"kestrix"_s << u"kestrix"_s;
+    QTest::addRow("Kestrix.bin") << u"Kestrix.bin"_s << u"Kestrix"_s;
+    QTest::addRow("KESTRIX.EXE") << u"KESTRIX.EXE"_s << u"Kestrix"_s;
+    QTest::addRow("kEsTrIx") << u"kEsTrIx"_s << u"kestrix"_s;
+    QTest::addRow("cut at the first period") << u"Pass.Gen.v2"_s << u"Pass"_s;
+    QTest::addRow("no letters to lower") << u"k-2_x"_s << u"k-2_x"_s;
+}
+
+// The caption, and the settings file beside the copy under the copy's name.
+void TestCommandLine::captionFromExecutableName()
+{
+    QFETCH(QString, exeName);
+    QFETCH(QString, caption);
+
+    TSandbox Box(exeName);
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        Settings({u"PasswordLength=2"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
+                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=w"_s})));
+
+    const TRun Written = Box.Run({u"/file"_s, u"out.txt"_s});
+    VERIFY_RUN(Written, 0);
+    QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("ww\r\nww"));
+
+    const TRun Failed = Box.Run({u"/file"_s, u"nosuch/out.txt"_s});
+    VERIFY_RUN(Failed, 1);
+    QCOMPARE(
+        QString::fromUtf8(Failed.Err),
+        QString::fromUtf8(HeadlessBox(
+            caption, CommandLineError +
+                         u"\r\rEFCreateError: Cannot create file \"%1/nosuch/out.txt\". %2."_s.arg(
+                             Box.Cwd(), SystemText(ENOENT)))));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::interactiveStartNeedsDisplay_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addRow("no settings file") << QByteArray();
+    QTest::addRow("settings file") << Settings({u"PasswordLength=12"_s});
+}
+
+void TestCommandLine::interactiveStartNeedsDisplay()
+{
+    QFETCH(QByteArray, settings);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(settings));
+    const TRun Run = Box.Run({});
+    VERIFY_RUN(Run, 1);
+    QCOMPARE(Run.Out, QByteArray());
+    QVERIFY2(Run.Err.contains("Kestrix needs a display"), qPrintable(Describe(Run)));
+    QVERIFY2(Run.Err.endsWith('\n') && Run.Err.count('\n') == 1, qPrintable(Describe(Run)));
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// Permission cases need a user that the file modes bind: as root the test runs
+// the copy as nobody.
+void TestCommandLine::unprivilegedUser_data()
+{
+    QTest::addColumn<int>("settingsMode");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errorText");  // the box text; empty for no output
+    QTest::addColumn<QByteArray>("written"); // null: no out.txt
+
+    const QString OpenError = u"Cannot open file \"%INI%\". %1."_s.arg(SystemText(EACCES));
+    const QStringList File = {u"/file"_s, u"out.txt"_s};
+
+    QTest::addRow("readable settings file")
+        << 0644 << File << 0 << QString() << QByteArray("vv\r\nvv");
+    QTest::addRow("unreadable settings file, /file")
+        << 0000 << File << 1 << OpenError << QByteArray();
+    QTest::addRow("unreadable settings file, /file without a name")
+        << 0000 << QStringList{u"/file"_s} << 1 << OpenError << QByteArray();
+    QTest::addRow("unreadable settings file, /clipboard")
+        << 0000 << QStringList{u"/clipboard"_s} << 1 << OpenError << QByteArray();
+    QTest::addRow("unreadable settings file, /help")
+        << 0000 << QStringList{u"/help"_s} << 1 << OpenError << QByteArray();
+    QTest::addRow("folder not writable")
+        << 0644 << QStringList{u"/file"_s, u"ro/out.txt"_s} << 1
+        << CommandLineError +
+               u"\r\rEFCreateError: Cannot create file \"%CWD%/ro/out.txt\". %1."_s.arg(
+                   SystemText(EACCES))
+        << QByteArray();
+    QTest::addRow("read-only file")
+        << 0644 << QStringList{u"/file"_s, u"ro.txt"_s} << 1
+        << CommandLineError + u"\r\rEFCreateError: Cannot create file \"%CWD%/ro.txt\". %1."_s.arg(
+                                  SystemText(EACCES))
+        << QByteArray();
+}
+
+void TestCommandLine::unprivilegedUser()
+{
+    QFETCH(int, settingsMode);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, errorText);
+    QFETCH(QByteArray, written);
+
+    const bool AsRoot = ::geteuid() == 0;
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        Settings({u"PasswordLength=2"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
+                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=v"_s})));
+    const QByteArray SettingsName = QFile::encodeName(Box.SettingsPath());
+    QCOMPARE(::chmod(SettingsName.constData(), static_cast<mode_t>(settingsMode)), 0);
+
+    // The current directory belongs to the user that runs the copy; "ro" and
+    // "ro.txt" in it do not, or are read-only.
+    const QByteArray Cwd = QFile::encodeName(Box.Cwd());
+    QVERIFY(QDir(Box.Cwd()).mkdir(u"ro"_s));
+    QVERIFY(WriteAll(Box.InCwd(u"ro.txt"_s), "keep"));
+    const QByteArray ReadOnlyDir = QFile::encodeName(Box.InCwd(u"ro"_s));
+    const QByteArray ReadOnlyFile = QFile::encodeName(Box.InCwd(u"ro.txt"_s));
+    QCOMPARE(::chmod(ReadOnlyDir.constData(), 0555), 0);
+    QCOMPARE(::chmod(ReadOnlyFile.constData(), 0444), 0);
+
+    QString Program = Box.Exe();
+    QStringList Args = args;
+    if (AsRoot) {
+        QVERIFY2(!QStandardPaths::findExecutable(u"setpriv"_s).isEmpty(),
+                 "setpriv is needed to run the copy as an unprivileged user");
+        QCOMPARE(::chown(Cwd.constData(), UnprivilegedId, UnprivilegedId), 0);
+        Program = u"setpriv"_s;
+        Args = QStringList{u"--reuid=%1"_s.arg(UnprivilegedId), u"--regid=%1"_s.arg(UnprivilegedId),
+                           u"--clear-groups"_s, Box.Exe()} +
+               args;
+    }
+    const TRun Run = RunProcess(Program, Args, Box.Cwd(), ChildEnvironment());
+    VERIFY_RUN(Run, exitCode);
+    QCOMPARE(Run.Out, QByteArray());
+    errorText.replace(u"%INI%"_s, Box.SettingsPath()).replace(u"%CWD%"_s, Box.Cwd());
+    QCOMPARE(QString::fromUtf8(Run.Err),
+             errorText.isEmpty() ? QString()
+                                 : QString::fromUtf8(HeadlessBox(u"kestrix"_s, errorText)));
+
+    if (written.isNull())
+        QVERIFY(!QFileInfo::exists(Box.InCwd(u"out.txt"_s)));
+    else
+        QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), written);
+    QVERIFY(!QFileInfo::exists(Box.InCwd(u"ro/out.txt"_s)));
+    QCOMPARE(ReadAll(Box.InCwd(u"ro.txt"_s)), QByteArray("keep"));
+    VERIFY_SANDBOX_CLEAN(Box);
+
+    // Lets QTemporaryDir remove what a non-root user could not.
+    ::chmod(ReadOnlyDir.constData(), 0755);
+}
+
+// ---- /clipboard with a display ----------------------------------------------------------------
+
+void TestCommandLine::clipboardServesBatch_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("expected"); // null: five default passwords
+
+    const auto OneChar = [](const QString& Char) {
+        return Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=3"_s, u"UseLowerLetters=0"_s,
+                         u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars="_s + Char});
+    };
+    QTest::addRow("design values") << QByteArray() << QStringList{u"/clipboard"_s} << QByteArray();
+    QTest::addRow("exact ASCII text")
+        << OneChar(u"m"_s) << QStringList{u"/clipboard"_s} << QByteArray("mmm\r\nmmm\r\nmmm");
+    QTest::addRow("text above 127")
+        << OneChar(u"\u00E9"_s) << QStringList{u"/clipboard"_s}
+        << QByteArray("\xC3\xA9\xC3\xA9\xC3\xA9\r\n\xC3\xA9\xC3\xA9\xC3\xA9\r\n\xC3\xA9\xC3\xA9"
+                      "\xC3\xA9");
+    QTest::addRow("switch in capitals, second parameter ignored")
+        << OneChar(u"m"_s) << QStringList{u"/CLIPBOARD"_s, u"out.txt"_s}
+        << QByteArray("mmm\r\nmmm\r\nmmm");
+    QTest::addRow("largest batch")
+        << Settings({u"PasswordLength=1000"_s, u"NumberOfPasswords=1000"_s, u"UseLowerLetters=0"_s,
+                     u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=n"_s})
+        << QStringList{u"/clipboard"_s}
+        << QByteArray(QList<QByteArray>(1000, QByteArray(1000, 'n')).join("\r\n"));
+}
+
+void TestCommandLine::clipboardServesBatch()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, expected);
+
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(settings));
+    QVERIFY(TakeClipboard("before"));
+
+    const TRun Run = Box.Run(args, DisplayEnvironment());
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray());
+    QCOMPARE(Run.Err, QByteArray());
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
+    VERIFY_SANDBOX_CLEAN(Box);
+
+    // Read only after the process has ended: the text must outlive it.
+    const QByteArray Text = ReadClipboard();
+    if (expected.isNull()) {
+        const QStringList Lines = QString::fromUtf8(Text).split(u"\r\n"_s);
+        QCOMPARE(Lines.size(), 5);
+        const QRegularExpression Line(
+            QRegularExpression::anchoredPattern(PoolClass(DefaultPool) + u"{10}"_s));
+        for (const QString& Password : Lines)
+            QVERIFY2(Line.match(Password).hasMatch(), qPrintable(u"line \"%1\""_s.arg(Password)));
+    } else {
+        QCOMPARE(Text, expected);
+    }
+    QCOMPARE(ReadClipboard(u"UTF8_STRING"_s), Text);
+    QCOMPARE(ReadClipboard(u"x-kde-passwordManagerHint"_s), QByteArray("secret"));
+    const QList<QByteArray> Targets = ReadClipboard(u"TARGETS"_s).split('\n');
+    QVERIFY2(Targets.contains("x-kde-passwordManagerHint"),
+             ReadClipboard(u"TARGETS"_s).constData());
+    QVERIFY2(Targets.contains("UTF8_STRING"), ReadClipboard(u"TARGETS"_s).constData());
+    QVERIFY2(!ProcessesOf(Box.Exe()).isEmpty(), "no process serves the clipboard");
+
+    // Once another program owns the clipboard, the server has nothing to do.
+    QVERIFY(TakeClipboard("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+    QCOMPARE(ReadClipboard(), QByteArray("after"));
+}
+
+// A caller that reads the output of /clipboard (a pipe, $(...) in a shell)
+// waits for end of file: the server left behind must not hold the pipes.
+void TestCommandLine::clipboardServerLeavesOutputsAlone()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+
+    QProcess Shell;
+    Shell.setProcessEnvironment(DisplayEnvironment());
+    Shell.setWorkingDirectory(Box.Cwd());
+    Shell.start(u"sh"_s, {u"-c"_s, u"out=$(\"$0\" /clipboard 2>&1); echo \"[$out]\""_s, Box.Exe()});
+    const bool Finished = Shell.waitForFinished(15000);
+    if (!Finished) {
+        Shell.kill();
+        Shell.waitForFinished(5000);
+    }
+    QVERIFY2(Finished, "the clipboard server keeps the caller's output pipe open");
+    QCOMPARE(Shell.exitCode(), 0);
+    QCOMPARE(Shell.readAllStandardOutput(), QByteArray("[]\n"));
+    QCOMPARE(ReadClipboard().count("\r\n"), 4);
+
+    QVERIFY(TakeClipboard("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
