@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+// The shell's "open with the default handler" on Linux: xdg-open, started with
+// posix_spawnp from PATH, never through a shell.
+
+// An xdg-open that was still running when ShellOpen stopped waiting for it.
+struct TShellChild
+{
+    int Pid = -1;
+    int PidFd = -1; // readable once the child has ended; -1 where the kernel has no pidfd
+};
+
+// The argument xdg-open gets for Target, or an empty text with ErrorNumber set
+// when Target names no file and is no URL. A name that exists as a file,
+// relative names checked against the current directory, wins over a URL
+// reading; a relative name is passed as "./name", so a name that begins with
+// "-" can never be taken for an option.
+QString ShellOpenArgument(const QString& Target, int& ErrorNumber);
+
+// Hands Target to xdg-open and waits up to Wait for its verdict. Returns 0 when
+// it was accepted (xdg-open ended with status 0, or is still busy after Wait),
+// else an errno value: the file is missing, xdg-open could not be started, or
+// it reported a failure (status 1: EINVAL, 2: ENOENT, 3: ENOPKG, other: EIO).
+// A child still running is handed to StillRunning, whose owner reaps it with
+// ReapShellChild; with StillRunning null the call waits for the child's end.
+int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild* StillRunning);
+
+// Reaps Child if it has ended, without blocking; true (and Child reset) once it
+// is gone. Closes the pidfd.
+bool ReapShellChild(TShellChild& Child);
