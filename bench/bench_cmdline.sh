@@ -64,7 +64,7 @@ printf '%-42s %10s ms\n' "kestrix /file (1000 x 1000)" "${mean_ms[kestrix]}" \
 awk -v k="${mean_ms[kestrix]}" -v p="${mean_ms[pwgen]}" -v r="${mean_ms[read]}" 'BEGIN {
     faster = p / k; slower = k / r
     printf "kestrix is %.1f times faster than pwgen (goal: at least 30): %s\n", faster,
-        faster >= 30 ? "met" : "MISSED"
+        (faster >= 30 ? "met" : "MISSED")
     printf "kestrix takes %.2f times the bare read (goal: at most 2): %s\n", slower,
-        slower <= 2 ? "met" : "MISSED"
+        (slower <= 2 ? "met" : "MISSED")
 }'
