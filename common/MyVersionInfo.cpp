@@ -1,5 +1,6 @@
 #include "common/MyVersionInfo.h"
 
+#include "common/MyConfig.h"
 #include "resources/ResourceStrings.h"
 
 namespace {
@@ -17,7 +18,7 @@ TFileVersion GetApplicationVersion()
         VersionRead = true;
         // A failed read leaves the record all zero, and that is what we keep.
         TFileVersion Version;
-        ReadFileVersion(ApplicationExecutableFileName(), Version);
+        ReadFileVersion(GetExecutablePath(), Version);
         CachedVersion = Version;
     }
     return CachedVersion;

@@ -32,9 +32,6 @@ QString GetVersionString();
 // that GetApplicationVersion never reads the file.
 void SetApplicationVersionForTesting(const TFileVersion& Version);
 
-// The full path of the running executable (platform file).
-QString ApplicationExecutableFileName();
-
 // The ELF parser itself, over the bytes of a whole file; used by
 // ReadFileVersion and by the fuzz target. Same contract as ReadFileVersion.
 bool ReadFileVersionFromBytes(const unsigned char* Data, std::size_t Size, TFileVersion& Version);

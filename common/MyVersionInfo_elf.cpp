@@ -320,10 +320,3 @@ bool ReadFileVersion(const QString& FileName, TFileVersion& Version)
     close(Fd);
     return Result;
 }
-
-QString ApplicationExecutableFileName()
-{
-    // The link names the file this process was started from, even after it
-    // has been replaced on disk.
-    return QStringLiteral("/proc/self/exe");
-}

@@ -36,6 +36,8 @@ inline const QString SCommandLineHelp = QStringLiteral(
     "specified file.\r%2 - generate passwords and copy them into the clipboard.");
 
 inline const QString SBeta = QStringLiteral("Beta");
+// The product title of the About window and of its clipboard line.
+inline const QString SAboutTitle = QStringLiteral("Kestrix");
 
 inline const QString SNeedsDisplay = QStringLiteral(
     "Kestrix needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. "

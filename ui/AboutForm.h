@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class QKeyEvent;
+class QLabel;
+
 namespace Ui {
 class TFormAbout;
 }
@@ -20,6 +23,24 @@ public:
     // Shows the window centred over the main window, or brings it to the front.
     void ShowAbout();
 
+protected:
+    // Routes the window's events to the handlers below, the way the form
+    // description binds them.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
+    void FormCreate();
+    void FormShow();
+    void WMAfterShow();
+    bool FormKeyPress(QKeyEvent* Event);
+    void LabelLinkMouseEnter(QLabel* Sender);
+    void LabelLinkMouseLeave(QLabel* Sender);
+    void Label_EmailClick();
+    void Label_WebsiteClick();
+    void Panel_HeaderMouseUp(Qt::MouseButton Button);
+
+    void CenterOverMainWindow();
+
     const std::unique_ptr<Ui::TFormAbout> ui;
+    QWidget* const FMainWindow;
 };

@@ -1,0 +1,212 @@
+#include "ui/AboutForm.h"
+
+#include "ui_AboutForm.h"
+
+#include "KestrixBuildConfig.h"
+#include "common/MyConfig.h"
+#include "common/MyVersionInfo.h"
+#include "common/MyWindowMessages.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/MessageBox.h"
+#include "resources/ResourceStrings.h"
+#include "ui/MyFunctionsGui.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+const QString SReleaseDateFormat = QStringLiteral("yyyy-MM-dd");
+
+QString SupportEmail()
+{
+    return QStringLiteral(KESTRIX_SUPPORT_EMAIL);
+}
+
+QString WebsiteHost()
+{
+    return QStringLiteral(KESTRIX_WEBSITE_HOST);
+}
+
+QString ReleaseDateText()
+{
+    return GetReleaseDate().toString(SReleaseDateFormat);
+}
+
+} // namespace
+
+TFormAbout::TFormAbout(QWidget* MainWindow)
+    : QDialog(MainWindow), ui(std::make_unique<Ui::TFormAbout>()), FMainWindow(MainWindow)
+{
+    ui->setupUi(this);
+    // A dialog frame of fixed size with the window menu and a close button,
+    // above every normal window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(size());
+
+    // The etched rule runs along the bottom edge of the bevel, not its middle.
+    ui->Bevel->setFrameRect(QRect(0, ui->Bevel->height() - 2, ui->Bevel->width(), 2));
+
+    // The logo, the labels and the bevel inside the header take the mouse
+    // themselves and do nothing with it: a release over them never reaches
+    // the header's handler.
+    for (QWidget* Child : {static_cast<QWidget*>(ui->Image), static_cast<QWidget*>(ui->Label_Title),
+                           static_cast<QWidget*>(ui->Label_Version),
+                           static_cast<QWidget*>(ui->Label_Date), static_cast<QWidget*>(ui->Bevel)})
+        Child->setAttribute(Qt::WA_NoMousePropagation);
+
+    installEventFilter(this);
+    ui->Panel_Header->installEventFilter(this);
+    ui->Label_Email->installEventFilter(this);
+    ui->Label_Website->installEventFilter(this);
+
+    FormCreate();
+}
+
+TFormAbout::~TFormAbout() = default;
+
+void TFormAbout::ShowAbout()
+{
+    if (!isVisible())
+        CenterOverMainWindow();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFormAbout::CenterOverMainWindow()
+{
+    if (!FMainWindow)
+        return;
+    const QRect Main = FMainWindow->frameGeometry();
+    const QSize Own = frameGeometry().size();
+    move(Main.center() - QPoint(Own.width() / 2, Own.height() / 2));
+}
+
+bool TFormAbout::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == this) {
+        switch (int(Event->type())) {
+        case QEvent::Show:
+            FormShow();
+            break;
+        case QEvent::KeyPress:
+            return FormKeyPress(static_cast<QKeyEvent*>(Event));
+        case WM_AFTERSHOW:
+            WMAfterShow();
+            return true;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    if (Watched == ui->Panel_Header) {
+        if (Event->type() == QEvent::MouseButtonRelease)
+            Panel_HeaderMouseUp(static_cast<QMouseEvent*>(Event)->button());
+        return false;
+    }
+
+    auto* Link = qobject_cast<QLabel*>(Watched);
+    if (Link != ui->Label_Email && Link != ui->Label_Website)
+        return false;
+    switch (Event->type()) {
+    case QEvent::Enter:
+        LabelLinkMouseEnter(Link);
+        break;
+    case QEvent::Leave:
+        LabelLinkMouseLeave(Link);
+        break;
+    case QEvent::MouseButtonRelease: {
+        // A click: the left button pressed and released over the label.
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        if (Mouse->button() != Qt::LeftButton ||
+            !Link->rect().contains(Mouse->position().toPoint()))
+            break;
+        if (Link == ui->Label_Email)
+            Label_EmailClick();
+        else
+            Label_WebsiteClick();
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+void TFormAbout::FormCreate()
+{
+    ui->Label_Title->setText(ResourceStrings::SAboutTitle);
+    ui->Label_Version->setText(ui->Label_Version->text() + u' ' + GetVersionString());
+    ui->Label_Date->setText(ui->Label_Date->text() + u' ' + ReleaseDateText());
+    ui->Label_Author->setText(QStringLiteral(KESTRIX_AUTHOR));
+    if (ui->Label_Translator->text().startsWith(u'#'))
+        ui->Label_Translator->setText(QStringLiteral("---"));
+    ui->Label_Email->setText(SupportEmail());
+    ui->Label_Website->setText(WebsiteHost());
+
+    // Labels size themselves to their text.
+    for (QLabel* Label : findChildren<QLabel*>())
+        if (Label != ui->Image)
+            Label->adjustSize();
+}
+
+void TFormAbout::FormShow()
+{
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(WM_AFTERSHOW)));
+}
+
+void TFormAbout::WMAfterShow()
+{
+    // Whatever the window system focused while showing, no control keeps it.
+    if (QWidget* Focused = focusWidget())
+        Focused->clearFocus();
+}
+
+bool TFormAbout::FormKeyPress(QKeyEvent* Event)
+{
+    const QString Text = Event->text();
+    if (Event->key() == Qt::Key_Escape || (Text.size() == 1 && Text.at(0) == QChar(27))) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void TFormAbout::LabelLinkMouseEnter(QLabel* Sender)
+{
+    QFont Font = Sender->font();
+    Font.setUnderline(true);
+    Sender->setFont(Font);
+}
+
+void TFormAbout::LabelLinkMouseLeave(QLabel* Sender)
+{
+    QFont Font = Sender->font();
+    Font.setUnderline(false);
+    Sender->setFont(Font);
+}
+
+void TFormAbout::Label_EmailClick()
+{
+    OpenDocument(QStringLiteral("mailto:") + SupportEmail() + QStringLiteral("?subject=") +
+                 ResourceStrings::SAboutTitle);
+}
+
+void TFormAbout::Label_WebsiteClick()
+{
+    OpenDocument(QStringLiteral("http://") + ui->Label_Website->text() + u'/');
+}
+
+void TFormAbout::Panel_HeaderMouseUp(Qt::MouseButton Button)
+{
+    if (Button != Qt::RightButton)
+        return;
+    const QString Line = ResourceStrings::SAboutTitle + u' ' + GetVersionString() +
+                         QStringLiteral(" (") + ReleaseDateText() + u')';
+    RunGuarded([&Line] { SetClipboardText(Line, false); });
+}
