@@ -1,0 +1,108 @@
+#include "common/MyConfig.h"
+
+#include <QFile>
+
+#include <unicode/uchar.h>
+
+#include <climits>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+QString ReadExecutablePath()
+{
+    // The link's length is not known in advance; grow the buffer until it fits.
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), size_t(buffer.size()));
+        if (n < 0)
+            return QString();
+        if (n < buffer.size())
+            return QFile::decodeName(buffer.left(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::optional<QString>& SettingsFileNameOverride()
+{
+    static std::optional<QString> name;
+    return name;
+}
+
+} // namespace
+
+QString GetExecutablePath()
+{
+    static const QString path = ReadExecutablePath();
+    return path;
+}
+
+QString SettingsFileNameFor(const QString& ExecutablePath)
+{
+    const qsizetype slash = ExecutablePath.lastIndexOf(u'/');
+    const qsizetype period = ExecutablePath.lastIndexOf(u'.');
+    if (period > slash)
+        return ExecutablePath.left(period) + QStringLiteral(".ini");
+    return ExecutablePath + QStringLiteral(".ini");
+}
+
+QString GetSettingsFileName()
+{
+    if (const auto& name = SettingsFileNameOverride())
+        return *name;
+    static const QString name = SettingsFileNameFor(GetExecutablePath());
+    return name;
+}
+
+void SetSettingsFileNameForTesting(const QString& FileName)
+{
+    if (FileName.isEmpty())
+        SettingsFileNameOverride().reset();
+    else
+        SettingsFileNameOverride() = FileName;
+}
+
+QString ApplicationTitleFor(const QString& ExecutablePath)
+{
+    QString name = ExecutablePath.mid(ExecutablePath.lastIndexOf(u'/') + 1);
+    const qsizetype period = name.indexOf(u'.');
+    if (period >= 0)
+        name.truncate(period);
+    if (name.isEmpty())
+        return name;
+
+    // The first character stays as it is (a surrogate pair counts as one);
+    // the rest is lowered one code point at a time by the simple mapping, so
+    // the length never changes and a lone surrogate is kept.
+    QString title;
+    title.reserve(name.size());
+    qsizetype i = 0;
+    while (i < name.size()) {
+        char32_t c = name.at(i).unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            units = 2;
+        }
+        if (i > 0 && !QChar::isSurrogate(c))
+            c = char32_t(u_tolower(UChar32(c)));
+        if (units == 2 || QChar::requiresSurrogates(c))
+            title += QString::fromUcs4(&c, 1);
+        else
+            title += QChar(char16_t(c));
+        i += units;
+    }
+    return title;
+}
+
+QString GetApplicationTitle()
+{
+    static const QString title = ApplicationTitleFor(GetExecutablePath());
+    return title;
+}
+
+QDate GetReleaseDate()
+{
+    return QDate(2015, 2, 25);
+}

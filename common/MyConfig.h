@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// The full path of the running executable as the system reports it
+// (/proc/self/exe), read on the first call.
+QString GetExecutablePath();
+
+// ExecutablePath with its extension replaced by ".ini". The extension is the
+// part from the last period that follows the last "/"; a name without one
+// gets ".ini" appended, so a period in a folder name is never an extension.
+QString SettingsFileNameFor(const QString& ExecutablePath);
+
+// The settings file beside the executable, computed at the first call and the
+// same text for the rest of the process.
+QString GetSettingsFileName();
+
+// Points GetSettingsFileName at another file, so that tests never touch the
+// file beside the test binary. An empty name returns to the computed path.
+void SetSettingsFileNameForTesting(const QString& FileName);
+
+// The executable's file name without its folder, cut at its first period,
+// every character after the first in lower case: "KESTRIX.EXE" gives "Kestrix".
+QString ApplicationTitleFor(const QString& ExecutablePath);
+// ApplicationTitleFor(GetExecutablePath()): the caption of the error box.
+QString GetApplicationTitle();
+
+// The fixed release date of this build.
+QDate GetReleaseDate();
