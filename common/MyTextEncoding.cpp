@@ -309,7 +309,9 @@ private:
     QByteArray FQuestionMark = "?";
 };
 
-QByteArray ReadLocaleCodeSet()
+} // namespace
+
+QByteArray LocaleCodeSetName()
 {
     // The environment's locale, as setlocale(LC_ALL, "") would pick it, read
     // without changing the process's own locale.
@@ -322,6 +324,8 @@ QByteArray ReadLocaleCodeSet()
         return QByteArrayLiteral("US-ASCII");
     return name;
 }
+
+namespace {
 
 void ToUnicodeReplacement(const void*, UConverterToUnicodeArgs* Args, const char*, int32_t,
                           UConverterCallbackReason Reason, UErrorCode* Error)
@@ -374,7 +378,7 @@ QByteArray ByteOrderMark(TTextEncoding Encoding)
 
 QByteArray AnsiCodeSetName()
 {
-    static const QByteArray name = ReadLocaleCodeSet();
+    static const QByteArray name = LocaleCodeSetName();
     return name;
 }
 

@@ -30,6 +30,8 @@ QByteArray ByteOrderMark(TTextEncoding Encoding);
 // The character set of the user's locale (LC_CTYPE from the environment), as
 // a converter name; the C locale's "ANSI_X3.4-1968" is US-ASCII. Read once.
 QByteArray AnsiCodeSetName();
+// The same read from the environment now, not cached.
+QByteArray LocaleCodeSetName();
 
 // Text in the encoding, without a byte-order mark. ANSI and ASCII replace a
 // character they cannot hold by a best-fit substitute where one exists

@@ -1,0 +1,329 @@
+#include "common/MyTextEncoding.h"
+
+#include <QTest>
+
+#include <cstdlib>
+#include <optional>
+
+Q_DECLARE_METATYPE(TTextEncoding)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+QString U(const char16_t* Text)
+{
+    return QString::fromUtf16(Text);
+}
+
+QString LoneHighSurrogate()
+{
+    return QString(QChar(char16_t(0xD83D)));
+}
+
+// Sets one environment variable for the life of the object.
+class TScopedEnvironment
+{
+public:
+    TScopedEnvironment(const char* Name, const char* Value) : FName(Name)
+    {
+        if (const char* old = std::getenv(Name))
+            FOld = QByteArray(old);
+        ::setenv(Name, Value, 1);
+    }
+    ~TScopedEnvironment()
+    {
+        if (FOld)
+            ::setenv(FName, FOld->constData(), 1);
+        else
+            ::unsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    std::optional<QByteArray> FOld;
+};
+
+} // namespace
+
+class TestTextEncoding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void names();
+    void fromName_data();
+    void fromName();
+    void byteOrderMark_data();
+    void byteOrderMark();
+    void exactBytes_data();
+    void exactBytes();
+    void utf7_data();
+    void utf7();
+    void substitutes_data();
+    void substitutes();
+    void substitutesNeverControlCodes();
+    void localeCodeSet_data();
+    void localeCodeSet();
+    void decodeAnsi_data();
+    void decodeAnsi();
+    void strictUtf8_data();
+    void strictUtf8();
+};
+
+void TestTextEncoding::names()
+{
+    const QStringList expected = {QStringLiteral("ANSI"),    QStringLiteral("ASCII"),
+                                  QStringLiteral("Unicode"), QStringLiteral("Big Endian Unicode"),
+                                  QStringLiteral("UTF-8"),   QStringLiteral("UTF-7")};
+    QCOMPARE(EncodingNames(), expected);
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(EncodingName(TTextEncoding(i)), expected.at(i));
+}
+
+void TestTextEncoding::fromName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<TTextEncoding>("expected");
+    QTest::newRow("ANSI") << QStringLiteral("ANSI") << TTextEncoding::Ansi;
+    QTest::newRow("ASCII") << QStringLiteral("ASCII") << TTextEncoding::Ascii;
+    QTest::newRow("Unicode") << QStringLiteral("Unicode") << TTextEncoding::Unicode;
+    QTest::newRow("Big Endian Unicode")
+        << QStringLiteral("Big Endian Unicode") << TTextEncoding::BigEndianUnicode;
+    QTest::newRow("UTF-8") << QStringLiteral("UTF-8") << TTextEncoding::Utf8;
+    QTest::newRow("UTF-7") << QStringLiteral("UTF-7") << TTextEncoding::Utf7;
+    QTest::newRow("lower case utf-8") << QStringLiteral("utf-8") << TTextEncoding::Ansi;
+    QTest::newRow("upper case UNICODE") << QStringLiteral("UNICODE") << TTextEncoding::Ansi;
+    QTest::newRow("UTF8 without hyphen") << QStringLiteral("UTF8") << TTextEncoding::Ansi;
+    QTest::newRow("trailing space") << QStringLiteral("UTF-8 ") << TTextEncoding::Ansi;
+    QTest::newRow("empty") << QString() << TTextEncoding::Ansi;
+}
+
+void TestTextEncoding::fromName()
+{
+    QFETCH(QString, name);
+    QFETCH(TTextEncoding, expected);
+    QCOMPARE(EncodingFromName(name), expected);
+}
+
+void TestTextEncoding::byteOrderMark_data()
+{
+    QTest::addColumn<TTextEncoding>("encoding");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("ANSI") << TTextEncoding::Ansi << QByteArray();
+    QTest::newRow("ASCII") << TTextEncoding::Ascii << QByteArray();
+    QTest::newRow("Unicode") << TTextEncoding::Unicode << QByteArray("\xFF\xFE");
+    QTest::newRow("Big Endian Unicode")
+        << TTextEncoding::BigEndianUnicode << QByteArray("\xFE\xFF");
+    QTest::newRow("UTF-8") << TTextEncoding::Utf8 << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("UTF-7") << TTextEncoding::Utf7 << QByteArray();
+}
+
+void TestTextEncoding::byteOrderMark()
+{
+    QFETCH(TTextEncoding, encoding);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(ByteOrderMark(encoding), expected);
+}
+
+void TestTextEncoding::exactBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TTextEncoding>("encoding");
+    QTest::addColumn<QByteArray>("ansiCodeSet");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QString mixed = U(u"a\u00E9\u20AC\U0001F600\r\n");
+    QTest::newRow("Unicode, low byte first")
+        << mixed << TTextEncoding::Unicode << QByteArray()
+        << QByteArray("a\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE\r\0\n\0", 14);
+    QTest::newRow("Big Endian Unicode, high byte first")
+        << mixed << TTextEncoding::BigEndianUnicode << QByteArray()
+        << QByteArray("\0a\0\xE9\x20\xAC\xD8\x3D\xDE\x00\0\r\0\n", 14);
+    QTest::newRow("Unicode keeps a lone surrogate")
+        << LoneHighSurrogate() << TTextEncoding::Unicode << QByteArray() << QByteArray("\x3D\xD8");
+    QTest::newRow("UTF-8") << mixed << TTextEncoding::Utf8 << QByteArray()
+                           << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n");
+    QTest::newRow("UTF-8 writes a lone surrogate as U+FFFD")
+        << (QStringLiteral("x") + LoneHighSurrogate() + QStringLiteral("y")) << TTextEncoding::Utf8
+        << QByteArray() << QByteArray("x\xEF\xBF\xBDy");
+    QTest::newRow("ASCII keeps line breaks and tabs")
+        << QStringLiteral("ab\r\ncd\te") << TTextEncoding::Ascii << QByteArray()
+        << QByteArray("ab\r\ncd\te");
+    QTest::newRow("empty text") << QString() << TTextEncoding::Utf8 << QByteArray() << QByteArray();
+
+    QTest::newRow("ANSI as UTF-8") << mixed << TTextEncoding::Ansi << QByteArray("UTF-8")
+                                   << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n");
+    QTest::newRow("ANSI as UTF-8, lone surrogate")
+        << (LoneHighSurrogate() + QStringLiteral("z")) << TTextEncoding::Ansi << QByteArray("UTF-8")
+        << QByteArray("?z");
+    QTest::newRow("ANSI in the C locale")
+        << mixed << TTextEncoding::Ansi << QByteArray("ANSI_X3.4-1968") << QByteArray("ae??\r\n");
+    QTest::newRow("ANSI as ISO-8859-1") << U(u"\u00E9\u0151\u20AC") << TTextEncoding::Ansi
+                                        << QByteArray("ISO-8859-1") << QByteArray("\xE9o?");
+    QTest::newRow("ANSI as CP1252 holds the euro sign")
+        << U(u"\u00E9\u20AC") << TTextEncoding::Ansi << QByteArray("CP1252")
+        << QByteArray("\xE9\x80");
+    QTest::newRow("ANSI as EUC-JP") << U(u"\u65E5a") << TTextEncoding::Ansi << QByteArray("EUC-JP")
+                                    << QByteArray("\xC6\xFC"
+                                                  "a");
+    QTest::newRow("ANSI with an unknown character set is ASCII")
+        << U(u"a\u00E9") << TTextEncoding::Ansi << QByteArray("NO-SUCH-CODESET")
+        << QByteArray("ae");
+    QTest::newRow("ANSI keeps the text's own control characters")
+        << QStringLiteral("a\x01\tb") << TTextEncoding::Ansi << QByteArray("ISO-8859-1")
+        << QByteArray("a\x01\tb");
+}
+
+void TestTextEncoding::exactBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(TTextEncoding, encoding);
+    QFETCH(QByteArray, ansiCodeSet);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(EncodeText(text, encoding, ansiCodeSet), expected);
+}
+
+void TestTextEncoding::utf7_data()
+{
+    // The examples of RFC 2152.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("A not identical to Alpha") << U(u"A\u2262\u0391.") << QByteArray("A+ImIDkQ.");
+    QTest::newRow("Hi Mom smiley") << U(u"Hi Mom -\u263A-!") << QByteArray("Hi Mom -+Jjo--!");
+    QTest::newRow("Japanese") << U(u"\u65E5\u672C\u8A9E") << QByteArray("+ZeVnLIqe-");
+    QTest::newRow("pound sign") << U(u"Item 3 is \u00A31.") << QByteArray("Item 3 is +AKM-1.");
+    QTest::newRow("plus sign") << QStringLiteral("a+b") << QByteArray("a+-b");
+    QTest::newRow("outside the BMP") << U(u"\U0001F600") << QByteArray("+2D3eAA-");
+    QTest::newRow("plain ASCII with line break")
+        << QStringLiteral("ab\r\ncd") << QByteArray("ab\r\ncd");
+}
+
+void TestTextEncoding::utf7()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(EncodeText(text, TTextEncoding::Utf7), expected);
+}
+
+void TestTextEncoding::substitutes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("e acute") << U(u"\u00E9") << QByteArray("e");
+    QTest::newRow("accented word") << U(u"\u00DCn\u00EFc\u00F6d\u00E9") << QByteArray("Unicode");
+    QTest::newRow("sharp s") << U(u"stra\u00DFe") << QByteArray("strasse");
+    QTest::newRow("en dash") << U(u"a\u2013b") << QByteArray("a-b");
+    QTest::newRow("fullwidth letter") << U(u"\uFF21") << QByteArray("A");
+    QTest::newRow("trade mark") << U(u"\u2122") << QByteArray("TM");
+    QTest::newRow("no stand-in: euro") << U(u"\u20AC") << QByteArray("?");
+    QTest::newRow("no stand-in: CJK, one each") << U(u"\u65E5\u672C") << QByteArray("??");
+    QTest::newRow("pair outside the BMP is one character")
+        << U(u"a\U0001F600b") << QByteArray("a?b");
+    QTest::newRow("lone surrogate")
+        << (QStringLiteral("a") + LoneHighSurrogate()) << QByteArray("a?");
+    QTest::newRow("lone combining mark") << U(u"\u0301") << QByteArray("?");
+    QTest::newRow("C1 control") << U(u"\u0085") << QByteArray("?");
+    QTest::newRow("DEL stays") << QStringLiteral("\x7F") << QByteArray("\x7F");
+}
+
+void TestTextEncoding::substitutes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(EncodeText(text, TTextEncoding::Ascii), expected);
+    QCOMPARE(EncodeText(text, TTextEncoding::Ansi, "ANSI_X3.4-1968"), expected);
+}
+
+void TestTextEncoding::substitutesNeverControlCodes()
+{
+    // Every BMP character that is neither a control nor a surrogate: the
+    // ASCII form is printable and never empty.
+    for (char32_t c = 0xA0; c < 0x10000; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString text = QStringLiteral("<") + QChar(char16_t(c)) + QStringLiteral(">");
+        const QByteArray bytes = EncodeText(text, TTextEncoding::Ascii);
+        QVERIFY2(bytes.size() >= 3 && bytes.startsWith('<') && bytes.endsWith('>'),
+                 qPrintable(QString::number(uint(c), 16)));
+        for (const char b : bytes)
+            QVERIFY2(uchar(b) >= 0x20 && uchar(b) < 0x7F, qPrintable(QString::number(uint(c), 16)));
+    }
+}
+
+void TestTextEncoding::localeCodeSet_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("C") << QByteArray("C") << QByteArray("US-ASCII");
+    QTest::newRow("POSIX") << QByteArray("POSIX") << QByteArray("US-ASCII");
+    QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QByteArray("UTF-8");
+    QTest::newRow("not installed") << QByteArray("xx_NOWHERE.UTF-8") << QByteArray("US-ASCII");
+}
+
+void TestTextEncoding::localeCodeSet()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QByteArray, expected);
+    const TScopedEnvironment all("LC_ALL", locale.constData());
+    QCOMPARE(LocaleCodeSetName(), expected);
+}
+
+void TestTextEncoding::decodeAnsi_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("ansiCodeSet");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("UTF-8") << QByteArray("a\xC3\xA9") << QByteArray("UTF-8") << U(u"a\u00E9");
+    QTest::newRow("UTF-8, invalid byte") << QByteArray("a\xFF"
+                                                       "b")
+                                         << QByteArray("UTF-8") << U(u"a\uFFFDb");
+    QTest::newRow("C locale, byte above 127") << QByteArray("a\xE9"
+                                                            "b")
+                                              << QByteArray("ANSI_X3.4-1968") << U(u"a\uFFFDb");
+    QTest::newRow("ISO-8859-1") << QByteArray("\xE9t\xE9") << QByteArray("ISO-8859-1")
+                                << U(u"\u00E9t\u00E9");
+    QTest::newRow("CP1252 euro sign") << QByteArray("\x80") << QByteArray("CP1252") << U(u"\u20AC");
+    QTest::newRow("EUC-JP") << QByteArray("\xC6\xFC") << QByteArray("EUC-JP") << U(u"\u65E5");
+}
+
+void TestTextEncoding::decodeAnsi()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, ansiCodeSet);
+    QFETCH(QString, expected);
+    QCOMPARE(DecodeAnsiText(bytes, ansiCodeSet), expected);
+}
+
+void TestTextEncoding::strictUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("empty") << QByteArray() << std::optional<QString>(QString());
+    QTest::newRow("valid, every length") << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80")
+                                         << std::optional<QString>(U(u"a\u00E9\u20AC\U0001F600"));
+    QTest::newRow("highest code point")
+        << QByteArray("\xF4\x8F\xBF\xBF") << std::optional<QString>(U(u"\U0010FFFF"));
+    const std::optional<QString> none;
+    QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << none;
+    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << none;
+    QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\xAF") << none;
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << none;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << none;
+    QTest::newRow("F5 lead byte") << QByteArray("\xF5\x80\x80\x80") << none;
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80") << none;
+    QTest::newRow("truncated at the end") << QByteArray("a\xE2\x82") << none;
+    QTest::newRow("truncated before ASCII") << QByteArray("\xE2\x82"
+                                                          "a")
+                                            << none;
+    QTest::newRow("FF byte") << QByteArray("\xFF") << none;
+}
+
+void TestTextEncoding::strictUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(std::optional<QString>, expected);
+    QCOMPARE(DecodeUtf8Strict(bytes.constData(), bytes.size()), expected);
+}
+
+QTEST_APPLESS_MAIN(TestTextEncoding)
+#include "tst_textencoding.moc"
