@@ -1,0 +1,795 @@
+#include "ui/MainForm.h"
+
+#include "ui_MainForm.h"
+
+#include "KestrixBuildConfig.h"
+#include "common/KestrixErrors.h"
+#include "common/MyFunctions.h"
+#include "common/MyPasswordList.h"
+#include "common/MySettings.h"
+#include "common/MyTextEncoding.h"
+#include "generation/PasswordGenerator.h"
+#include "platform/gui/MessageBox.h"
+#include "resources/ResourceStrings.h"
+#include "ui/AboutForm.h"
+#include "ui/MyFunctionsGui.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+using namespace ResourceStrings;
+
+constexpr int MinCount = 1;
+constexpr int MaxCount = 1000;
+
+// The families the window asks for, then the nearest ones Debian installs:
+// DejaVu Sans Condensed has Tahoma's build and width, Liberation Mono the
+// metrics of Courier New.
+const QStringList& WindowFontFamilies()
+{
+    static const QStringList Families{QStringLiteral("Tahoma"),
+                                      QStringLiteral("DejaVu Sans Condensed"),
+                                      QStringLiteral("DejaVu Sans")};
+    return Families;
+}
+
+const QStringList& PaneFontFamilies()
+{
+    static const QStringList Families{QStringLiteral("Courier New"),
+                                      QStringLiteral("Liberation Mono"),
+                                      QStringLiteral("DejaVu Sans Mono")};
+    return Families;
+}
+
+// Sets every override cursor back to the default, whatever was set before.
+void RestoreDefaultCursor()
+{
+    while (QGuiApplication::overrideCursor()) {
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+// The busy cursor for one batch; every way out ends with the default cursor.
+class TBusyCursor
+{
+public:
+    TBusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { RestoreDefaultCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+// A number typed into a numeric edit: optional sign and decimal digits, within
+// 32 bits.
+bool ParseEditInteger(const QString& Text, int& Value)
+{
+    static const QRegularExpression Pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!Pattern.match(Text).hasMatch()) {
+        return false;
+    }
+    bool Ok = false;
+    const int Result = Text.toInt(&Ok, 10);
+    if (Ok) {
+        Value = Result;
+    }
+    return Ok;
+}
+
+// A key that would put something other than digits into a numeric edit.
+bool IsNonDigitInput(const QKeyEvent* Key)
+{
+    if (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return false;
+    }
+    const QString Text = Key->text();
+    if (Text.isEmpty()) {
+        return false;
+    }
+    return std::any_of(Text.begin(), Text.end(),
+                       [](QChar C) { return C.isPrint() && (C < u'0' || C > u'9'); });
+}
+
+// Captions carry no access keys of their own; the menu gives them out. Our
+// rule: within one menu, from the top, each item takes the first letter or
+// digit of its caption that no item above it has taken (case is ignored); an
+// item whose characters are all taken goes without. The menu bar's titles
+// follow the same rule among themselves.
+QStringList WithAccessKeys(const QStringList& Captions)
+{
+    QString Taken;
+    QStringList Result;
+    for (const QString& Caption : Captions) {
+        qsizetype KeyAt = -1;
+        for (qsizetype I = 0; I < Caption.size(); ++I) {
+            const QChar C = Caption.at(I).toCaseFolded();
+            if (Caption.at(I).isLetterOrNumber() && !Taken.contains(C)) {
+                KeyAt = I;
+                Taken.append(C);
+                break;
+            }
+        }
+        QString Marked;
+        for (qsizetype I = 0; I < Caption.size(); ++I) {
+            if (I == KeyAt) {
+                Marked.append(u'&');
+            }
+            Marked.append(Caption.at(I));
+            if (Caption.at(I) == u'&') {
+                Marked.append(u'&'); // a literal ampersand
+            }
+        }
+        Result.append(Marked);
+    }
+    return Result;
+}
+
+} // namespace
+
+TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsText,
+                     bool IsPasswordAscii, QWidget* Parent)
+    : QMainWindow(Parent), ui(std::make_unique<Ui::TFormMain>())
+{
+    ui->setupUi(this);
+    setWindowIcon([] {
+        QIcon Icon;
+        for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            Icon.addFile(QStringLiteral(":/icons/kestrix-%1.png").arg(Size), QSize(Size, Size));
+        }
+        return Icon;
+    }());
+    SetUpFonts();
+    SetUpActions();
+    SetUpMenu();
+    SetUpBehaviour();
+    move(0, 0);
+    resize(577, 369 + ui->MainMenu->sizeHint().height());
+    LayOutClientArea();
+
+    ApplySizeConstraints();
+    LoadOptions(Options);
+    ui->Memo_Passwords->setPlainText(PasswordsText);
+    this->IsPasswordAscii = IsPasswordAscii;
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::SetUpFonts()
+{
+    // The client area carries the window's font; the menu keeps the system's,
+    // as a menu bar does.
+    QFont WindowFont = ui->ClientArea->font();
+    WindowFont.setFamilies(WindowFontFamilies());
+    WindowFont.setPixelSize(13);
+    WindowFont.setWeight(QFont::Normal);
+    ui->ClientArea->setFont(WindowFont);
+
+    QFont PaneFont = WindowFont;
+    PaneFont.setFamilies(PaneFontFamilies());
+    PaneFont.setStyleHint(QFont::Monospace);
+    PaneFont.setPixelSize(13);
+    ui->Memo_Passwords->setFont(PaneFont);
+}
+
+void TFormMain::SetUpActions()
+{
+    // The action list, in its order; a plain container, as the shortcuts
+    // live on the window.
+    FActionManager = new QObject(this);
+    FActionManager->setObjectName(QStringLiteral("ActionManager"));
+    FActions = {ui->ActionSelectAll,     ui->ActionGenerate,       ui->ActionClose,
+                ui->ActionSavePasswords, ui->ActionShowCharacters, ui->ActionCheckUniqueness,
+                ui->ActionUpperCase,     ui->ActionLowerCase,      ui->ActionRandomCase,
+                ui->ActionWebsite,       ui->ActionForum,          ui->ActionVersionHistory,
+                ui->ActionAbout};
+    for (QAction* Action : FActions) {
+        Action->setParent(FActionManager);
+        Action->setShortcutContext(Qt::WindowShortcut);
+        Action->setAutoRepeat(false);
+        addAction(Action);
+    }
+
+    connect(ui->ActionSelectAll, &QAction::triggered, this, &TFormMain::ActionSelectAllExecute);
+    connect(ui->ActionGenerate, &QAction::triggered, this, &TFormMain::ActionGenerateExecute);
+    connect(ui->ActionClose, &QAction::triggered, this, &TFormMain::ActionCloseExecute);
+    connect(ui->ActionSavePasswords, &QAction::triggered, this,
+            &TFormMain::ActionSavePasswordsExecute);
+    connect(ui->ActionShowCharacters, &QAction::triggered, this,
+            &TFormMain::ActionShowCharactersExecute);
+    connect(ui->ActionCheckUniqueness, &QAction::triggered, this,
+            &TFormMain::ActionCheckUniquenessExecute);
+    connect(ui->ActionUpperCase, &QAction::triggered, this, &TFormMain::ActionUpperCaseExecute);
+    connect(ui->ActionLowerCase, &QAction::triggered, this, &TFormMain::ActionLowerCaseExecute);
+    connect(ui->ActionRandomCase, &QAction::triggered, this, &TFormMain::ActionRandomCaseExecute);
+    connect(ui->ActionWebsite, &QAction::triggered, this, &TFormMain::ActionWebsiteExecute);
+    connect(ui->ActionForum, &QAction::triggered, this, &TFormMain::ActionForumExecute);
+    connect(ui->ActionVersionHistory, &QAction::triggered, this,
+            &TFormMain::ActionVersionHistoryExecute);
+    connect(ui->ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
+    connect(qApp, &QApplication::focusChanged, this, &TFormMain::ActionSelectAllUpdate);
+    ActionSelectAllUpdate();
+
+    // The button is bound to its action and shows the action's caption.
+    ui->BB_Generate->setText(ui->ActionGenerate->text());
+    connect(ui->BB_Generate, &QPushButton::clicked, ui->ActionGenerate, &QAction::trigger);
+}
+
+void TFormMain::SetUpMenu()
+{
+    // Each menu item stands for its action: the action's caption with the
+    // access key the menu gives it, and the action's shortcut as text (the
+    // shortcut itself stays with the action, so it works with the menu closed).
+    const QList<std::pair<QAction*, QAction*>> Bindings{
+        {ui->MI_SavePasswords, ui->ActionSavePasswords},
+        {ui->MI_Close, ui->ActionClose},
+        {ui->MI_Generate, ui->ActionGenerate},
+        {ui->MI_ShowCharacters, ui->ActionShowCharacters},
+        {ui->MI_CheckUniqueness, ui->ActionCheckUniqueness},
+        {ui->MI_UpperCase, ui->ActionUpperCase},
+        {ui->MI_LowerCase, ui->ActionLowerCase},
+        {ui->MI_RandomCase, ui->ActionRandomCase},
+        {ui->MI_Website, ui->ActionWebsite},
+        {ui->MI_Forum, ui->ActionForum},
+        {ui->MI_VersionHistory, ui->ActionVersionHistory},
+        {ui->MI_About, ui->ActionAbout},
+    };
+    for (const auto& [Item, Action] : Bindings) {
+        Item->setProperty("action", QVariant::fromValue(static_cast<QObject*>(Action)));
+        Item->setEnabled(Action->isEnabled());
+        connect(Item, &QAction::triggered, Action, &QAction::trigger);
+        connect(Action, &QAction::enabledChanged, Item, &QAction::setEnabled);
+    }
+    connect(ui->MI_CommandLineHelp, &QAction::triggered, this, &TFormMain::MI_CommandLineHelpClick);
+
+    const auto CaptionOf = [](QAction* Item) {
+        auto* Action = qobject_cast<QAction*>(Item->property("action").value<QObject*>());
+        return Action ? Action->text() : Item->text();
+    };
+    const auto ShortcutOf = [](QAction* Item) {
+        auto* Action = qobject_cast<QAction*>(Item->property("action").value<QObject*>());
+        return Action ? Action->shortcut().toString(QKeySequence::NativeText) : QString();
+    };
+    QStringList Titles;
+    const QList<QMenu*> Menus{ui->MI_File, ui->MI_Actions, ui->MI_Help};
+    for (QMenu* Menu : Menus) {
+        Titles.append(Menu->title());
+        QList<QAction*> Items;
+        QStringList Captions;
+        for (QAction* Item : Menu->actions()) {
+            if (!Item->isSeparator()) {
+                Items.append(Item);
+                Captions.append(CaptionOf(Item));
+            }
+        }
+        const QStringList Marked = WithAccessKeys(Captions);
+        for (qsizetype I = 0; I < Items.size(); ++I) {
+            const QString Shortcut = ShortcutOf(Items[I]);
+            Items[I]->setText(Shortcut.isEmpty() ? Marked[I] : Marked[I] + u'\t' + Shortcut);
+        }
+    }
+    const QStringList MarkedTitles = WithAccessKeys(Titles);
+    for (qsizetype I = 0; I < Menus.size(); ++I) {
+        Menus[I]->setTitle(MarkedTitles[I]);
+    }
+}
+
+void TFormMain::SetUpBehaviour()
+{
+    ui->UD_PasswordLength->SetRange(MinCount, MaxCount);
+    ui->UD_PasswordLength->SetAssociate(ui->Edit_PasswordLength);
+    ui->UD_NumberOfPasswords->SetRange(MinCount, MaxCount);
+    ui->UD_NumberOfPasswords->SetAssociate(ui->Edit_NumberOfPasswords);
+    for (QLineEdit* Edit : {ui->Edit_PasswordLength, ui->Edit_NumberOfPasswords}) {
+        Edit->setInputMethodHints(Qt::ImhDigitsOnly);
+        Edit->installEventFilter(this);
+    }
+
+    ui->CB_CustomFormat->setCurrentIndex(-1);
+    ui->CB_CustomFormat->setEditText(QString());
+    connect(ui->Edit_CustomChars, &QLineEdit::textChanged, this,
+            &TFormMain::Edit_CustomCharsChange);
+    // Only the user's own changes tick the box: typing, or picking a preset.
+    connect(ui->CB_CustomFormat->lineEdit(), &QLineEdit::textEdited, this,
+            &TFormMain::CB_CustomFormatChange);
+    connect(ui->CB_CustomFormat, &QComboBox::activated, this, &TFormMain::CB_CustomFormatChange);
+
+    // Every control that takes keys hands the window's shortcuts on to it.
+    for (QWidget* Widget :
+         std::initializer_list<QWidget*>{ui->Edit_CustomChars, ui->CB_CustomFormat,
+                                         ui->CB_CustomFormat->lineEdit(), ui->Memo_Passwords}) {
+        Widget->installEventFilter(this);
+    }
+    ui->ClientArea->installEventFilter(this);
+
+    if (qApp) {
+        connect(qApp, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { FormCloseQuery(); });
+    }
+}
+
+void TFormMain::ApplySizeConstraints()
+{
+    // The client area's screen origin while the window stands at (0, 0): the
+    // left frame, and the top frame, caption and menu bar. The minimum spans
+    // the group box with its left margin repeated on the right, and the button
+    // with one menu bar height below it.
+    const QRect Frame = frameGeometry();
+    const QRect Inner = geometry();
+    const int LeftFrame = Inner.left() - Frame.left();
+    const int TopFrame = Inner.top() - Frame.top();
+    const int RightFrame = Frame.right() - Inner.right();
+    const int BottomFrame = Frame.bottom() - Inner.bottom();
+    const int MenuHeight =
+        std::max(ui->MainMenu->sizeHint().height(), ui->MainMenu->heightForWidth(width()));
+    const int Ox = LeftFrame;
+    const int Oy = TopFrame + MenuHeight;
+    const QRect Group = ui->GB_Parameters->geometry();
+    const QRect Button = ui->BB_Generate->geometry();
+    const int MinWidth = Ox + 2 * Group.left() + Group.width();
+    const int MinHeight = Oy + Button.top() + Button.height() + GetMenuBarHeight();
+    // Qt's minimum excludes the frame that the outer sizes above include.
+    setMinimumSize(MinWidth - LeftFrame - RightFrame, MinHeight - TopFrame - BottomFrame);
+}
+
+void TFormMain::LoadOptions(const TPasswordOptions& Options)
+{
+    // The order in which the settings are read: the two texts before their
+    // flags, so that a stored flag wins over the ticking the text causes.
+    ui->UD_PasswordLength->SetPosition(std::clamp(Options.PasswordLength, MinCount, MaxCount));
+    ui->UD_NumberOfPasswords->SetPosition(
+        std::clamp(Options.NumberOfPasswords, MinCount, MaxCount));
+    ui->CB_UseLowerLetters->setChecked(Options.UseLowerLetters);
+    ui->CB_UseUpperLetters->setChecked(Options.UseUpperLetters);
+    ui->CB_UseDigits->setChecked(Options.UseDigits);
+    ui->CB_DoubleDigitProbability->setChecked(Options.DoubleDigitProbability);
+    ui->CB_NoSimilarChars->setChecked(Options.NoSimilarChars);
+    ui->Edit_CustomChars->setText(Options.CustomChars);
+    ui->CB_CustomFormat->setEditText(Options.CustomFormat);
+    ui->CB_UseCustomChars->setChecked(Options.UseCustomChars);
+    ui->CB_UseCustomFormat->setChecked(Options.UseCustomFormat);
+}
+
+TPasswordOptions TFormMain::ReadOptions()
+{
+    TPasswordOptions Options;
+    Options.PasswordLength = ui->UD_PasswordLength->Position();
+    Options.NumberOfPasswords = ui->UD_NumberOfPasswords->Position();
+    Options.UseLowerLetters = ui->CB_UseLowerLetters->isChecked();
+    Options.UseUpperLetters = ui->CB_UseUpperLetters->isChecked();
+    Options.UseDigits = ui->CB_UseDigits->isChecked();
+    Options.DoubleDigitProbability = ui->CB_DoubleDigitProbability->isChecked();
+    Options.NoSimilarChars = ui->CB_NoSimilarChars->isChecked();
+    Options.UseCustomChars = ui->CB_UseCustomChars->isChecked();
+    Options.CustomChars = ui->Edit_CustomChars->text();
+    Options.UseCustomFormat = ui->CB_UseCustomFormat->isChecked();
+    Options.CustomFormat = ui->CB_CustomFormat->currentText();
+    return Options;
+}
+
+void TFormMain::SetAboutForm(TFormAbout* FormAbout)
+{
+    FFormAbout = FormAbout;
+}
+
+void TFormMain::ShowCentered()
+{
+    QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (Screen) {
+        const QRect Area = Screen->availableGeometry();
+        const QSize Size = frameGeometry().size();
+        move(Area.left() + (Area.width() - Size.width()) / 2,
+             Area.top() + (Area.height() - Size.height()) / 2);
+    }
+    ui->Edit_PasswordLength->setFocus(Qt::OtherFocusReason);
+    show();
+    ActionSelectAllUpdate();
+}
+
+// The pane ----------------------------------------------------------------
+
+QString TFormMain::PasswordsText() const
+{
+    // The raw text keeps every character as typed (toPlainText would turn a
+    // no-break space into a space); blocks are the pane's lines.
+    QString Text = ui->Memo_Passwords->document()->toRawText();
+    Text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
+    return Text;
+}
+
+QStringList TFormMain::PasswordLines() const
+{
+    QStringList Lines;
+    const QTextDocument* Document = ui->Memo_Passwords->document();
+    Lines.reserve(Document->blockCount());
+    for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next()) {
+        Lines.append(Block.text());
+    }
+    if (!Lines.isEmpty() && Lines.last().isEmpty()) {
+        Lines.removeLast();
+    }
+    return Lines;
+}
+
+void TFormMain::WritePasswordLines(const QStringList& Lines)
+{
+    QTextDocument* Document = ui->Memo_Passwords->document();
+    QTextCursor Cursor(Document);
+    Cursor.beginEditBlock();
+    QTextBlock Block = Document->begin();
+    for (const QString& Line : Lines) {
+        if (!Block.isValid()) {
+            break;
+        }
+        const QTextBlock Next = Block.next();
+        if (Block.text() != Line) {
+            Cursor.setPosition(Block.position());
+            Cursor.setPosition(Block.position() + Block.length() - 1, QTextCursor::KeepAnchor);
+            Cursor.insertText(Line);
+        }
+        Block = Next;
+    }
+    Cursor.endEditBlock();
+}
+
+void TFormMain::SavePasswordsTo(const QString& FileName, const QString& EncodingName)
+{
+    WritePasswordListFile(FileName, PasswordsText(), EncodingName);
+}
+
+void TFormMain::LayOutClientArea()
+{
+    // The pane keeps its distances to all four sides; the group box and the
+    // button stay where they are.
+    const QSize Client = ui->ClientArea->size();
+    ui->Memo_Passwords->setGeometry(352, 16, std::max(0, Client.width() - 352 - 16),
+                                    std::max(0, Client.height() - 16 - 16));
+}
+
+// Event handling ------------------------------------------------------------
+
+bool TFormMain::IsActionShortcut(const QKeyEvent* Key) const
+{
+    const QKeySequence Pressed(
+        QKeyCombination(Key->modifiers() & ~Qt::KeypadModifier, Qt::Key(Key->key())));
+    return std::any_of(FActions.begin(), FActions.end(), [&](const QAction* Action) {
+        return Action->isEnabled() && !Action->shortcut().isEmpty() &&
+               Action->shortcut().matches(Pressed) == QKeySequence::ExactMatch;
+    });
+}
+
+bool TFormMain::eventFilter(QObject* Watched, QEvent* Event)
+{
+    switch (Event->type()) {
+    case QEvent::ShortcutOverride:
+        // A control would keep some of these keys for itself (Ctrl+U, Ctrl+A);
+        // the window's shortcuts work wherever the focus is. A disabled action
+        // (Select All outside the edits) leaves the key to the control.
+        if (IsActionShortcut(static_cast<QKeyEvent*>(Event))) {
+            return true;
+        }
+        break;
+    case QEvent::KeyPress: {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        if ((Watched == ui->Edit_PasswordLength || Watched == ui->Edit_NumberOfPasswords) &&
+            IsNonDigitInput(Key)) {
+            return true; // the numeric edits take digit keys only
+        }
+        if (Watched == ui->Memo_Passwords &&
+            (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) &&
+            (Key->modifiers() & Qt::ShiftModifier)) {
+            // A soft line break would make one list entry look like two.
+            ui->Memo_Passwords->textCursor().insertBlock();
+            ui->Memo_Passwords->ensureCursorVisible();
+            return true;
+        }
+        break;
+    }
+    case QEvent::InputMethod:
+        if (Watched == ui->Edit_PasswordLength || Watched == ui->Edit_NumberOfPasswords) {
+            const QString Commit = static_cast<QInputMethodEvent*>(Event)->commitString();
+            if (std::any_of(Commit.begin(), Commit.end(),
+                            [](QChar C) { return C < u'0' || C > u'9'; })) {
+                return true;
+            }
+        }
+        break;
+    case QEvent::FocusOut: {
+        // Leaving the edit for another control of this window; switching to
+        // another window or a popup is no exit.
+        const auto Reason = static_cast<QFocusEvent*>(Event)->reason();
+        if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason) {
+            if (Watched == ui->Edit_PasswordLength) {
+                Edit_PasswordLengthExit();
+            } else if (Watched == ui->Edit_NumberOfPasswords) {
+                Edit_NumberOfPasswordsExit();
+            }
+        }
+        break;
+    }
+    case QEvent::Resize:
+        if (Watched == ui->ClientArea) {
+            LayOutClientArea();
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TFormMain::closeEvent(QCloseEvent* Event)
+{
+    FormCloseQuery();
+    Event->accept();
+}
+
+void TFormMain::FormCloseQuery()
+{
+    try {
+        SaveSettings(ReadOptions());
+    } catch (const EKestrixError& Error) {
+        ShowMessageBox(TMessageKind::Warning, SCaptionWarning, Error.Message());
+    } catch (const std::exception& Error) {
+        ShowMessageBox(TMessageKind::Warning, SCaptionWarning,
+                       QString::fromLocal8Bit(Error.what()));
+    }
+}
+
+// Control handlers ------------------------------------------------------------
+
+namespace {
+
+void NormaliseNumericEdit(QLineEdit* Edit, TUpDown* UpDown)
+{
+    int Value = 0;
+    if (!ParseEditInteger(Edit->text(), Value)) {
+        Value = UpDown->Position();
+    }
+    UpDown->SetPosition(Value);
+    Edit->setText(QString::number(UpDown->Position()));
+}
+
+void TickFor(QCheckBox* Box, const QString& Text)
+{
+    Box->setChecked(!Text.isEmpty());
+}
+
+} // namespace
+
+void TFormMain::Edit_PasswordLengthExit()
+{
+    NormaliseNumericEdit(ui->Edit_PasswordLength, ui->UD_PasswordLength);
+}
+
+void TFormMain::Edit_NumberOfPasswordsExit()
+{
+    NormaliseNumericEdit(ui->Edit_NumberOfPasswords, ui->UD_NumberOfPasswords);
+}
+
+void TFormMain::Edit_CustomCharsChange()
+{
+    TickFor(ui->CB_UseCustomChars, ui->Edit_CustomChars->text());
+}
+
+void TFormMain::CB_CustomFormatChange()
+{
+    TickFor(ui->CB_UseCustomFormat, ui->CB_CustomFormat->currentText());
+}
+
+// Actions ----------------------------------------------------------------------
+
+void TFormMain::ActionSelectAllUpdate()
+{
+    const QWidget* Focused = focusWidget();
+    ui->ActionSelectAll->setEnabled(
+        Focused && (Focused == ui->Edit_PasswordLength || Focused == ui->Edit_NumberOfPasswords ||
+                    Focused == ui->Edit_CustomChars || Focused == ui->Memo_Passwords));
+}
+
+void TFormMain::ActionSelectAllExecute()
+{
+    QWidget* Focused = focusWidget();
+    if (auto* Edit = qobject_cast<QLineEdit*>(Focused)) {
+        Edit->selectAll();
+    } else if (Focused == ui->Memo_Passwords) {
+        ui->Memo_Passwords->selectAll();
+    }
+}
+
+void TFormMain::GeneratePasswordsIntoPane()
+{
+    TBusyCursor Busy;
+    const TPasswordOptions Options = ReadOptions();
+    ui->Memo_Passwords->clear();
+    TTextTarget Target;
+    Target.Reserve(qsizetype(Options.NumberOfPasswords) * (Options.PasswordLength + 2));
+    if (GeneratePasswords(Options, Target, IsPasswordAscii) == TGenerateResult::EmptyPool) {
+        // The box is the user's to answer, so not under the busy cursor.
+        RestoreDefaultCursor();
+        ShowMessageBox(TMessageKind::Warning, SCaptionWarning, SEmptyPool);
+        return;
+    }
+    // One piece into the pane: a million characters go in at once.
+    ui->Memo_Passwords->setPlainText(Target.Text());
+}
+
+void TFormMain::ActionGenerateExecute()
+{
+    RunGuarded([this] { GeneratePasswordsIntoPane(); });
+}
+
+void TFormMain::ActionCloseExecute()
+{
+    close();
+}
+
+bool TFormMain::RunSaveDialog(QString& FileName, QString& EncodingName)
+{
+    QFileDialog Dialog(this);
+    Dialog.setObjectName(QStringLiteral("SaveDialog"));
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    const QString TextFiles = QStringLiteral("Text files (*.txt)");
+    const QString AllFiles = QStringLiteral("All files (*.*)");
+    Dialog.setNameFilters({TextFiles, AllFiles});
+    Dialog.setDefaultSuffix(QStringLiteral("txt"));
+    Dialog.setSizeGripEnabled(true);
+    // "*.*" is every file here, as the caption promises, names without a
+    // period included.
+    if (auto* Model = Dialog.findChild<QFileSystemModel*>()) {
+        connect(&Dialog, &QFileDialog::filterSelected, Model,
+                [Model, AllFiles](const QString& Filter) {
+                    if (Filter == AllFiles) {
+                        Model->setNameFilters({QStringLiteral("*")});
+                    }
+                });
+    }
+    Dialog.selectNameFilter(FSaveNameFilter.isEmpty() ? TextFiles : FSaveNameFilter);
+    if (Dialog.selectedNameFilter() == AllFiles) {
+        if (auto* Model = Dialog.findChild<QFileSystemModel*>()) {
+            Model->setNameFilters({QStringLiteral("*")});
+        }
+    }
+    if (!FSaveFileName.isEmpty()) {
+        Dialog.selectFile(FSaveFileName);
+    }
+
+    // The encoding list, below the file-type box.
+    auto* EncodingLabel = new QLabel(QStringLiteral("Encoding:"), &Dialog);
+    EncodingLabel->setObjectName(QStringLiteral("Label_Encoding"));
+    auto* EncodingBox = new QComboBox(&Dialog);
+    EncodingBox->setObjectName(QStringLiteral("CB_Encoding"));
+    EncodingBox->setEditable(false);
+    EncodingBox->addItems(EncodingNames());
+    EncodingBox->setCurrentIndex(std::clamp(FSaveEncodingIndex, 0, int(EncodingBox->count()) - 1));
+    EncodingLabel->setBuddy(EncodingBox);
+    if (auto* Grid = qobject_cast<QGridLayout*>(Dialog.layout())) {
+        int Row = Grid->rowCount();
+        if (auto* TypeBox = Dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            int TypeRow = 0, Column = 0, RowSpan = 0, ColumnSpan = 0;
+            const int Index = Grid->indexOf(TypeBox);
+            if (Index >= 0) {
+                Grid->getItemPosition(Index, &TypeRow, &Column, &RowSpan, &ColumnSpan);
+                Row = std::max(Row, TypeRow + RowSpan);
+            }
+        }
+        Grid->addWidget(EncodingLabel, Row, 0);
+        Grid->addWidget(EncodingBox, Row, 1);
+    }
+
+    const bool Accepted = Dialog.exec() == QDialog::Accepted;
+    FSaveEncodingIndex = EncodingBox->currentIndex(); // kept after a cancel too
+    if (!Accepted || Dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    FSaveFileName = Dialog.selectedFiles().constFirst();
+    FSaveNameFilter = Dialog.selectedNameFilter();
+    FileName = FSaveFileName;
+    EncodingName = EncodingBox->currentText();
+    return true;
+}
+
+void TFormMain::ActionSavePasswordsExecute()
+{
+    RunGuarded([this] {
+        QString FileName;
+        QString EncodingName;
+        if (RunSaveDialog(FileName, EncodingName)) {
+            SavePasswordsTo(FileName, EncodingName);
+        }
+    });
+}
+
+void TFormMain::ActionShowCharactersExecute()
+{
+    RunGuarded([this] {
+        ShowMessageBox(TMessageKind::Information, SCaptionInformation,
+                       SCharactersToBeUsed + QStringLiteral("\r\r") +
+                           BuildCharacterPool(ReadOptions()));
+    });
+}
+
+void TFormMain::ActionCheckUniquenessExecute()
+{
+    RunGuarded([this] {
+        QString Duplicate;
+        if (LinesAreUnique(PasswordLines(), true, &Duplicate)) {
+            ShowMessageBox(TMessageKind::Information, SCaptionInformation, SNoDuplicates);
+        } else {
+            ShowMessageBox(TMessageKind::Warning, SCaptionWarning,
+                           SFoundDuplicate + QStringLiteral("\r\r") + Duplicate);
+        }
+    });
+}
+
+void TFormMain::ActionUpperCaseExecute()
+{
+    RunGuarded([this] {
+        QStringList Lines = PasswordLines();
+        UpperCaseLines(Lines);
+        WritePasswordLines(Lines);
+    });
+}
+
+void TFormMain::ActionLowerCaseExecute()
+{
+    RunGuarded([this] {
+        QStringList Lines = PasswordLines();
+        LowerCaseLines(Lines);
+        WritePasswordLines(Lines);
+    });
+}
+
+void TFormMain::ActionRandomCaseExecute()
+{
+    RunGuarded([this] {
+        QStringList Lines = PasswordLines();
+        RandomCaseLines(Lines);
+        WritePasswordLines(Lines);
+    });
+}
+
+void TFormMain::ActionWebsiteExecute()
+{
+    OpenDocument(QStringLiteral(KESTRIX_WEBSITE_URL));
+}
+
+void TFormMain::ActionForumExecute()
+{
+    OpenDocument(QStringLiteral(KESTRIX_FORUM_URL));
+}
+
+void TFormMain::ActionVersionHistoryExecute()
+{
+    OpenDocument(QStringLiteral("History.txt"));
+}
+
+void TFormMain::ActionAboutExecute()
+{
+    if (FFormAbout) {
+        FFormAbout->ShowAbout();
+    }
+}
+
+void TFormMain::MI_CommandLineHelpClick()
+{
+    ShowMessageBox(TMessageKind::Information, SCaptionInformation,
+                   SCommandLineHelp.arg(QStringLiteral("/file"), QStringLiteral("/clipboard")));
+}

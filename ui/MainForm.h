@@ -1,0 +1,110 @@
+#pragma once
+
+#include "generation/PasswordOptions.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class TFormAbout;
+
+namespace Ui {
+class TFormMain;
+}
+
+// The main window: the options on the left, the Generate button below them,
+// the password list on the right, and every command as an action with its
+// shortcut and menu item.
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Builds the window with the design values, fixes its minimum size, then
+    // puts Options into the controls in the order the settings are read (so
+    // that the stored flags win over the automatic ticking) and PasswordsText
+    // into the pane.
+    TFormMain(const TPasswordOptions& Options, const QString& PasswordsText, bool IsPasswordAscii,
+              QWidget* Parent = nullptr);
+    ~TFormMain() override;
+
+    void SetAboutForm(TFormAbout* FormAbout);
+
+    // The first show: centred in the screen's work area, focus in the length edit.
+    void ShowCentered();
+
+    // The options as the controls hold them now, the two spinner positions
+    // re-read from their edits.
+    TPasswordOptions ReadOptions();
+
+    // The pane's whole text: its lines joined by CR LF, exactly as it holds them.
+    QString PasswordsText() const;
+    // The pane's lines; an empty last line is not counted.
+    QStringList PasswordLines() const;
+    // Replaces the first Lines.size() lines of the pane in place.
+    void WritePasswordLines(const QStringList& Lines);
+
+    // Writes the pane's whole text to FileName in the named encoding, as the
+    // save action does after its dialog. Errors pass to the caller.
+    void SavePasswordsTo(const QString& FileName, const QString& EncodingName);
+
+    // Set by every batch that gets past the empty-pool check.
+    bool IsPasswordAscii = false;
+
+public Q_SLOTS:
+    void ActionSelectAllExecute();
+    void ActionSelectAllUpdate();
+    void ActionGenerateExecute();
+    void ActionCloseExecute();
+    void ActionSavePasswordsExecute();
+    void ActionShowCharactersExecute();
+    void ActionCheckUniquenessExecute();
+    void ActionUpperCaseExecute();
+    void ActionLowerCaseExecute();
+    void ActionRandomCaseExecute();
+    void ActionWebsiteExecute();
+    void ActionForumExecute();
+    void ActionVersionHistoryExecute();
+    void ActionAboutExecute();
+    void MI_CommandLineHelpClick();
+
+    void Edit_PasswordLengthExit();
+    void Edit_NumberOfPasswordsExit();
+    void Edit_CustomCharsChange();
+    void CB_CustomFormatChange();
+
+    // The close query: saves the settings, shows a failure as a warning, and
+    // never keeps the window open.
+    void FormCloseQuery();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void SetUpFonts();
+    void SetUpActions();
+    void SetUpMenu();
+    void SetUpBehaviour();
+    void ApplySizeConstraints();
+    void LoadOptions(const TPasswordOptions& Options);
+    void LayOutClientArea();
+    void GeneratePasswordsIntoPane();
+    // The save dialog; false when cancelled. Remembers its choices for the run.
+    bool RunSaveDialog(QString& FileName, QString& EncodingName);
+    bool IsActionShortcut(const QKeyEvent* Key) const;
+
+    const std::unique_ptr<Ui::TFormMain> ui;
+    QObject* FActionManager = nullptr;
+    QList<QAction*> FActions;
+    TFormAbout* FFormAbout = nullptr;
+
+    // What the save dialog offers again at its next opening.
+    QString FSaveFileName;
+    QString FSaveNameFilter;
+    int FSaveEncodingIndex = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+// An up-down spinner bound to a line edit, in the manner of a classic up-down
+// control: two arrow buttons, no focus of its own, a position held within its
+// range without wrap-around, and the Up and Down keys of the edit stepping it.
+// The edit is the truth while the user types: every query of the position
+// first re-reads the edit's text.
+class TUpDown : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TUpDown(QWidget* Parent = nullptr);
+
+    // Binds Edit; its current text becomes the position where it is valid.
+    void SetAssociate(QLineEdit* Edit);
+    QLineEdit* Associate() const { return FAssociate; }
+
+    void SetRange(int Min, int Max);
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+
+    // The position, re-read from the edit first: a whole decimal number within
+    // the range becomes the position, anything else leaves the last one.
+    int Position();
+    // Sets the position held within the range; the edit shows it in plain digits.
+    void SetPosition(int Value);
+    // Moves the position by Delta steps (re-read first), stopping at the ends.
+    void Step(int Delta);
+
+    // Up and Down keys of the bound edit.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void ReadAssociate();
+    void ShowPosition();
+
+    QLineEdit* FAssociate = nullptr;
+    QToolButton* FUp = nullptr;
+    QToolButton* FDown = nullptr;
+    int FMin = 0;
+    int FMax = 100;
+    int FPosition = 0;
+};
