@@ -110,7 +110,7 @@ BENCHMARK(BM_PairwiseLinesAreUnique)->Args({1000, 1000})->Unit(benchmark::kMilli
 // A pasted list, at two sizes to show how the time grows.
 BENCHMARK(BM_LinesAreUnique)->Args({10000, 20})->Args({100000, 20})->Unit(benchmark::kMillisecond);
 
-// Prints the console table and keeps the real time of each run for the ratios.
+// Prints the console table and keeps the times of each run for the ratios.
 class TRatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -119,24 +119,26 @@ public:
         ConsoleReporter::ReportRuns(Runs);
         for (const Run& R : Runs) {
             if (R.run_type == Run::RT_Iteration && !R.error_occurred)
-                FTimes[R.benchmark_name()] = R.GetAdjustedRealTime();
+                FTimes[R.benchmark_name()] = {R.GetAdjustedRealTime(), R.GetAdjustedCPUTime()};
         }
     }
 
+    // Both clocks: on a busy machine the wall clock also counts other work.
     void PrintRatio(const char* Label, const std::string& Numerator, const std::string& Denominator,
                     double Goal) const
     {
         const auto N = FTimes.find(Numerator);
         const auto D = FTimes.find(Denominator);
-        if (N == FTimes.end() || D == FTimes.end() || D->second <= 0)
+        if (N == FTimes.end() || D == FTimes.end() || D->second.first <= 0 || D->second.second <= 0)
             return;
-        const double Ratio = N->second / D->second;
-        std::printf("%s: %.3f (goal below %g) %s\n", Label, Ratio, Goal,
-                    Ratio < Goal ? "met" : "NOT MET");
+        const double Real = N->second.first / D->second.first;
+        const double Cpu = N->second.second / D->second.second;
+        std::printf("%s: %.3f real, %.3f CPU (goal below %g): %s\n", Label, Real, Cpu, Goal,
+                    Cpu < Goal ? "met" : "NOT MET");
     }
 
 private:
-    std::map<std::string, double> FTimes;
+    std::map<std::string, std::pair<double, double>> FTimes;
 };
 
 } // namespace
