@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -374,12 +375,17 @@ private slots:
     void clipboardServesBatch_data();
     void clipboardServesBatch();
     void clipboardServerLeavesOutputsAlone();
+    void emptyPoolWarningIsTheOnlyWindow();
+    void failedRunShowsBoxThenWindow();
 
 private:
     QString RequireXvfb();
     QProcessEnvironment DisplayEnvironment();
     QByteArray ReadClipboard(const QString& Target = {});
     bool TakeClipboard(const QByteArray& Text);
+    QStringList Xdotool(const QStringList& Args);
+    QString WaitForWindow(const QString& Title);
+    bool PressKeys(const QString& Window, const QString& Keys);
 
     std::unique_ptr<QProcess> FXvfb;
     QString FDisplay;
@@ -483,6 +489,49 @@ bool TestCommandLine::TakeClipboard(const QByteArray& Text)
     Xclip.write(Text);
     Xclip.closeWriteChannel();
     return Xclip.waitForFinished(10000) && Xclip.exitCode() == 0;
+}
+
+QStringList TestCommandLine::Xdotool(const QStringList& Args)
+{
+    QProcess Xdo;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(u"DISPLAY"_s, FDisplay);
+    Xdo.setProcessEnvironment(Env);
+    Xdo.start(u"xdotool"_s, Args);
+    if (!Xdo.waitForFinished(10000)) {
+        Xdo.kill();
+        Xdo.waitForFinished(5000);
+        return {};
+    }
+    return QString::fromUtf8(Xdo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The one visible window whose title is exactly Title, once it has appeared.
+// xdotool matches names without regard to case, so the title is checked again.
+QString TestCommandLine::WaitForWindow(const QString& Title)
+{
+    for (int Try = 0; Try < 150; ++Try) {
+        const QStringList Ids = Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s,
+                                         u"^%1$"_s.arg(QRegularExpression::escape(Title))});
+        for (const QString& Id : Ids)
+            if (Xdotool({u"getwindowname"_s, Id}) == QStringList{Title})
+                return Id;
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+// Without a window manager the window is given the focus directly.
+bool TestCommandLine::PressKeys(const QString& Window, const QString& Keys)
+{
+    Xdotool({u"windowfocus"_s, u"--sync"_s, Window});
+    QTest::qWait(200);
+    QProcess Xdo;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(u"DISPLAY"_s, FDisplay);
+    Xdo.setProcessEnvironment(Env);
+    Xdo.start(u"xdotool"_s, {u"key"_s, Keys});
+    return Xdo.waitForFinished(10000) && Xdo.exitCode() == 0;
 }
 
 // ---- /file: the batch in the file -------------------------------------------------------------
@@ -1086,8 +1135,8 @@ void TestCommandLine::errorBoxLayout()
 
     const TRun Run = Box.Run({u"/file"_s, u"adir"_s});
     VERIFY_RUN(Run, 1);
+    // The two CRs make one empty line between the two texts.
     QCOMPARE(Run.Err, QByteArray("kestrix: Error occurred while running in command line mode.\n"
-                                 "kestrix:\n"
                                  "kestrix:\n"
                                  "kestrix: EFCreateError: Cannot create file \"") +
                           QFile::encodeName(Box.Cwd()) + "/adir\". " + SystemText(EISDIR).toUtf8() +
@@ -1349,6 +1398,87 @@ void TestCommandLine::clipboardServerLeavesOutputsAlone()
 
     QVERIFY(TakeClipboard("after"));
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+}
+
+// With a display the empty-pool warning is a real box, and the only window.
+void TestCommandLine::emptyPoolWarningIsTheOnlyWindow()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s})));
+    QProcess Kestrix;
+    Kestrix.setProcessEnvironment(DisplayEnvironment());
+    Kestrix.setWorkingDirectory(Box.Cwd());
+    Kestrix.start(Box.Exe(), {u"/file"_s, u"out.txt"_s});
+    QVERIFY(Kestrix.waitForStarted(10000));
+    const auto Stop = qScopeGuard([&Kestrix] {
+        if (Kestrix.state() != QProcess::NotRunning) {
+            Kestrix.kill();
+            Kestrix.waitForFinished(5000);
+        }
+    });
+
+    const QString Warning = WaitForWindow(u"Warning"_s);
+    QVERIFY2(!Warning.isEmpty(), "no Warning box appeared");
+    QCOMPARE(Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"."_s}), QStringList{Warning});
+    // The file is written once the box has been closed.
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
+    QVERIFY(PressKeys(Warning, u"Return"_s));
+
+    QVERIFY2(Kestrix.waitForFinished(15000), "still running after the warning was closed");
+    QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(Kestrix.readAllStandardError(), QByteArray());
+    QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), Utf8Mark);
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// A failed run with a display: the application's error box, then the main
+// window as in an interactive start, whose close query stores the options as
+// they were loaded.
+void TestCommandLine::failedRunShowsBoxThenWindow()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    // Named so that the box caption ("Gen") differs from the window's ("Kestrix").
+    TSandbox Box(u"Gen.bin"_s);
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
+                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=x"_s})));
+    QProcess Kestrix;
+    Kestrix.setProcessEnvironment(DisplayEnvironment());
+    Kestrix.setWorkingDirectory(Box.Cwd());
+    Kestrix.start(Box.Exe(), {u"/file"_s, u"nosuch/out.txt"_s});
+    QVERIFY(Kestrix.waitForStarted(10000));
+    const auto Stop = qScopeGuard([&Kestrix] {
+        if (Kestrix.state() != QProcess::NotRunning) {
+            Kestrix.kill();
+            Kestrix.waitForFinished(5000);
+        }
+    });
+
+    const QString ErrorBox = WaitForWindow(u"Gen"_s);
+    QVERIFY2(!ErrorBox.isEmpty(), "no error box captioned Gen appeared");
+    QCOMPARE(Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"."_s}),
+             QStringList{ErrorBox});
+    QVERIFY(PressKeys(ErrorBox, u"Return"_s));
+
+    const QString Window = WaitForWindow(u"Kestrix"_s);
+    QVERIFY2(!Window.isEmpty(), "the main window did not open after the error box");
+    QVERIFY(Kestrix.state() != QProcess::NotRunning);
+    QVERIFY(PressKeys(Window, u"alt+F4"_s));
+
+    QVERIFY2(Kestrix.waitForFinished(15000), "still running after Alt+F4");
+    QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(ReadAll(Box.SettingsPath()),
+             Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
+                       u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"DoubleDigitProbability=1"_s,
+                       u"NoSimilarChars=1"_s, u"UseCustomChars=1"_s, u"UseCustomFormat=0"_s,
+                       u"CustomChars=x"_s, u"CustomFormat="_s}));
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
