@@ -15,6 +15,11 @@ public:
     virtual void Add(const QString& Line) = 0;
     virtual QString Text() const = 0;
     virtual void SetText(const QString& Text) = 0;
+    // A hint of the size the text will reach (code units); a target may ignore it.
+    virtual void Reserve(qsizetype Size) { (void)Size; }
+    // SetText(TrimTrailingLineBreaks(Text())): the last step of a batch. A
+    // target that holds its text may do the same in place.
+    virtual void TrimText();
 };
 
 // A target that only holds the text (the command-line mode, tests, and the
@@ -26,8 +31,8 @@ public:
     void Add(const QString& Line) override;
     QString Text() const override { return FText; }
     void SetText(const QString& Text) override;
-
-    void Reserve(qsizetype Size) { FText.reserve(Size); }
+    void Reserve(qsizetype Size) override { FText.reserve(Size); }
+    void TrimText() override;
 
 private:
     QString FText;
