@@ -839,19 +839,19 @@ void TestCommandLine::fileCreatedForOwnerOnly()
 // /file shows nothing, so it must not need (or touch) a display of any kind.
 void TestCommandLine::fileNeedsNoDisplay_data()
 {
-    QTest::addColumn<QString>("display"); // "xvfb": the test's own X server
+    QTest::addColumn<QString>("display"); // "xvfb": the test's own server; "dead": none
     QTest::addColumn<QString>("wayland");
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("writes");
 
     const QStringList File = {u"/file"_s, u"out.txt"_s};
     QTest::addRow("no display") << QString() << QString() << File << true;
-    QTest::addRow("X display without a server") << u":239"_s << QString() << File << true;
+    QTest::addRow("X display without a server") << u"dead"_s << QString() << File << true;
     QTest::addRow("Wayland display without a server")
         << QString() << u"kestrix-test-no-such-socket"_s << File << true;
     QTest::addRow("live X display") << u"xvfb"_s << QString() << File << true;
     QTest::addRow("unrecognised switch, X display without a server")
-        << u":239"_s << QString() << QStringList{u"/help"_s, u"out.txt"_s} << false;
+        << u"dead"_s << QString() << QStringList{u"/help"_s, u"out.txt"_s} << false;
 }
 
 void TestCommandLine::fileNeedsNoDisplay()
@@ -866,7 +866,14 @@ void TestCommandLine::fileNeedsNoDisplay()
         QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
         Env = DisplayEnvironment();
     } else {
-        QVERIFY(!QFileInfo::exists(u"/tmp/.X11-unix/X239"_s));
+        if (display == u"dead"_s) {
+            // A display number that no server listens on.
+            int Number = 239;
+            while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)) ||
+                   QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)))
+                ++Number;
+            display = u":%1"_s.arg(Number);
+        }
         Env = ChildEnvironment(display, wayland);
     }
 
