@@ -82,8 +82,14 @@ void TFormAbout::CenterOverMainWindow()
     if (!FMainWindow)
         return;
     const QRect Main = FMainWindow->frameGeometry();
-    const QSize Own = frameGeometry().size();
-    move(Main.center() - QPoint(Own.width() / 2, Own.height() / 2));
+    // Before its first show the window has no frame yet; the main window's
+    // frame is the best guess of the one it will get.
+    QSize Own = frameGeometry().size();
+    if (Own == size())
+        Own += Main.size() - FMainWindow->size();
+    QRect Frame(QPoint(0, 0), Own);
+    Frame.moveCenter(Main.center());
+    move(Frame.topLeft());
 }
 
 bool TFormAbout::eventFilter(QObject* Watched, QEvent* Event)
@@ -162,9 +168,11 @@ void TFormAbout::FormShow()
 
 void TFormAbout::WMAfterShow()
 {
-    // Whatever the window system focused while showing, no control keeps it.
-    if (QWidget* Focused = focusWidget())
+    // No control keeps the focus: the window itself takes it, also when the
+    // window system activates the window only after this message.
+    if (QWidget* Focused = focusWidget(); Focused && Focused != this)
         Focused->clearFocus();
+    setFocus(Qt::OtherFocusReason);
 }
 
 bool TFormAbout::FormKeyPress(QKeyEvent* Event)
