@@ -1,0 +1,115 @@
+#include "common/MyConfig.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+class TestConfig : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void executablePath();
+    void settingsFileName_data();
+    void settingsFileName();
+    void settingsFileNameOfThisProcess();
+    void settingsFileNameForTesting();
+    void applicationTitle_data();
+    void applicationTitle();
+    void titleOfThisProcess();
+    void releaseDate();
+};
+
+void TestConfig::executablePath()
+{
+    const QString path = GetExecutablePath();
+    QVERIFY(path.startsWith(u'/'));
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("tst_config"));
+    QCOMPARE(QFileInfo(path).canonicalFilePath(), path);
+    QCOMPARE(GetExecutablePath(), path);
+}
+
+void TestConfig::settingsFileName_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no extension") << QStringLiteral("/opt/kestrix/kestrix")
+                                  << QStringLiteral("/opt/kestrix/kestrix.ini");
+    QTest::newRow("extension replaced")
+        << QStringLiteral("/opt/Kestrix.exe") << QStringLiteral("/opt/Kestrix.ini");
+    QTest::newRow("only the last extension")
+        << QStringLiteral("/usr/bin/kestrix.tar.gz") << QStringLiteral("/usr/bin/kestrix.tar.ini");
+    QTest::newRow("period in a folder name is no extension")
+        << QStringLiteral("/home/me/tools.d/kestrix")
+        << QStringLiteral("/home/me/tools.d/kestrix.ini");
+    QTest::newRow("name ending in a period")
+        << QStringLiteral("/bin/kestrix.") << QStringLiteral("/bin/kestrix.ini");
+    QTest::newRow("hidden file name")
+        << QStringLiteral("/bin/.kestrix") << QStringLiteral("/bin/.ini");
+    QTest::newRow("no folder") << QStringLiteral("kestrix.bin") << QStringLiteral("kestrix.ini");
+    QTest::newRow("backslash is part of the name on Linux")
+        << QStringLiteral("/bin/a.b\\kestrix") << QStringLiteral("/bin/a.ini");
+}
+
+void TestConfig::settingsFileName()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, expected);
+    QCOMPARE(SettingsFileNameFor(executable), expected);
+}
+
+void TestConfig::settingsFileNameOfThisProcess()
+{
+    // Runs before any test points the name elsewhere.
+    const QString expected = GetExecutablePath() + QStringLiteral(".ini");
+    QCOMPARE(GetSettingsFileName(), expected);
+    QCOMPARE(GetSettingsFileName(), expected);
+}
+
+void TestConfig::settingsFileNameForTesting()
+{
+    const QString computed = GetSettingsFileName();
+    SetSettingsFileNameForTesting(QStringLiteral("/tmp/elsewhere.ini"));
+    QCOMPARE(GetSettingsFileName(), QStringLiteral("/tmp/elsewhere.ini"));
+    SetSettingsFileNameForTesting(QString());
+    QCOMPARE(GetSettingsFileName(), computed);
+}
+
+void TestConfig::applicationTitle_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("KESTRIX.EXE") << QStringLiteral("C:/Tools/KESTRIX.EXE")
+                                 << QStringLiteral("Kestrix");
+    QTest::newRow("Kestrix") << QStringLiteral("/opt/Kestrix") << QStringLiteral("Kestrix");
+    QTest::newRow("kestrix stays lower case")
+        << QStringLiteral("/usr/bin/kestrix") << QStringLiteral("kestrix");
+    QTest::newRow("cut at the first period")
+        << QStringLiteral("/opt/KesTrix.Beta.exe") << QStringLiteral("Kestrix");
+    QTest::newRow("period in a folder")
+        << QStringLiteral("/opt/v1.2/KESTRIX") << QStringLiteral("Kestrix");
+    QTest::newRow("non-ASCII letters lowered")
+        << QStringLiteral("/opt/") + QString::fromUtf16(u"\u00C9T\u00C9")
+        << QString::fromUtf16(u"\u00C9t\u00E9");
+    QTest::newRow("name starting with a period") << QStringLiteral("/opt/.Kestrix") << QString();
+    QTest::newRow("no folder") << QStringLiteral("KESTRIX") << QStringLiteral("Kestrix");
+}
+
+void TestConfig::applicationTitle()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, expected);
+    QCOMPARE(ApplicationTitleFor(executable), expected);
+}
+
+void TestConfig::releaseDate()
+{
+    QCOMPARE(GetReleaseDate(), QDate(2015, 2, 25));
+}
+
+void TestConfig::titleOfThisProcess()
+{
+    QCOMPARE(GetApplicationTitle(), QStringLiteral("tst_config"));
+}
+
+QTEST_APPLESS_MAIN(TestConfig)
+#include "tst_config.moc"
