@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSessionManager>
@@ -139,6 +140,13 @@ QStringList WithAccessKeys(const QStringList& Captions)
     return Result;
 }
 
+// The height the window's layout gives its menu bar at Width.
+int MenuBarHeightFor(QMenuBar* Bar, int Width)
+{
+    const int ForWidth = Bar->heightForWidth(Width);
+    return ForWidth > 0 ? ForWidth : Bar->sizeHint().height();
+}
+
 } // namespace
 
 TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsText,
@@ -158,7 +166,10 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     SetUpMenu();
     SetUpBehaviour();
     move(0, 0);
-    resize(577, 369 + ui->MainMenu->sizeHint().height());
+    // The client area has the design size; the menu bar comes on top of it.
+    ensurePolished();
+    ui->MainMenu->ensurePolished();
+    resize(577, 369 + MenuBarHeightFor(ui->MainMenu, 577));
     LayOutClientArea();
 
     ApplySizeConstraints();
@@ -167,7 +178,14 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     this->IsPasswordAscii = IsPasswordAscii;
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // The application outlives the window; its signals must not reach the
+    // half-destroyed window while QWidget's destructor hides it.
+    if (qApp) {
+        disconnect(qApp, nullptr, this, nullptr);
+    }
+}
 
 void TFormMain::SetUpFonts()
 {
@@ -334,8 +352,7 @@ void TFormMain::ApplySizeConstraints()
     const int TopFrame = Inner.top() - Frame.top();
     const int RightFrame = Frame.right() - Inner.right();
     const int BottomFrame = Frame.bottom() - Inner.bottom();
-    const int MenuHeight =
-        std::max(ui->MainMenu->sizeHint().height(), ui->MainMenu->heightForWidth(width()));
+    const int MenuHeight = MenuBarHeightFor(ui->MainMenu, width());
     const int Ox = LeftFrame;
     const int Oy = TopFrame + MenuHeight;
     const QRect Group = ui->GB_Parameters->geometry();
@@ -389,14 +406,20 @@ void TFormMain::SetAboutForm(TFormAbout* FormAbout)
 void TFormMain::ShowCentered()
 {
     QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (Screen) {
+    const auto Centre = [this, Screen] {
         const QRect Area = Screen->availableGeometry();
         const QSize Size = frameGeometry().size();
         move(Area.left() + (Area.width() - Size.width()) / 2,
              Area.top() + (Area.height() - Size.height()) / 2);
-    }
+        return Size;
+    };
+    const QSize Before = Screen ? Centre() : QSize();
     ui->Edit_PasswordLength->setFocus(Qt::OtherFocusReason);
     show();
+    // The frame is known once the window is shown; centre again by it.
+    if (Screen && frameGeometry().size() != Before) {
+        Centre();
+    }
     ActionSelectAllUpdate();
 }
 

@@ -1,0 +1,1295 @@
+// The main window under the offscreen platform, driven by key and mouse events.
+
+#include "ui/MainForm.h"
+
+#include "common/KestrixErrors.h"
+#include "common/MyConfig.h"
+#include "common/MyFunctions.h"
+#include "common/MySettings.h"
+#include "platform/MessageBox.h"
+#include "platform/RandomSource.h"
+#include "ui/MyFunctionsGui.h"
+#include "ui/UpDown.h"
+#include "unit/ChildProcess.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TBox
+{
+    TMessageKind Kind;
+    QString Caption;
+    QString Text;
+};
+
+const QByteArray Utf8Mark("\xEF\xBB\xBF");
+
+const QString EmptyPoolWarning =
+    u"Selected parameters do not allow any characters to be used for generating a password."_s;
+
+// Bytes from the system generator, noting the cursor shape at the first draw.
+class TCursorWatchingSource : public TRandomByteSource
+{
+public:
+    bool SawDraw = false;
+    Qt::CursorShape ShapeAtDraw = Qt::ArrowCursor;
+    bool HadOverride = false;
+
+    void Fill(unsigned char* Buffer, std::size_t Size) override
+    {
+        if (!SawDraw) {
+            SawDraw = true;
+            const QCursor* Cursor = QGuiApplication::overrideCursor();
+            HadOverride = Cursor != nullptr;
+            ShapeAtDraw = Cursor ? Cursor->shape() : Qt::ArrowCursor;
+        }
+        for (std::size_t I = 0; I < Size; ++I) {
+            State ^= State << 13;
+            State ^= State >> 7;
+            State ^= State << 17;
+            Buffer[I] = static_cast<unsigned char>(State >> 24);
+        }
+    }
+
+private:
+    quint64 State = 0x9E3779B97F4A7C15ull;
+};
+
+// Runs Body on the save dialog once it is up; Body's result accepts (true) or
+// cancels (false) it. The dialog is closed whatever Body does, so a failed
+// check never leaves the test waiting in the dialog's loop.
+void OnSaveDialog(std::function<bool(QFileDialog&)> Body, bool* Seen = nullptr)
+{
+    auto Poll = std::make_shared<std::function<void(int)>>();
+    *Poll = [Body, Seen, Weak = std::weak_ptr<std::function<void(int)>>(Poll)](int Left) {
+        auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!Dialog) {
+            if (auto Again = Weak.lock(); Again && Left > 0) {
+                QTimer::singleShot(10, [Again, Left] { (*Again)(Left - 1); });
+            }
+            return;
+        }
+        if (Seen) {
+            *Seen = true;
+        }
+        const bool Accept = Body(*Dialog);
+        if (Accept) {
+            QMetaObject::invokeMethod(Dialog, "accept");
+        }
+        if (Dialog->isVisible()) {
+            Dialog->reject();
+        }
+    };
+    QTimer::singleShot(0, [Poll] { (*Poll)(500); });
+}
+
+QComboBox* EncodingBoxOf(QFileDialog& Dialog)
+{
+    return Dialog.findChild<QComboBox*>(u"CB_Encoding"_s);
+}
+
+QByteArray ReadAll(const QString& FileName)
+{
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return "<missing>";
+    }
+    return File.readAll();
+}
+
+QByteArray Utf16(const QString& Text, bool BigEndian)
+{
+    QByteArray Bytes;
+    for (const QChar C : Text) {
+        const char High = char(C.unicode() >> 8);
+        const char Low = char(C.unicode() & 0xFF);
+        Bytes.append(BigEndian ? High : Low);
+        Bytes.append(BigEndian ? Low : High);
+    }
+    return Bytes;
+}
+
+// A stand-in for xdg-open that records its arguments and pid, sleeps and
+// exits as the test says.
+const char FakeXdgOpen[] = "#!/bin/sh\n"
+                           "printf '%s\\n' \"$@\" > \"$KESTRIX_FAKE_DIR/args\"\n"
+                           "echo $$ > \"$KESTRIX_FAKE_DIR/pid\"\n"
+                           "sleep \"${KESTRIX_FAKE_SLEEP:-0}\"\n"
+                           "exit \"${KESTRIX_FAKE_STATUS:-0}\"\n";
+
+// True while a process with that id exists, a zombie included.
+bool ProcessExists(qint64 Pid)
+{
+    return Pid > 0 && QFileInfo::exists(u"/proc/%1"_s.arg(Pid));
+}
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void designValues();
+    void loadOrder_data();
+    void loadOrder();
+    void minimumSize();
+    void paneFollowsResize();
+    void showCentered();
+    void tabOrder();
+    void captionsFit();
+
+    void numericEditNormalisation_data();
+    void numericEditNormalisation();
+    void numericEditTakesDigitKeysOnly();
+    void spinnerStepsWithinRange();
+
+    void customCharsTicking();
+    void customFormatTicking();
+
+    void generateFillsPane();
+    void generateUsesTypedEdits_data();
+    void generateUsesTypedEdits();
+    void generateWithButton();
+    void emptyPoolWarning();
+    void paneTextIsExact();
+
+    void selectAll_data();
+    void selectAll();
+    void shortcutsReachActionsInEdits();
+
+    void actionList();
+    void menuTree();
+    void menuItemRunsAction();
+    void commandLineUse();
+    void versionHistoryMissingFile();
+
+    void openDocument_data();
+    void openDocument();
+    void openDocumentStartFailure();
+    void openDocumentLeavesNoZombie();
+
+    void saveBytesPerEncoding_data();
+    void saveBytesPerEncoding();
+    void saveDialogSettings();
+    void saveDialogRemembersChoices();
+    void saveDialogCancelWritesNothing();
+    void saveErrorReachesErrorBox();
+
+    void closeWritesSettings();
+    void closeQueryOnReadOnlyFolder();
+
+private:
+    TFormMain& Form();
+    template <typename T = QWidget> T* Control(const QString& Name)
+    {
+        T* Widget = Form().findChild<T*>(Name);
+        if (!Widget) {
+            qWarning() << "no control" << Name;
+        }
+        return Widget;
+    }
+    QAction* Action(const QString& Name) { return Form().findChild<QAction*>(Name); }
+    void FocusOn(QWidget* Widget);
+    void TypeInto(QLineEdit* Edit, const QString& Text);
+
+    std::unique_ptr<TFormMain> FForm;
+    std::unique_ptr<QTemporaryDir> FDir;
+    QList<TBox> FBoxes;
+    QString FOldCurrent;
+};
+
+TFormMain& TestMainForm::Form()
+{
+    if (!FForm) {
+        FForm = std::make_unique<TFormMain>(TPasswordOptions{}, QString(), false);
+        FForm->show();
+        QApplication::setActiveWindow(FForm.get());
+        if (!QTest::qWaitForWindowActive(FForm.get())) {
+            qWarning("the window did not become active");
+        }
+    }
+    return *FForm;
+}
+
+void TestMainForm::FocusOn(QWidget* Widget)
+{
+    Widget->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), Widget);
+}
+
+void TestMainForm::TypeInto(QLineEdit* Edit, const QString& Text)
+{
+    FocusOn(Edit);
+    Edit->selectAll();
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    QTest::keyClicks(Edit, Text);
+}
+
+void TestMainForm::initTestCase()
+{
+    QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
+}
+
+void TestMainForm::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    SetSettingsFileNameForTesting(FDir->filePath(u"kestrix.ini"_s));
+    FBoxes.clear();
+    SetMessageBoxHook([this](TMessageKind Kind, const QString& Caption, const QString& Text) {
+        FBoxes.append({Kind, Caption, Text});
+    });
+    FOldCurrent = QDir::currentPath();
+}
+
+void TestMainForm::cleanup()
+{
+    if (FForm) {
+        FForm->hide(); // no close query: the tests that want one close themselves
+        FForm.reset();
+    }
+    QDir::setCurrent(FOldCurrent);
+    SetMessageBoxHook({});
+    SetRandomByteSource(nullptr);
+    SetSettingsFileNameForTesting({});
+    FDir.reset();
+}
+
+// Layout and loading ---------------------------------------------------------
+
+void TestMainForm::designValues()
+{
+    TFormMain& F = Form();
+    QCOMPARE(F.objectName(), u"FormMain"_s);
+    QCOMPARE(F.windowTitle(), u"Kestrix"_s);
+    QVERIFY(!F.windowIcon().isNull());
+    QCOMPARE(F.ReadOptions(), TPasswordOptions{});
+    QCOMPARE(Control<QLineEdit>(u"Edit_PasswordLength"_s)->text(), u"10"_s);
+    QCOMPARE(Control<QLineEdit>(u"Edit_NumberOfPasswords"_s)->text(), u"5"_s);
+    QCOMPARE(Control<QCheckBox>(u"CB_UseLowerLetters"_s)->text(), u" abcdef..."_s);
+    QCOMPARE(Control<QCheckBox>(u"CB_NoSimilarChars"_s)->text(), u" 1, i, I, l, 0, o, O"_s);
+    QVERIFY(Control<QCheckBox>(u"CB_UseCustomChars"_s)->text().isEmpty());
+    auto* Format = Control<QComboBox>(u"CB_CustomFormat"_s);
+    QVERIFY(Format->isEditable());
+    QCOMPARE(Format->currentText(), QString());
+    QStringList Presets;
+    for (int I = 0; I < Format->count(); ++I) {
+        Presets.append(Format->itemText(I));
+    }
+    QCOMPARE(Presets, (QStringList{u"4-*-4"_s, u"2-*-*-2"_s, u"{8-4-4-4-12}"_s}));
+    auto* Pane = Control<QPlainTextEdit>(u"Memo_Passwords"_s);
+    QCOMPARE(Pane->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!Pane->isReadOnly());
+    QCOMPARE(Pane->document()->toRawText(), QString());
+    QCOMPARE(Control<QPushButton>(u"BB_Generate"_s)->text(), u"Generate passwords"_s);
+    QCOMPARE(Control<QPushButton>(u"BB_Generate"_s)->iconSize(), QSize(16, 16));
+    QVERIFY(!Control<QPushButton>(u"BB_Generate"_s)->icon().isNull());
+    QCOMPARE(Control<QGroupBox>(u"GB_Parameters"_s)->title(), u"Parameters:"_s);
+    // The design client area, unless the minimum height (which counts no
+    // frame before the window is shown) asks a few pixels more.
+    const int MenuHeight = F.menuBar()->height();
+    QCOMPARE(F.centralWidget()->size(), QSize(577, std::max(369, F.minimumHeight() - MenuHeight)));
+    QCOMPARE(Control(u"GB_Parameters"_s)->geometry(), QRect(16, 8, 321, 297));
+    QCOMPARE(Control(u"BB_Generate"_s)->geometry(), QRect(16, 320, 321, 33));
+    QCOMPARE(Pane->geometry(),
+             QRect(352, 16, 209, F.centralWidget()->height() - 32)); // 337 at design size
+    QVERIFY(!F.IsPasswordAscii);
+}
+
+void TestMainForm::loadOrder_data()
+{
+    QTest::addColumn<TPasswordOptions>("options");
+    QTest::addColumn<TPasswordOptions>("expected");
+
+    TPasswordOptions Chars;
+    Chars.CustomChars = u"xyz"_s;
+    Chars.UseCustomChars = false;
+    QTest::newRow("stored flag off beats a custom text") << Chars << Chars;
+
+    TPasswordOptions FlagOnly;
+    FlagOnly.UseCustomChars = true;
+    QTest::newRow("stored flag on without a text") << FlagOnly << FlagOnly;
+
+    TPasswordOptions FormatOff;
+    FormatOff.CustomFormat = u"4-*-4"_s;
+    QTest::newRow("format text does not tick") << FormatOff << FormatOff;
+
+    TPasswordOptions FormatOn = FormatOff;
+    FormatOn.UseCustomFormat = true;
+    QTest::newRow("format flag on") << FormatOn << FormatOn;
+
+    TPasswordOptions Everything;
+    Everything.PasswordLength = 1000;
+    Everything.NumberOfPasswords = 1;
+    Everything.UseLowerLetters = false;
+    Everything.UseUpperLetters = false;
+    Everything.UseDigits = true;
+    Everything.DoubleDigitProbability = false;
+    Everything.NoSimilarChars = false;
+    Everything.UseCustomChars = true;
+    Everything.CustomChars = u" ä = ß "_s;
+    Everything.UseCustomFormat = true;
+    Everything.CustomFormat = u"{8-4}"_s;
+    QTest::newRow("every option off its design value") << Everything << Everything;
+
+    TPasswordOptions Outside;
+    Outside.PasswordLength = 5000;
+    Outside.NumberOfPasswords = -3;
+    TPasswordOptions Held;
+    Held.PasswordLength = 1000;
+    Held.NumberOfPasswords = 1;
+    QTest::newRow("numbers held in range") << Outside << Held;
+}
+
+void TestMainForm::loadOrder()
+{
+    QFETCH(TPasswordOptions, options);
+    QFETCH(TPasswordOptions, expected);
+    TFormMain F(options, u"one\r\ntwo"_s, true);
+    QCOMPARE(F.ReadOptions(), expected);
+    QCOMPARE(F.PasswordsText(), u"one\r\ntwo"_s);
+    QVERIFY(F.IsPasswordAscii);
+    QCOMPARE(F.findChild<QLineEdit*>(u"Edit_PasswordLength"_s)->text(),
+             QString::number(expected.PasswordLength));
+}
+
+void TestMainForm::minimumSize()
+{
+    TFormMain& F = Form();
+    const int MenuHeight = F.menuBar()->height();
+    QVERIFY(MenuHeight > 0);
+    QCOMPARE(F.centralWidget()->y(), MenuHeight);
+    // The group box with its margin on both sides; the button with one menu
+    // bar height below it.
+    QVERIFY2(F.minimumWidth() >= 2 * 16 + 321, qPrintable(QString::number(F.minimumWidth())));
+    QVERIFY(F.minimumHeight() >= MenuHeight + 320 + 33 + GetMenuBarHeight());
+    QCOMPARE(F.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+    F.resize(100, 100);
+    QTRY_COMPARE(F.size(), F.minimumSize());
+    const QRect Client = F.centralWidget()->rect();
+    QVERIFY(Client.contains(Control(u"GB_Parameters"_s)->geometry()));
+    QVERIFY(Client.contains(Control(u"BB_Generate"_s)->geometry()));
+    const QRect Pane = Control(u"Memo_Passwords"_s)->geometry();
+    QVERIFY2(Pane.isEmpty() || Pane.left() >= Client.right(), "the pane stays beyond the edge");
+}
+
+void TestMainForm::paneFollowsResize()
+{
+    TFormMain& F = Form();
+    F.resize(900, 700);
+    QTRY_COMPARE(F.size(), QSize(900, 700));
+    const QSize Client = F.centralWidget()->size();
+    QCOMPARE(Control(u"Memo_Passwords"_s)->geometry(),
+             QRect(352, 16, Client.width() - 352 - 16, Client.height() - 32));
+    QCOMPARE(Control(u"GB_Parameters"_s)->geometry(), QRect(16, 8, 321, 297));
+    QCOMPARE(Control(u"BB_Generate"_s)->geometry(), QRect(16, 320, 321, 33));
+}
+
+void TestMainForm::showCentered()
+{
+    TFormMain F(TPasswordOptions{}, QString(), false);
+    QCOMPARE(F.pos(), QPoint(0, 0));
+    F.ShowCentered();
+    QVERIFY(QTest::qWaitForWindowExposed(&F));
+    QApplication::setActiveWindow(&F);
+    QVERIFY(QTest::qWaitForWindowActive(&F));
+    const QRect Area = F.screen()->availableGeometry();
+    const QRect Frame = F.frameGeometry();
+    QVERIFY(qAbs(Frame.center().x() - Area.center().x()) <= 1);
+    QVERIFY(qAbs(Frame.center().y() - Area.center().y()) <= 1);
+    QCOMPARE(QApplication::focusWidget(), F.findChild<QWidget*>(u"Edit_PasswordLength"_s));
+}
+
+void TestMainForm::tabOrder()
+{
+    Form();
+    const QStringList Expected{
+        u"Edit_PasswordLength"_s, u"Edit_NumberOfPasswords"_s, u"CB_UseLowerLetters"_s,
+        u"CB_UseUpperLetters"_s,  u"CB_UseDigits"_s,           u"CB_DoubleDigitProbability"_s,
+        u"CB_NoSimilarChars"_s,   u"CB_UseCustomChars"_s,      u"Edit_CustomChars"_s,
+        u"CB_UseCustomFormat"_s,  u"CB_CustomFormat"_s,        u"BB_Generate"_s,
+        u"Memo_Passwords"_s};
+    FocusOn(Control(Expected.first()));
+    QStringList Visited{QApplication::focusWidget()->objectName()};
+    for (qsizetype I = 1; I < Expected.size(); ++I) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Visited.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(Visited, Expected);
+    QCOMPARE(Control(u"UD_PasswordLength"_s)->focusPolicy(), Qt::NoFocus);
+}
+
+void TestMainForm::captionsFit()
+{
+    // Whatever family stands in for the window's fonts, no caption is cut off.
+    Form();
+    for (QLabel* Label : Form().findChildren<QLabel*>()) {
+        QVERIFY2(Label->sizeHint().width() <= Label->width(), qPrintable(Label->objectName()));
+        QVERIFY2(Label->sizeHint().height() <= Label->height(), qPrintable(Label->objectName()));
+    }
+    for (QCheckBox* Box : Form().findChildren<QCheckBox*>()) {
+        if (!Box->text().isEmpty()) {
+            QVERIFY2(Box->sizeHint().width() <= Box->width(), qPrintable(Box->objectName()));
+        }
+    }
+    auto* Button = Control<QPushButton>(u"BB_Generate"_s);
+    QVERIFY(Button->sizeHint().width() <= Button->width());
+    QVERIFY(Button->sizeHint().height() <= Button->height());
+    auto* Group = Control<QGroupBox>(u"GB_Parameters"_s);
+    QVERIFY(QFontMetrics(Group->font()).horizontalAdvance(Group->title()) < Group->width() - 16);
+    QCOMPARE(QFontInfo(Control(u"Label1"_s)->font()).pixelSize(), 13);
+    QCOMPARE(QFontInfo(Control(u"Memo_Passwords"_s)->font()).pixelSize(), 13);
+    QVERIFY(QFontInfo(Control(u"Memo_Passwords"_s)->font()).fixedPitch());
+}
+
+// Numeric edits and spinners -------------------------------------------------
+
+void TestMainForm::numericEditNormalisation_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed"); // pasted when it holds more than digits
+    QTest::addColumn<QString>("shown");
+
+    for (const auto& [Edit, Previous] : {std::pair{u"Edit_PasswordLength"_s, u"10"_s},
+                                         std::pair{u"Edit_NumberOfPasswords"_s, u"5"_s}}) {
+        const QByteArray Tag = Edit.mid(5).toLatin1();
+        QTest::addRow("%s zero", Tag.data()) << Edit << u"0"_s << u"1"_s;
+        QTest::addRow("%s above range", Tag.data()) << Edit << u"1500"_s << u"1000"_s;
+        QTest::addRow("%s within range", Tag.data()) << Edit << u"250"_s << u"250"_s;
+        QTest::addRow("%s leading zeros", Tag.data()) << Edit << u"007"_s << u"7"_s;
+        QTest::addRow("%s emptied", Tag.data()) << Edit << QString() << Previous;
+        QTest::addRow("%s letters pasted", Tag.data()) << Edit << u"abc"_s << Previous;
+        QTest::addRow("%s negative pasted", Tag.data()) << Edit << u"-3"_s << u"1"_s;
+        QTest::addRow("%s beyond 32 bits pasted", Tag.data())
+            << Edit << u"99999999999"_s << Previous;
+    }
+}
+
+void TestMainForm::numericEditNormalisation()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    auto* Edit = Control<QLineEdit>(edit);
+    const bool Digits =
+        std::all_of(typed.begin(), typed.end(), [](QChar C) { return C >= u'0' && C <= u'9'; });
+    if (Digits) {
+        TypeInto(Edit, typed);
+    } else {
+        TypeInto(Edit, QString());
+        QApplication::clipboard()->setText(typed);
+        QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(Edit->text(), typed);
+    FocusOn(Control(u"CB_UseDigits"_s)); // leaving the edit
+    QCOMPARE(Edit->text(), shown);
+    const TPasswordOptions Options = Form().ReadOptions();
+    const int Position =
+        edit == u"Edit_PasswordLength"_s ? Options.PasswordLength : Options.NumberOfPasswords;
+    QCOMPARE(QString::number(Position), shown);
+}
+
+void TestMainForm::numericEditTakesDigitKeysOnly()
+{
+    auto* Edit = Control<QLineEdit>(u"Edit_PasswordLength"_s);
+    TypeInto(Edit, u"1a2-b 3.+"_s);
+    QCOMPARE(Edit->text(), u"123"_s);
+    // Editing keys still work.
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    QCOMPARE(Edit->text(), u"12"_s);
+}
+
+void TestMainForm::spinnerStepsWithinRange()
+{
+    auto* Edit = Control<QLineEdit>(u"Edit_PasswordLength"_s);
+    auto* UpDown = Control<TUpDown>(u"UD_PasswordLength"_s);
+    FocusOn(Edit);
+    QTest::keyClick(Edit, Qt::Key_Up);
+    QCOMPARE(Edit->text(), u"11"_s);
+    QTest::keyClick(Edit, Qt::Key_Down);
+    QTest::keyClick(Edit, Qt::Key_Down);
+    QCOMPARE(Edit->text(), u"9"_s);
+
+    // The buttons: re-read the typed text, stop at the ends, never wrap.
+    auto* Up = UpDown->findChild<QToolButton*>(u"Up"_s);
+    auto* Down = UpDown->findChild<QToolButton*>(u"Down"_s);
+    TypeInto(Edit, u"999"_s);
+    QTest::mouseClick(Up, Qt::LeftButton);
+    QCOMPARE(Edit->text(), u"1000"_s);
+    QTest::mouseClick(Up, Qt::LeftButton);
+    QCOMPARE(Edit->text(), u"1000"_s);
+    TypeInto(Edit, u"1"_s);
+    QTest::mouseClick(Down, Qt::LeftButton);
+    QCOMPARE(Edit->text(), u"1"_s);
+    QTest::keyClick(Edit, Qt::Key_Down);
+    QCOMPARE(Edit->text(), u"1"_s);
+    QCOMPARE(QApplication::focusWidget(), Edit); // the spinner takes no focus
+    QCOMPARE(UpDown->Min(), 1);
+    QCOMPARE(UpDown->Max(), 1000);
+}
+
+// Automatic ticking ----------------------------------------------------------
+
+void TestMainForm::customCharsTicking()
+{
+    auto* Edit = Control<QLineEdit>(u"Edit_CustomChars"_s);
+    auto* Box = Control<QCheckBox>(u"CB_UseCustomChars"_s);
+    FocusOn(Edit);
+    QTest::keyClicks(Edit, u"x"_s);
+    QVERIFY(Box->isChecked());
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    QVERIFY(!Box->isChecked());
+
+    QTest::keyClicks(Edit, u"ab"_s);
+    QVERIFY(Box->isChecked());
+    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(6, Box->height() / 2));
+    QVERIFY(!Box->isChecked());
+    FocusOn(Control(u"CB_UseDigits"_s));
+    QVERIFY2(!Box->isChecked(), "unticked by hand, it stays so while the text stays");
+    FocusOn(Edit);
+    QTest::keyClicks(Edit, u"c"_s);
+    QVERIFY(Box->isChecked());
+
+    // A text set by the program ticks the box as well.
+    Edit->setText(QString());
+    QVERIFY(!Box->isChecked());
+    Edit->setText(u"q"_s);
+    QVERIFY(Box->isChecked());
+}
+
+void TestMainForm::customFormatTicking()
+{
+    auto* Format = Control<QComboBox>(u"CB_CustomFormat"_s);
+    auto* Box = Control<QCheckBox>(u"CB_UseCustomFormat"_s);
+
+    Format->setEditText(u"4-*-4"_s);
+    QVERIFY2(!Box->isChecked(), "a text set by the program does not tick");
+
+    // Picking a preset from the list.
+    FocusOn(Format);
+    Format->setEditText(QString());
+    Format->showPopup();
+    QAbstractItemView* List = Format->view();
+    QTRY_VERIFY(List->isVisible());
+    const QModelIndex Preset = List->model()->index(1, 0);
+    List->setCurrentIndex(Preset);
+    QTest::keyClick(List, Qt::Key_Return);
+    QTRY_VERIFY(!List->isVisible());
+    QCOMPARE(Format->currentText(), u"2-*-*-2"_s);
+    QVERIFY(Box->isChecked());
+
+    // Typing, and deleting everything typed.
+    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(6, Box->height() / 2));
+    QVERIFY(!Box->isChecked());
+    FocusOn(Format);
+    QLineEdit* Edit = Format->lineEdit();
+    QTest::keyClick(Edit, Qt::Key_End);
+    QTest::keyClicks(Edit, u"x"_s);
+    QVERIFY(Box->isChecked());
+    Edit->selectAll();
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    QCOMPARE(Format->currentText(), QString());
+    QVERIFY(!Box->isChecked());
+}
+
+// Generation -------------------------------------------------------------------
+
+void TestMainForm::generateFillsPane()
+{
+    TCursorWatchingSource Source;
+    SetRandomByteSource(&Source);
+    FocusOn(Control(u"Memo_Passwords"_s));
+    QTest::keyClick(Control(u"Memo_Passwords"_s), Qt::Key_F5);
+    SetRandomByteSource(nullptr);
+
+    QVERIFY(FBoxes.isEmpty());
+    QVERIFY(Source.SawDraw);
+    QVERIFY(Source.HadOverride);
+    QCOMPARE(Source.ShapeAtDraw, Qt::WaitCursor);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+    auto* Pane = Control<QPlainTextEdit>(u"Memo_Passwords"_s);
+    QCOMPARE(Pane->document()->blockCount(), 5); // no empty line below the last
+    const QStringList Lines = Form().PasswordLines();
+    QCOMPARE(Lines.size(), 5);
+    const QString Pool = BuildCharacterPool(TPasswordOptions{});
+    for (const QString& Line : Lines) {
+        QCOMPARE(Line.size(), 10);
+        for (const QChar C : Line) {
+            QVERIFY(Pool.contains(C));
+        }
+    }
+    QCOMPARE(Form().PasswordsText(), Lines.join(u"\r\n"_s));
+    QVERIFY(Form().IsPasswordAscii);
+}
+
+void TestMainForm::generateUsesTypedEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("shownAfterLeaving");
+
+    QTest::newRow("count 5000: previous count")
+        << u"Edit_NumberOfPasswords"_s << u"5000"_s << 5 << 10 << u"1000"_s;
+    QTest::newRow("length 50") << u"Edit_PasswordLength"_s << u"50"_s << 5 << 50 << u"50"_s;
+    QTest::newRow("count 7") << u"Edit_NumberOfPasswords"_s << u"7"_s << 7 << 10 << u"7"_s;
+    QTest::newRow("length emptied: previous length")
+        << u"Edit_PasswordLength"_s << QString() << 5 << 10 << u"10"_s;
+}
+
+void TestMainForm::generateUsesTypedEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(int, lines);
+    QFETCH(int, length);
+    QFETCH(QString, shownAfterLeaving);
+    auto* Edit = Control<QLineEdit>(edit);
+    TypeInto(Edit, typed);
+    QTest::keyClick(Edit, Qt::Key_F5);
+    QCOMPARE(Edit->text(), typed); // F5 does not leave the edit
+    const QStringList Passwords = Form().PasswordLines();
+    QCOMPARE(Passwords.size(), lines);
+    for (const QString& Password : Passwords) {
+        QCOMPARE(Password.size(), length);
+    }
+    FocusOn(Control(u"CB_UseDigits"_s));
+    QCOMPARE(Edit->text(), shownAfterLeaving);
+}
+
+void TestMainForm::generateWithButton()
+{
+    auto* Button = Control<QPushButton>(u"BB_Generate"_s);
+    QSignalSpy Triggered(Action(u"ActionGenerate"_s), &QAction::triggered);
+    QTest::mouseClick(Button, Qt::LeftButton);
+    QCOMPARE(Triggered.count(), 1);
+    QCOMPARE(Form().PasswordLines().size(), 5);
+}
+
+void TestMainForm::emptyPoolWarning()
+{
+    TFormMain& F = Form();
+    Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(u"old\nlist"_s);
+    F.IsPasswordAscii = true;
+    for (const auto* Name : {"CB_UseLowerLetters", "CB_UseUpperLetters", "CB_UseDigits"}) {
+        Control<QCheckBox>(QString::fromLatin1(Name))->setChecked(false);
+    }
+    Control<QLineEdit>(u"Edit_CustomChars"_s)->setText(u"abc"_s);
+    Control<QCheckBox>(u"CB_UseCustomChars"_s)->setChecked(false);
+
+    bool CursorFreeAtBox = false;
+    SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
+        FBoxes.append({Kind, Caption, Text});
+        CursorFreeAtBox = QGuiApplication::overrideCursor() == nullptr;
+    });
+    QTest::keyClick(&F, Qt::Key_F5);
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
+    QCOMPARE(FBoxes[0].Caption, u"Warning"_s);
+    QCOMPARE(FBoxes[0].Text, EmptyPoolWarning);
+    QVERIFY(CursorFreeAtBox);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(F.PasswordsText(), QString());
+    QVERIFY2(F.IsPasswordAscii, "left as the batch before set it");
+}
+
+void TestMainForm::paneTextIsExact()
+{
+    TFormMain& F = Form();
+    auto* Pane = Control<QPlainTextEdit>(u"Memo_Passwords"_s);
+    // A no-break space and a tab survive; a typed trailing line break counts
+    // in the text but not as a line.
+    const QString Text = u"a\u00A0b\r\n\tc\r\n"_s;
+    Pane->setPlainText(Text);
+    QCOMPARE(F.PasswordsText(), Text);
+    QCOMPARE(F.PasswordLines(), (QStringList{u"a\u00A0b"_s, u"\tc"_s}));
+    Pane->setPlainText(QString());
+    QCOMPARE(F.PasswordLines(), QStringList());
+    Pane->setPlainText(u"x\n\ny"_s);
+    QCOMPARE(F.PasswordLines(), (QStringList{u"x"_s, QString(), u"y"_s}));
+
+    F.WritePasswordLines({u"X"_s, u"-"_s, u"y"_s});
+    QCOMPARE(F.PasswordsText(), u"X\r\n-\r\ny"_s);
+
+    // Shift+Return in the pane makes a new line, not a soft break inside one.
+    FocusOn(Pane);
+    Pane->moveCursor(QTextCursor::End);
+    QTest::keyClick(Pane, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(Pane, u"z"_s);
+    QCOMPARE(F.PasswordsText(), u"X\r\n-\r\ny\r\nz"_s);
+}
+
+// Select All and shortcuts -------------------------------------------------------
+
+void TestMainForm::selectAll_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("length edit") << u"Edit_PasswordLength"_s << true;
+    QTest::newRow("count edit") << u"Edit_NumberOfPasswords"_s << true;
+    QTest::newRow("custom characters") << u"Edit_CustomChars"_s << true;
+    QTest::newRow("text pane") << u"Memo_Passwords"_s << true;
+    QTest::newRow("format combo box") << u"CB_CustomFormat"_s << false;
+    QTest::newRow("check box") << u"CB_UseDigits"_s << false;
+    QTest::newRow("button") << u"BB_Generate"_s << false;
+}
+
+void TestMainForm::selectAll()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, enabled);
+    Control<QLineEdit>(u"Edit_CustomChars"_s)->setText(u"chars"_s);
+    Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(u"one\ntwo"_s);
+    Control<QComboBox>(u"CB_CustomFormat"_s)->setEditText(u"4-*-4"_s);
+    QWidget* Widget = Control(control);
+    FocusOn(Widget);
+    QAction* SelectAll = Action(u"ActionSelectAll"_s);
+    QCOMPARE(SelectAll->isEnabled(), enabled);
+
+    QSignalSpy Triggered(SelectAll, &QAction::triggered);
+    if (auto* Edit = qobject_cast<QLineEdit*>(Widget)) {
+        Edit->deselect();
+    }
+    QTest::keyClick(Widget, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(Triggered.count(), enabled ? 1 : 0);
+    if (auto* Edit = qobject_cast<QLineEdit*>(Widget)) {
+        QCOMPARE(Edit->selectedText(), Edit->text());
+    } else if (auto* Pane = qobject_cast<QPlainTextEdit*>(Widget)) {
+        QCOMPARE(Pane->textCursor().selectedText(), u"one\u2029two"_s);
+    } else if (auto* Format = qobject_cast<QComboBox*>(Widget)) {
+        // The key reached the box's own edit, which selects its text itself.
+        QCOMPARE(Format->lineEdit()->selectedText(), u"4-*-4"_s);
+    }
+}
+
+void TestMainForm::shortcutsReachActionsInEdits()
+{
+    // Ctrl+U would clear a line edit; here it converts the list.
+    auto* Edit = Control<QLineEdit>(u"Edit_CustomChars"_s);
+    Edit->setText(u"keep"_s);
+    Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(u"ab12cd"_s);
+    FocusOn(Edit);
+    Edit->setCursorPosition(4);
+    QSignalSpy Upper(Action(u"ActionUpperCase"_s), &QAction::triggered);
+    QTest::keyClick(Edit, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(Upper.count(), 1);
+    QCOMPARE(Edit->text(), u"keep"_s);
+    QCOMPARE(Form().PasswordsText(), u"AB12CD"_s);
+
+    FocusOn(Control(u"CB_CustomFormat"_s));
+    QSignalSpy Lower(Action(u"ActionLowerCase"_s), &QAction::triggered);
+    QTest::keyClick(Control(u"CB_CustomFormat"_s), Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(Lower.count(), 1);
+    QCOMPARE(Form().PasswordsText(), u"ab12cd"_s);
+}
+
+// Actions and menu ------------------------------------------------------------------
+
+void TestMainForm::actionList()
+{
+    struct TRow
+    {
+        QString Name, Category, Caption, Shortcut;
+    };
+    const QList<TRow> Expected{
+        {u"ActionSelectAll"_s, u"Edit"_s, u"Select All"_s, u"Ctrl+A"_s},
+        {u"ActionGenerate"_s, u"Actions"_s, u"Generate passwords"_s, u"F5"_s},
+        {u"ActionClose"_s, u"File"_s, u"Close"_s, u"Alt+F4"_s},
+        {u"ActionSavePasswords"_s, u"File"_s, u"Save passwords"_s, u"Ctrl+S"_s},
+        {u"ActionShowCharacters"_s, u"Actions"_s, u"Show characters"_s, QString()},
+        {u"ActionCheckUniqueness"_s, u"Actions"_s, u"Check uniqueness"_s, QString()},
+        {u"ActionUpperCase"_s, u"Actions"_s, u"Convert to upper case"_s, u"Ctrl+U"_s},
+        {u"ActionLowerCase"_s, u"Actions"_s, u"Convert to lower case"_s, u"Ctrl+L"_s},
+        {u"ActionRandomCase"_s, u"Actions"_s, u"Convert to random case"_s, u"Ctrl+R"_s},
+        {u"ActionWebsite"_s, u"Help"_s, u"Website (online)"_s, QString()},
+        {u"ActionForum"_s, u"Help"_s, u"Forum (online)"_s, QString()},
+        {u"ActionVersionHistory"_s, u"Help"_s, u"Version History"_s, QString()},
+        {u"ActionAbout"_s, u"Help"_s, u"About"_s, u"Shift+F1"_s},
+    };
+    auto* Manager = Form().findChild<QObject*>(u"ActionManager"_s);
+    QVERIFY(Manager);
+    const QList<QAction*> Actions = Manager->findChildren<QAction*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(Actions.size(), Expected.size());
+    for (qsizetype I = 0; I < Expected.size(); ++I) {
+        QCOMPARE(Actions[I]->objectName(), Expected[I].Name);
+        QCOMPARE(Actions[I]->property("category").toString(), Expected[I].Category);
+        QCOMPARE(Actions[I]->text(), Expected[I].Caption);
+        QCOMPARE(Actions[I]->shortcut().toString(QKeySequence::PortableText), Expected[I].Shortcut);
+        QVERIFY(Form().actions().contains(Actions[I])); // works wherever the focus is
+        if (I > 0) {
+            QVERIFY2(Actions[I]->isEnabled(), qPrintable(Expected[I].Name));
+        }
+    }
+}
+
+void TestMainForm::menuTree()
+{
+    auto* Bar = Form().findChild<QMenuBar*>(u"MainMenu"_s);
+    QVERIFY(Bar);
+    QCOMPARE(Form().menuBar(), Bar);
+    // Items as "name=text"; "-" for a separator. Access keys by our rule:
+    // the first letter not yet taken in that menu.
+    const QList<QPair<QString, QStringList>> Expected{
+        {u"MI_File=&File"_s,
+         {u"MI_SavePasswords=&Save passwords\tCtrl+S"_s, u"-"_s, u"MI_Close=&Close\tAlt+F4"_s}},
+        {u"MI_Actions=&Actions"_s,
+         {u"MI_Generate=&Generate passwords\tF5"_s, u"-"_s, u"MI_ShowCharacters=&Show characters"_s,
+          u"MI_CheckUniqueness=&Check uniqueness"_s,
+          u"MI_UpperCase=C&onvert to upper case\tCtrl+U"_s,
+          u"MI_LowerCase=Co&nvert to lower case\tCtrl+L"_s,
+          u"MI_RandomCase=Con&vert to random case\tCtrl+R"_s}},
+        {u"MI_Help=&Help"_s,
+         {u"MI_Website=&Website (online)"_s, u"MI_Forum=&Forum (online)"_s, u"-"_s,
+          u"MI_CommandLineHelp=&Command Line Use"_s, u"-"_s,
+          u"MI_VersionHistory=&Version History"_s, u"MI_About=&About\tShift+F1"_s}},
+    };
+    const QList<QAction*> Top = Bar->actions();
+    QCOMPARE(Top.size(), Expected.size());
+    for (qsizetype I = 0; I < Expected.size(); ++I) {
+        QMenu* Menu = Top[I]->menu();
+        QVERIFY(Menu);
+        QCOMPARE(Menu->objectName() + u'=' + Menu->title(), Expected[I].first);
+        QStringList Items;
+        for (QAction* Item : Menu->actions()) {
+            Items.append(Item->isSeparator() ? u"-"_s : Item->objectName() + u'=' + Item->text());
+        }
+        QCOMPARE(Items, Expected[I].second);
+    }
+}
+
+void TestMainForm::menuItemRunsAction()
+{
+    QSignalSpy Generate(Action(u"ActionGenerate"_s), &QAction::triggered);
+    Form().findChild<QAction*>(u"MI_Generate"_s)->trigger();
+    QCOMPARE(Generate.count(), 1);
+    QCOMPARE(Form().PasswordLines().size(), 5);
+}
+
+void TestMainForm::commandLineUse()
+{
+    Form().findChild<QAction*>(u"MI_CommandLineHelp"_s)->trigger();
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes[0].Kind, TMessageKind::Information);
+    QCOMPARE(FBoxes[0].Caption, u"Information"_s);
+    QCOMPARE(FBoxes[0].Text,
+             u"Command line parameters:\r\r/file <filename> - generate passwords and store them "
+             u"in the specified file.\r/clipboard - generate passwords and copy them into the "
+             u"clipboard."_s);
+}
+
+void TestMainForm::versionHistoryMissingFile()
+{
+    QVERIFY(QDir::setCurrent(FDir->path()));
+    Action(u"ActionVersionHistory"_s)->trigger();
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
+    QCOMPARE(FBoxes[0].Caption, u"Warning"_s);
+    QCOMPARE(FBoxes[0].Text, u"Could not open the following file:\r\rHistory.txt\r\r"
+                             u"Error: No such file or directory (2)."_s);
+}
+
+// OpenDocument --------------------------------------------------------------------
+
+void TestMainForm::openDocument_data()
+{
+    QTest::addColumn<QString>("target");   // "@" stands for the test's folder
+    QTest::addColumn<QString>("argument"); // what xdg-open gets; empty: not started
+    QTest::addColumn<int>("status");       // xdg-open's exit status
+    QTest::addColumn<QString>("warning");  // the error part of the warning, if any
+
+    QTest::newRow("relative file") << u"History.txt"_s << u"./History.txt"_s << 0 << QString();
+    QTest::newRow("relative file like an option") << u"-h"_s << u"./-h"_s << 0 << QString();
+    QTest::newRow("absolute file") << u"@/History.txt"_s << u"@/History.txt"_s << 0 << QString();
+    QTest::newRow("web address") << u"http://kestrix.example.org/"_s
+                                 << u"http://kestrix.example.org/"_s << 0 << QString();
+    QTest::newRow("mail address") << u"mailto:support@kestrix.example.org"_s
+                                  << u"mailto:support@kestrix.example.org"_s << 0 << QString();
+    QTest::newRow("missing file") << u"Missing.txt"_s << QString() << 0
+                                  << u"No such file or directory (2)"_s;
+    QTest::newRow("missing absolute file")
+        << u"@/nowhere/History.txt"_s << QString() << 0 << u"No such file or directory (2)"_s;
+    QTest::newRow("no handler") << u"History.txt"_s << u"./History.txt"_s << 3
+                                << u"Package not installed (65)"_s;
+    QTest::newRow("handler failed")
+        << u"History.txt"_s << u"./History.txt"_s << 4 << u"Input/output error (5)"_s;
+}
+
+void TestMainForm::openDocument()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, argument);
+    QFETCH(int, status);
+    QFETCH(QString, warning);
+    target.replace(u'@', FDir->path());
+    argument.replace(u'@', FDir->path());
+
+    const QString Bin = FDir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(Bin));
+    QFile Fake(Bin + u"/xdg-open"_s);
+    QVERIFY(Fake.open(QIODevice::WriteOnly));
+    Fake.write(FakeXdgOpen);
+    Fake.close();
+    QVERIFY(Fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const auto* Name : {"History.txt", "-h"}) {
+        QFile File(FDir->filePath(QString::fromLatin1(Name)));
+        QVERIFY(File.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir::setCurrent(FDir->path()));
+    const QByteArray OldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Bin) + ':' + OldPath);
+    qputenv("KESTRIX_FAKE_DIR", QFile::encodeName(FDir->path()));
+    qputenv("KESTRIX_FAKE_STATUS", QByteArray::number(status));
+    const bool Accepted = OpenDocument(target);
+    qputenv("PATH", OldPath);
+
+    const QByteArray Args = ReadAll(FDir->filePath(u"args"_s));
+    if (argument.isEmpty()) {
+        QCOMPARE(Args, QByteArray("<missing>"));
+    } else {
+        QCOMPARE(Args, QFile::encodeName(argument) + '\n');
+    }
+    QCOMPARE(Accepted, warning.isEmpty());
+    if (warning.isEmpty()) {
+        QCOMPARE(FBoxes.size(), 0);
+    } else {
+        QCOMPARE(FBoxes.size(), 1);
+        QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
+        QCOMPARE(FBoxes[0].Caption, u"Warning"_s);
+        QCOMPARE(FBoxes[0].Text,
+                 u"Could not open the following file:\r\r%1\r\rError: %2."_s.arg(target, warning));
+    }
+}
+
+void TestMainForm::openDocumentStartFailure()
+{
+    // No xdg-open anywhere on PATH: the start itself fails.
+    const QByteArray OldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(FDir->path()));
+    const bool Accepted = OpenDocument(u"http://kestrix.example.org/"_s);
+    qputenv("PATH", OldPath);
+    QVERIFY(!Accepted);
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes[0].Text, u"Could not open the following file:\r\rhttp://kestrix.example.org/"
+                             u"\r\rError: No such file or directory (2)."_s);
+}
+
+void TestMainForm::openDocumentLeavesNoZombie()
+{
+    const QString Bin = FDir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(Bin));
+    QFile Fake(Bin + u"/xdg-open"_s);
+    QVERIFY(Fake.open(QIODevice::WriteOnly));
+    Fake.write(FakeXdgOpen);
+    Fake.close();
+    QVERIFY(Fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray OldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(Bin) + ':' + OldPath);
+    qputenv("KESTRIX_FAKE_DIR", QFile::encodeName(FDir->path()));
+    qputenv("KESTRIX_FAKE_STATUS", "0");
+
+    // A handler that answers at once is reaped at once.
+    QVERIFY(OpenDocument(u"http://kestrix.example.org/"_s));
+    const qint64 Quick = ReadAll(FDir->filePath(u"pid"_s)).trimmed().toLongLong();
+    QVERIFY(Quick > 0);
+    QVERIFY(!ProcessExists(Quick));
+
+    // One that is still busy counts as accepted and is reaped once it ends.
+    qputenv("KESTRIX_FAKE_SLEEP", "2.5");
+    QVERIFY(OpenDocument(u"http://kestrix.example.org/forum"_s));
+    qputenv("KESTRIX_FAKE_SLEEP", "0");
+    qputenv("PATH", OldPath);
+    const qint64 Slow = ReadAll(FDir->filePath(u"pid"_s)).trimmed().toLongLong();
+    QVERIFY(Slow > 0 && Slow != Quick);
+    QVERIFY(ProcessExists(Slow));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(Slow), 10000);
+    QCOMPARE(FBoxes.size(), 0);
+}
+
+// Saving ----------------------------------------------------------------------------
+
+void TestMainForm::saveBytesPerEncoding_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString Ascii = u"ab\r\ncd"_s;
+    const QString Wide = u"a\u00A0\u00E9\r\n\u20AC"_s;
+    QTest::newRow("ANSI") << u"ANSI"_s << Ascii << QByteArray("ab\r\ncd");
+    QTest::newRow("ASCII") << u"ASCII"_s << Ascii << QByteArray("ab\r\ncd");
+    QTest::newRow("UTF-7") << u"UTF-7"_s << Ascii << QByteArray("ab\r\ncd");
+    QTest::newRow("Unicode") << u"Unicode"_s << Wide << QByteArray("\xFF\xFE") + Utf16(Wide, false);
+    QTest::newRow("Big Endian Unicode")
+        << u"Big Endian Unicode"_s << Wide << QByteArray("\xFE\xFF") + Utf16(Wide, true);
+    QTest::newRow("UTF-8") << u"UTF-8"_s << Wide << Utf8Mark + Wide.toUtf8();
+    QTest::newRow("UTF-8 typed trailing break")
+        << u"UTF-8"_s << u"x\r\n"_s << Utf8Mark + QByteArray("x\r\n");
+    QTest::newRow("UTF-8 empty pane") << u"UTF-8"_s << QString() << Utf8Mark;
+}
+
+void TestMainForm::saveBytesPerEncoding()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(text);
+    const QString Name = FDir->filePath(u"list.txt"_s);
+    QFile Old(Name);
+    QVERIFY(Old.open(QIODevice::WriteOnly));
+    Old.write(QByteArray(4096, 'z')); // replaced, nothing of it left
+    Old.close();
+    Form().SavePasswordsTo(Name, encoding);
+    QCOMPARE(ReadAll(Name), bytes);
+}
+
+void TestMainForm::saveDialogSettings()
+{
+    bool Seen = false;
+    QStringList Filters, Encodings;
+    QString Suffix, Current, LabelText, SelectedFilter;
+    bool Native = true, Confirms = true, Editable = true, BelowFileType = false;
+    OnSaveDialog(
+        [&](QFileDialog& Dialog) {
+            Filters = Dialog.nameFilters();
+            SelectedFilter = Dialog.selectedNameFilter();
+            Suffix = Dialog.defaultSuffix();
+            Native = !Dialog.testOption(QFileDialog::DontUseNativeDialog);
+            Confirms = !Dialog.testOption(QFileDialog::DontConfirmOverwrite);
+            QComboBox* Box = EncodingBoxOf(Dialog);
+            if (!Box) {
+                return false;
+            }
+            for (int I = 0; I < Box->count(); ++I) {
+                Encodings.append(Box->itemText(I));
+            }
+            Current = Box->currentText();
+            Editable = Box->isEditable();
+            auto* Label = Dialog.findChild<QLabel*>(u"Label_Encoding"_s);
+            LabelText = Label ? Label->text() : QString();
+            auto* Grid = qobject_cast<QGridLayout*>(Dialog.layout());
+            auto* Type = Dialog.findChild<QComboBox*>(u"fileTypeCombo"_s);
+            if (Grid && Type && Label) {
+                int TypeRow, TypeColumn, BoxRow, BoxColumn, LabelRow, LabelColumn, Span1, Span2;
+                Grid->getItemPosition(Grid->indexOf(Type), &TypeRow, &TypeColumn, &Span1, &Span2);
+                Grid->getItemPosition(Grid->indexOf(Box), &BoxRow, &BoxColumn, &Span1, &Span2);
+                Grid->getItemPosition(Grid->indexOf(Label), &LabelRow, &LabelColumn, &Span1,
+                                      &Span2);
+                BelowFileType = BoxRow == TypeRow + 1 && BoxColumn == TypeColumn &&
+                                LabelRow == BoxRow && LabelColumn < BoxColumn;
+            }
+            return false;
+        },
+        &Seen);
+    Form().ActionSavePasswordsExecute();
+    QVERIFY(Seen);
+    QCOMPARE(Filters, (QStringList{u"Text files (*.txt)"_s, u"All files (*.*)"_s}));
+    QCOMPARE(SelectedFilter, u"Text files (*.txt)"_s);
+    QCOMPARE(Suffix, u"txt"_s);
+    QVERIFY(!Native);
+    QVERIFY(!Confirms);
+    QCOMPARE(Encodings, (QStringList{u"ANSI"_s, u"ASCII"_s, u"Unicode"_s, u"Big Endian Unicode"_s,
+                                     u"UTF-8"_s, u"UTF-7"_s}));
+    QCOMPARE(Current, u"ANSI"_s);
+    QVERIFY(!Editable);
+    QCOMPARE(LabelText, u"Encoding:"_s);
+    QVERIFY(BelowFileType);
+    QVERIFY(FBoxes.isEmpty());
+}
+
+void TestMainForm::saveDialogRemembersChoices()
+{
+    Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(u"p1\np2"_s);
+    const QString Typed = FDir->filePath(u"out"_s);
+    const QString Saved = Typed + u".txt"_s; // the default extension
+    OnSaveDialog([&](QFileDialog& Dialog) {
+        EncodingBoxOf(Dialog)->setCurrentText(u"Unicode"_s);
+        Dialog.selectNameFilter(u"All files (*.*)"_s);
+        Dialog.selectFile(Typed);
+        return true;
+    });
+    Form().ActionSavePasswordsExecute();
+    QCOMPARE(ReadAll(Saved), QByteArray("\xFF\xFE") + Utf16(u"p1\r\np2"_s, false));
+
+    // Offered again: the file, the file type and the encoding. Saving over
+    // the file asks nothing.
+    QString File, Filter, Encoding;
+    Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(u"new"_s);
+    OnSaveDialog([&](QFileDialog& Dialog) {
+        File = Dialog.selectedFiles().value(0);
+        Filter = Dialog.selectedNameFilter();
+        Encoding = EncodingBoxOf(Dialog)->currentText();
+        EncodingBoxOf(Dialog)->setCurrentText(u"ASCII"_s);
+        return true;
+    });
+    Form().ActionSavePasswordsExecute();
+    QCOMPARE(File, Saved);
+    QCOMPARE(Filter, u"All files (*.*)"_s);
+    QCOMPARE(Encoding, u"Unicode"_s);
+    QCOMPARE(ReadAll(Saved), QByteArray("new"));
+    QVERIFY(FBoxes.isEmpty());
+}
+
+void TestMainForm::saveDialogCancelWritesNothing()
+{
+    Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(u"secret"_s);
+    const QString Name = FDir->filePath(u"cancelled.txt"_s);
+    OnSaveDialog([&](QFileDialog& Dialog) {
+        EncodingBoxOf(Dialog)->setCurrentText(u"UTF-8"_s);
+        Dialog.selectFile(Name);
+        return false;
+    });
+    Form().ActionSavePasswordsExecute();
+    QVERIFY(!QFile::exists(Name));
+
+    // The encoding picked before the cancel is offered again.
+    QString Encoding;
+    OnSaveDialog([&](QFileDialog& Dialog) {
+        Encoding = EncodingBoxOf(Dialog)->currentText();
+        return false;
+    });
+    Form().ActionSavePasswordsExecute();
+    QCOMPARE(Encoding, u"UTF-8"_s);
+    QVERIFY(!QFile::exists(Name));
+    QVERIFY(FBoxes.isEmpty());
+}
+
+void TestMainForm::saveErrorReachesErrorBox()
+{
+    Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(u"kept"_s);
+    const QString Name = FDir->filePath(u"no-such-folder/list.txt"_s);
+    OnSaveDialog([&](QFileDialog& Dialog) {
+        Dialog.findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(Name);
+        return true;
+    });
+    Form().ActionSavePasswordsExecute();
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes[0].Kind, TMessageKind::Error);
+    QCOMPARE(FBoxes[0].Caption, GetApplicationTitle());
+    QCOMPARE(FBoxes[0].Text, u"Cannot create file \"%1\". No such file or directory."_s.arg(Name));
+    QCOMPARE(Form().PasswordsText(), u"kept"_s);
+}
+
+// Closing -----------------------------------------------------------------------------
+
+void TestMainForm::closeWritesSettings()
+{
+    const QString Settings = FDir->filePath(u"kestrix.ini"_s);
+    {
+        TFormMain F(TPasswordOptions{}, QString(), false);
+        F.show();
+        QVERIFY(F.close());
+        QVERIFY(!F.isVisible());
+    }
+    QCOMPARE(ReadAll(Settings), Utf8Mark + "[General]\r\n"
+                                           "PasswordLength=10\r\n"
+                                           "NumberOfPasswords=5\r\n"
+                                           "UseLowerLetters=1\r\n"
+                                           "UseUpperLetters=1\r\n"
+                                           "UseDigits=1\r\n"
+                                           "DoubleDigitProbability=1\r\n"
+                                           "NoSimilarChars=1\r\n"
+                                           "UseCustomChars=0\r\n"
+                                           "UseCustomFormat=0\r\n"
+                                           "CustomChars=\r\n"
+                                           "CustomFormat=\r\n"
+                                           "\r\n");
+
+    // What the controls hold at the moment of closing, typed edits included;
+    // the Close action goes the same way.
+    TFormMain& F = Form();
+    TypeInto(Control<QLineEdit>(u"Edit_PasswordLength"_s), u"42"_s);
+    Control<QLineEdit>(u"Edit_CustomChars"_s)->setText(u"\u00E4="_s);
+    Control<QComboBox>(u"CB_CustomFormat"_s)->setEditText(u"4-*-4"_s);
+    Control<QCheckBox>(u"CB_NoSimilarChars"_s)->setChecked(false);
+    Action(u"ActionClose"_s)->trigger();
+    QVERIFY(!F.isVisible());
+    QCOMPARE(ReadAll(Settings), Utf8Mark + "[General]\r\n"
+                                           "PasswordLength=42\r\n"
+                                           "NumberOfPasswords=5\r\n"
+                                           "UseLowerLetters=1\r\n"
+                                           "UseUpperLetters=1\r\n"
+                                           "UseDigits=1\r\n"
+                                           "DoubleDigitProbability=1\r\n"
+                                           "NoSimilarChars=0\r\n"
+                                           "UseCustomChars=1\r\n"
+                                           "UseCustomFormat=0\r\n"
+                                           "CustomChars=\xC3\xA4=\r\n"
+                                           "CustomFormat=4-*-4\r\n"
+                                           "\r\n");
+    QVERIFY(FBoxes.isEmpty());
+}
+
+void TestMainForm::closeQueryOnReadOnlyFolder()
+{
+    // Root may write anywhere, so the closing runs as an unprivileged user in
+    // a child process, in a folder that user may not write.
+    const QString Folder = FDir->filePath(u"locked"_s);
+    QVERIFY(QDir().mkpath(Folder));
+    QVERIFY(QFile::setPermissions(Folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther | QFile::ReadGroup |
+                                              QFile::ExeGroup));
+    QVERIFY(::chmod(QFile::encodeName(FDir->path()).constData(), 0755) == 0);
+    const QString Settings = Folder + u"/kestrix.ini"_s;
+    SetSettingsFileNameForTesting(Settings);
+
+    TFormMain& F = Form();
+    const ChildProcess::TResult Result = ChildProcess::Run({.Unprivileged = true}, [&] {
+        QList<TBox> Boxes;
+        SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
+            Boxes.append({Kind, Caption, Text});
+        });
+        const bool Closed = F.close();
+        QByteArray Report = Closed && !F.isVisible() ? "closed" : "kept open";
+        for (const TBox& Box : Boxes) {
+            Report += '|' + QByteArray::number(int(Box.Kind)) + '|' + Box.Caption.toUtf8() + '|' +
+                      Box.Text.toUtf8();
+        }
+        return Report;
+    });
+    QVERIFY2(Result.Exited && Result.Status == 0, Result.Output.constData());
+    QCOMPARE(QString::fromUtf8(Result.Output),
+             u"closed|%1|Warning|Cannot create file \"%2\". Permission denied"_s.arg(
+                 QString::number(int(TMessageKind::Warning)), Settings));
+    QVERIFY(!QFile::exists(Settings));
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
