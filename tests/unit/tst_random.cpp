@@ -1,0 +1,425 @@
+#include "common/MyFunctions.h"
+#include "platform/RandomSource.h"
+
+#include <QTest>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+using TBytes = std::vector<unsigned char>;
+Q_DECLARE_METATYPE(TBytes)
+
+namespace {
+
+constexpr std::int32_t Min32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Max32 = std::numeric_limits<std::int32_t>::max();
+
+// Hands out exactly the scripted bytes and records every request, so a test
+// sees how many bytes each draw takes and in how many reads.
+class TScriptedBytes : public TRandomByteSource
+{
+public:
+    explicit TScriptedBytes(TBytes Bytes) : FBytes(std::move(Bytes)) {}
+
+    void Fill(unsigned char* Buffer, std::size_t Size) override
+    {
+        Requests.push_back(Size);
+        for (std::size_t I = 0; I < Size; ++I) {
+            if (FNext < FBytes.size()) {
+                Buffer[I] = FBytes[FNext++];
+            } else {
+                Buffer[I] = 0;
+                Overrun = true;
+            }
+        }
+    }
+
+    std::size_t Used() const { return FNext; }
+
+    std::vector<std::size_t> Requests;
+    bool Overrun = false;
+
+private:
+    TBytes FBytes;
+    std::size_t FNext = 0;
+};
+
+// The bytes of Raw as a draw of ByteCount bytes reads them, the first byte the
+// least significant.
+TBytes BytesOf(std::uint64_t Raw, unsigned ByteCount)
+{
+    TBytes Bytes;
+    for (unsigned I = 0; I < ByteCount; ++I)
+        Bytes.push_back(static_cast<unsigned char>(Raw >> (8 * I)));
+    return Bytes;
+}
+
+// What a child process left behind: its exit status and its standard error.
+struct TChildResult
+{
+    int Status = -1;
+    QByteArray Error;
+};
+
+template <typename TBody> TChildResult RunInChild(TBody Body)
+{
+    int Pipe[2];
+    if (pipe(Pipe) != 0)
+        return {};
+    const pid_t Child = fork();
+    if (Child == 0) {
+        const rlimit NoCore{0, 0}; // an abort leaves no core file behind
+        setrlimit(RLIMIT_CORE, &NoCore);
+        dup2(Pipe[1], STDERR_FILENO);
+        close(Pipe[0]);
+        close(Pipe[1]);
+        Body();
+        _exit(0);
+    }
+    close(Pipe[1]);
+    TChildResult Result;
+    char Chunk[512];
+    ssize_t Got;
+    while ((Got = read(Pipe[0], Chunk, sizeof Chunk)) > 0)
+        Result.Error.append(Chunk, Got);
+    close(Pipe[0]);
+    int Status = 0;
+    waitpid(Child, &Status, 0);
+    Result.Status = Status;
+    return Result;
+}
+
+// Makes every getrandom call of this process fail with ENOSYS, as on a kernel
+// without it or under a strict sandbox.
+bool BreakGetrandom()
+{
+    sock_filter Filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog Program{static_cast<unsigned short>(std::size(Filter)), Filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) == 0;
+}
+
+} // namespace
+
+class TestRandom : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void randomBetween_data();
+    void randomBetween();
+
+    void reductionIsExactRemainder_data();
+    void reductionIsExactRemainder();
+
+    void rangeDrawsAsRandomBetween();
+
+    void randomBoolean_data();
+    void randomBoolean();
+
+    void blockAccountsForEveryByte();
+    void systemSourceLooksUniform();
+
+    void getrandomFailureStopsTheProgram();
+    void secondReaderStopsTheProgram();
+};
+
+void TestRandom::cleanup()
+{
+    SetRandomByteSource(nullptr);
+}
+
+void TestRandom::randomBetween_data()
+{
+    QTest::addColumn<std::int32_t>("A");
+    QTest::addColumn<std::int32_t>("B");
+    QTest::addColumn<TBytes>("Bytes");
+    QTest::addColumn<std::int32_t>("Value");
+    QTest::addColumn<std::size_t>("BytesUsed");
+
+    QTest::newRow("a equals b takes no byte") << 7 << 7 << TBytes{} << 7 << std::size_t(0);
+    QTest::newRow("a equals b, negative") << -3 << -3 << TBytes{} << -3 << std::size_t(0);
+
+    // 1 to 5: one byte, raw numbers from 255 (= 51 * 5) up are drawn again.
+    QTest::newRow("1..5, byte 0") << 1 << 5 << TBytes{0} << 1 << std::size_t(1);
+    QTest::newRow("1..5, byte 4") << 1 << 5 << TBytes{4} << 5 << std::size_t(1);
+    QTest::newRow("1..5, byte 254, the last kept") << 1 << 5 << TBytes{254} << 5 << std::size_t(1);
+    QTest::newRow("1..5, byte 255 rejected") << 1 << 5 << TBytes{255, 7} << 3 << std::size_t(2);
+    QTest::newRow("5..1 reads as 1..5") << 5 << 1 << TBytes{255, 7} << 3 << std::size_t(2);
+    QTest::newRow("-2..2") << 2 << -2 << TBytes{13} << 1 << std::size_t(1);
+
+    // The default pool: 63 entries, raw numbers from 252 up drawn again.
+    QTest::newRow("1..63, byte 251") << 1 << 63 << TBytes{251} << 63 << std::size_t(1);
+    QTest::newRow("1..63, bytes 252 to 255 rejected")
+        << 1 << 63 << TBytes{252, 253, 254, 255, 64} << 2 << std::size_t(5);
+    QTest::newRow("63..1, same bytes")
+        << 63 << 1 << TBytes{252, 253, 254, 255, 64} << 2 << std::size_t(5);
+
+    QTest::newRow("0..255, a power of two, never rejects")
+        << 0 << 255 << TBytes{255} << 255 << std::size_t(1);
+    // 257 values need two bytes; 65535 = 255 * 257 is the first rejected.
+    QTest::newRow("0..256, 65534 kept") << 0 << 256 << TBytes{0xFE, 0xFF} << 256 << std::size_t(2);
+    QTest::newRow("0..256, 65535 rejected")
+        << 0 << 256 << TBytes{0xFF, 0xFF, 0x01, 0x01} << 0 << std::size_t(4);
+    QTest::newRow("0..65535, first byte least significant")
+        << 0 << 65535 << TBytes{0x34, 0x12} << 0x1234 << std::size_t(2);
+    QTest::newRow("0..65536 takes three bytes")
+        << 0 << 65536 << TBytes{0x00, 0x00, 0x01} << 65536 << std::size_t(3);
+    QTest::newRow("three bytes in order")
+        << 0 << 0xFFFFFF << TBytes{0x01, 0x02, 0x03} << 0x030201 << std::size_t(3);
+
+    // The full 32-bit span has 2^32 values: four bytes, nothing rejected.
+    QTest::newRow("full span, zero")
+        << Min32 << Max32 << TBytes{0, 0, 0, 0} << Min32 << std::size_t(4);
+    QTest::newRow("full span, all ones")
+        << Max32 << Min32 << TBytes{0xFF, 0xFF, 0xFF, 0xFF} << Max32 << std::size_t(4);
+    QTest::newRow("full span, middle")
+        << Min32 << Max32 << TBytes{0, 0, 0, 0x80} << 0 << std::size_t(4);
+    // 2^32 - 1 values: only the raw number 2^32 - 1 is rejected.
+    QTest::newRow("2^32 - 1 values, last kept")
+        << Min32 << Max32 - 1 << TBytes{0xFE, 0xFF, 0xFF, 0xFF} << Max32 - 1 << std::size_t(4);
+    QTest::newRow("2^32 - 1 values, all ones rejected")
+        << Min32 << Max32 - 1 << TBytes{0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0} << Min32 + 5
+        << std::size_t(8);
+    // 2^31 + 1 values: half of all raw numbers are drawn again.
+    QTest::newRow("2^31 + 1 values, 2^31 kept")
+        << -1 << Max32 << TBytes{0, 0, 0, 0x80} << Max32 << std::size_t(4);
+    QTest::newRow("2^31 + 1 values, 2^31 + 1 rejected")
+        << -1 << Max32 << TBytes{1, 0, 0, 0x80, 0xFF, 0xFF, 0xFF, 0x7F} << Max32 - 1
+        << std::size_t(8);
+}
+
+void TestRandom::randomBetween()
+{
+    QFETCH(std::int32_t, A);
+    QFETCH(std::int32_t, B);
+    QFETCH(TBytes, Bytes);
+    QFETCH(std::int32_t, Value);
+    QFETCH(std::size_t, BytesUsed);
+
+    TScriptedBytes Source(Bytes);
+    SetRandomByteSource(&Source);
+    QCOMPARE(RandomBetween(A, B), Value);
+    QCOMPARE(Source.Used(), BytesUsed);
+    QVERIFY(!Source.Overrun);
+    // Each attempt is one read of its own, never a block ahead.
+    std::size_t Requested = 0;
+    for (std::size_t Request : Source.Requests) {
+        QCOMPARE(Request, Source.Requests.front());
+        Requested += Request;
+    }
+    QCOMPARE(Requested, BytesUsed);
+}
+
+void TestRandom::reductionIsExactRemainder_data()
+{
+    QTest::addColumn<std::int64_t>("Span");
+
+    for (std::int64_t Span :
+         {2LL,          3LL,          7LL,          10LL,         63LL,         200LL,
+          255LL,        256LL,        257LL,        1000LL,       65535LL,      65537LL,
+          16777215LL,   16777216LL,   16777217LL,   2147483647LL, 2147483648LL, 2147483649LL,
+          3221225472LL, 4294967291LL, 4294967295LL, 4294967296LL})
+        QTest::addRow("span %lld", static_cast<long long>(Span)) << Span;
+}
+
+void TestRandom::reductionIsExactRemainder()
+{
+    // Every kept raw number gives lo + raw % span, tried on the edges of the
+    // kept range and on many numbers in between.
+    QFETCH(std::int64_t, Span);
+
+    const std::uint64_t USpan = static_cast<std::uint64_t>(Span);
+    unsigned ByteCount = 0;
+    std::uint64_t Range = 1;
+    while (Range < USpan) {
+        Range <<= 8;
+        ++ByteCount;
+    }
+    const std::uint64_t Limit = Range / USpan * USpan;
+    const std::int32_t Lo = Span >= (std::int64_t(1) << 31) ? Min32 : -12345;
+    const std::int32_t Hi = static_cast<std::int32_t>(Lo + Span - 1);
+
+    std::vector<std::uint64_t> Raws = {0, 1, USpan - 1, Limit - 1, Limit - USpan, USpan / 2};
+    if (USpan < Limit)
+        Raws.push_back(USpan);
+    std::mt19937_64 Numbers(20150225);
+    for (int I = 0; I < 2000; ++I)
+        Raws.push_back(Numbers() % Limit);
+
+    for (std::uint64_t Raw : Raws) {
+        TScriptedBytes Source(BytesOf(Raw, ByteCount));
+        SetRandomByteSource(&Source);
+        const std::int64_t Expected = Lo + static_cast<std::int64_t>(Raw % USpan);
+        QCOMPARE(RandomBetween(Lo, Hi), static_cast<std::int32_t>(Expected));
+        QCOMPARE(Source.Used(), std::size_t(ByteCount));
+    }
+}
+
+void TestRandom::rangeDrawsAsRandomBetween()
+{
+    // A batch draws through TRandomRange and one reader; the bytes it takes and
+    // the values it gives are those of separate RandomBetween calls.
+    std::mt19937 Numbers(7);
+    TBytes Bytes(4000);
+    for (unsigned char& Byte : Bytes)
+        Byte = static_cast<unsigned char>(Numbers());
+
+    for (const auto& [A, B] : {std::pair{1, 63}, {1, 300}, {-5, 5}, {1, 70000}, {Min32, Max32}}) {
+        TScriptedBytes One(Bytes);
+        SetRandomByteSource(&One);
+        std::vector<std::int32_t> Expected;
+        for (int I = 0; I < 200; ++I)
+            Expected.push_back(RandomBetween(A, B));
+
+        TScriptedBytes Many(Bytes);
+        SetRandomByteSource(&Many);
+        std::vector<std::int32_t> Drawn;
+        {
+            const TRandomRange Range(A, B);
+            TRandomBlockReader Reader;
+            for (int I = 0; I < 200; ++I)
+                Drawn.push_back(Range.Draw(Reader));
+        }
+        QCOMPARE(Drawn, Expected);
+        QCOMPARE(Many.Used(), One.Used());
+        QVERIFY(!Many.Overrun);
+    }
+}
+
+void TestRandom::randomBoolean_data()
+{
+    QTest::addColumn<unsigned char>("Byte");
+    QTest::addColumn<bool>("Value");
+
+    QTest::newRow("0x00") << static_cast<unsigned char>(0x00) << false;
+    QTest::newRow("0x01") << static_cast<unsigned char>(0x01) << true;
+    QTest::newRow("0xFE") << static_cast<unsigned char>(0xFE) << false;
+    QTest::newRow("0xFF") << static_cast<unsigned char>(0xFF) << true;
+    QTest::newRow("0x80") << static_cast<unsigned char>(0x80) << false;
+}
+
+void TestRandom::randomBoolean()
+{
+    QFETCH(unsigned char, Byte);
+    QFETCH(bool, Value);
+
+    TScriptedBytes Source({Byte, 0xAA});
+    SetRandomByteSource(&Source);
+    QCOMPARE(RandomBoolean(), Value);
+    QCOMPARE(Source.Used(), std::size_t(1));
+}
+
+void TestRandom::blockAccountsForEveryByte()
+{
+    // Through several refills of the system block, mixing every way of reading:
+    // no byte is handed out twice or skipped in the count.
+    const std::uint64_t Before = RandomBytesUsed();
+    std::uint64_t Expected = 0;
+    unsigned char Buffer[1000];
+    for (int Round = 0; Round < 60; ++Round) {
+        for (int I = 0; I < 997; ++I)
+            RandomBetween(0, 255);
+        Expected += 997;
+        RandomBetween(Min32, Max32);
+        RandomBetween(0, 65535);
+        RandomBetween(0, 0xFFFFFF);
+        Expected += 4 + 2 + 3;
+        ReadRandomBytes(Buffer, sizeof Buffer);
+        Expected += sizeof Buffer;
+        RandomBoolean();
+        Expected += 1;
+        {
+            const TRandomRange Range(0, 65535);
+            TRandomBlockReader Reader;
+            for (int I = 0; I < 501; ++I)
+                Range.Draw(Reader);
+        }
+        Expected += 2 * 501;
+    }
+    QCOMPARE(RandomBytesUsed() - Before, Expected);
+    QVERIFY(Expected > 2 * 64 * 1024);
+}
+
+void TestRandom::systemSourceLooksUniform()
+{
+    // A loose sanity check of the real generator, not a statistical test: the
+    // bounds are far out (beyond ten standard deviations), so it cannot fail by
+    // chance, only when draws are stuck or plainly lopsided.
+    constexpr int Draws = 100000;
+    int Counts[10] = {};
+    for (int I = 0; I < Draws; ++I) {
+        const std::int32_t Value = RandomBetween(10, 1);
+        QVERIFY(Value >= 1 && Value <= 10);
+        ++Counts[Value - 1];
+    }
+    double ChiSquare = 0;
+    for (int Count : Counts)
+        ChiSquare += (Count - Draws / 10.0) * (Count - Draws / 10.0) / (Draws / 10.0);
+    // Nine degrees of freedom: mean 9, standard deviation about 4.2.
+    QVERIFY2(ChiSquare < 80, qPrintable(QString::number(ChiSquare)));
+
+    int Heads = 0;
+    for (int I = 0; I < Draws; ++I)
+        Heads += RandomBoolean() ? 1 : 0;
+    // Standard deviation about 158.
+    QVERIFY2(Heads > 48000 && Heads < 52000, qPrintable(QString::number(Heads)));
+
+    // The top bit of full-span draws is as fair as the bottom one.
+    int Negative = 0;
+    for (int I = 0; I < Draws; ++I)
+        Negative += RandomBetween(Min32, Max32) < 0 ? 1 : 0;
+    QVERIFY2(Negative > 48000 && Negative < 52000, qPrintable(QString::number(Negative)));
+}
+
+void TestRandom::getrandomFailureStopsTheProgram()
+{
+    const TChildResult Result = RunInChild([] {
+        WipeRandomBuffer(); // the next draw must go to the system
+        if (!BreakGetrandom())
+            _exit(77);
+        RandomBetween(1, 6);
+        _exit(0); // never reached: there is no weaker fallback
+    });
+    if (WIFEXITED(Result.Status) && WEXITSTATUS(Result.Status) == 77)
+        QSKIP("seccomp filters are not available here, so getrandom cannot be made to fail");
+    QVERIFY2(WIFEXITED(Result.Status), Result.Error.constData());
+    QCOMPARE(WEXITSTATUS(Result.Status), 1);
+    QVERIFY2(Result.Error.startsWith("Kestrix: the system random generator failed (getrandom: "),
+             Result.Error.constData());
+    QVERIFY2(Result.Error.contains("the program stops"), Result.Error.constData());
+}
+
+void TestRandom::secondReaderStopsTheProgram()
+{
+    // While a reader holds the block, a draw that bypasses it would hand out
+    // the same bytes again; the program stops instead.
+    const TChildResult Result = RunInChild([] {
+        TRandomBlockReader Reader;
+        RandomBetween(1, 6);
+    });
+    QVERIFY(WIFSIGNALED(Result.Status));
+    QCOMPARE(WTERMSIG(Result.Status), SIGABRT);
+    QVERIFY2(Result.Error.contains("used while a reader held it"), Result.Error.constData());
+}
+
+QTEST_APPLESS_MAIN(TestRandom)
+#include "tst_random.moc"
