@@ -218,6 +218,8 @@ public:
 
     QByteArray Encode(const QString& Text)
     {
+        if (FUtf8)
+            return EncodeUtf8(WithoutLoneSurrogates(Text));
         QByteArray out;
         out.reserve(Text.size());
         const qsizetype n = Text.size();
@@ -241,6 +243,21 @@ public:
     }
 
 private:
+    // A UTF-8 character set holds every character; a lone surrogate has
+    // nothing to stand in for it.
+    static QString WithoutLoneSurrogates(const QString& Text)
+    {
+        QString result = Text;
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            const QChar c = result.at(i);
+            if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                result[i] = u'?';
+        }
+        return result;
+    }
+
     void AppendCodePoint(QByteArray& Out, const QChar* Units, qsizetype Count, char32_t C)
     {
         if (QChar::isSurrogate(C)) {
@@ -249,9 +266,8 @@ private:
             return;
         }
         QByteArray bytes;
-        if (FUtf8 ||
-            TryConvert(reinterpret_cast<const char16_t*>(Units), Count, !IsControl(C), bytes)) {
-            Out += FUtf8 ? EncodeUtf8(QString(Units, Count)) : bytes;
+        if (TryConvert(reinterpret_cast<const char16_t*>(Units), Count, !IsControl(C), bytes)) {
+            Out += bytes;
             return;
         }
         for (const QString& candidate : TBestFit::Instance().Candidates(C)) {
