@@ -36,6 +36,11 @@ QString ReleaseDateText()
 
 } // namespace
 
+QString TranslatorLabelText(const QString& DesignText)
+{
+    return DesignText.startsWith(u'#') ? QStringLiteral("---") : DesignText;
+}
+
 TFormAbout::TFormAbout(QWidget* MainWindow)
     : QDialog(MainWindow), ui(std::make_unique<Ui::TFormAbout>()), FMainWindow(MainWindow)
 {
@@ -150,8 +155,7 @@ void TFormAbout::FormCreate()
     ui->Label_Version->setText(ui->Label_Version->text() + u' ' + GetVersionString());
     ui->Label_Date->setText(ui->Label_Date->text() + u' ' + ReleaseDateText());
     ui->Label_Author->setText(QStringLiteral(KESTRIX_AUTHOR));
-    if (ui->Label_Translator->text().startsWith(u'#'))
-        ui->Label_Translator->setText(QStringLiteral("---"));
+    ui->Label_Translator->setText(TranslatorLabelText(ui->Label_Translator->text()));
     ui->Label_Email->setText(SupportEmail());
     ui->Label_Website->setText(WebsiteHost());
 

@@ -7,6 +7,11 @@
 class QKeyEvent;
 class QLabel;
 
+// The translator label's text after creation: a design-time placeholder,
+// which begins with "#", shows as "---"; any other text, the empty one
+// included, stays as it is.
+QString TranslatorLabelText(const QString& DesignText);
+
 namespace Ui {
 class TFormAbout;
 }

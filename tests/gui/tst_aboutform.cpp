@@ -54,6 +54,8 @@ private slots:
     void executableWithoutVersionShowsZero();
 
     void labelsAfterCreation();
+    void translatorRule_data();
+    void translatorRule();
     void windowProperties();
     void layout_data();
     void layout();
@@ -150,6 +152,24 @@ void TestAboutForm::labelsAfterCreation()
     QVERIFY(Control("Image")->pixmap().hasAlphaChannel());
     // Created hidden: the main window's About action shows it.
     QVERIFY(!Form->isVisible());
+}
+
+void TestAboutForm::translatorRule_data()
+{
+    QTest::addColumn<QString>("designText");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("placeholder") << QStringLiteral("#Translator#") << QStringLiteral("---");
+    QTest::newRow("lone marker") << QStringLiteral("#") << QStringLiteral("---");
+    QTest::newRow("a name") << QStringLiteral("Jan Nov\u00e1k") << QStringLiteral("Jan Nov\u00e1k");
+    QTest::newRow("marker later") << QStringLiteral(" #1") << QStringLiteral(" #1");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestAboutForm::translatorRule()
+{
+    QFETCH(QString, designText);
+    QFETCH(QString, shown);
+    QCOMPARE(TranslatorLabelText(designText), shown);
 }
 
 void TestAboutForm::windowProperties()
