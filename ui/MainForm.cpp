@@ -638,16 +638,25 @@ void TFormMain::GeneratePasswordsIntoPane()
 {
     TBusyCursor Busy;
     const TPasswordOptions Options = ReadOptions();
-    ui->Memo_Passwords->clear();
     TTextTarget Target;
     Target.Reserve(qsizetype(Options.NumberOfPasswords) * (Options.PasswordLength + 2));
-    if (GeneratePasswords(Options, Target, IsPasswordAscii) == TGenerateResult::EmptyPool) {
+    TGenerateResult Result = TGenerateResult::Generated;
+    try {
+        Result = GeneratePasswords(Options, Target, IsPasswordAscii);
+    } catch (...) {
+        // The batch clears the list before anything else can fail.
+        ui->Memo_Passwords->clear();
+        throw;
+    }
+    if (Result == TGenerateResult::EmptyPool) {
+        ui->Memo_Passwords->clear();
         // The box is the user's to answer, so not under the busy cursor.
         RestoreDefaultCursor();
         ShowMessageBox(TMessageKind::Warning, SCaptionWarning, SEmptyPool);
         return;
     }
-    // One piece into the pane: a million characters go in at once.
+    // One piece into the pane, replacing the old list: a million characters
+    // go in at once.
     ui->Memo_Passwords->setPlainText(Target.Text());
 }
 

@@ -1,0 +1,118 @@
+// F5 with 1000 passwords of 1000 characters: from the action to the pane
+// holding (and showing) the text, against the core batch alone in the same run.
+
+#include "generation/PasswordGenerator.h"
+#include "ui/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+TPasswordOptions LargestBatch()
+{
+    TPasswordOptions Options;
+    Options.PasswordLength = 1000;
+    Options.NumberOfPasswords = 1000;
+    return Options;
+}
+
+void BM_CoreBatch(benchmark::State& State)
+{
+    const TPasswordOptions Options = LargestBatch();
+    bool IsPasswordAscii = false;
+    for (auto _ : State) {
+        TTextTarget Target;
+        Target.Reserve(qsizetype(Options.NumberOfPasswords) * (Options.PasswordLength + 2));
+        GeneratePasswords(Options, Target, IsPasswordAscii);
+        benchmark::DoNotOptimize(Target.Text().size());
+    }
+}
+BENCHMARK(BM_CoreBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Made in main, so that it goes before the application does.
+std::unique_ptr<TFormMain> GForm;
+
+TFormMain& Window()
+{
+    if (!GForm) {
+        GForm = std::make_unique<TFormMain>(LargestBatch(), QString(), false);
+        GForm->show();
+        QApplication::processEvents();
+    }
+    return *GForm;
+}
+
+void BM_WindowGenerate(benchmark::State& State)
+{
+    TFormMain& Form = Window();
+    auto* Generate = Form.findChild<QAction*>(QStringLiteral("ActionGenerate"));
+    auto* Pane = Form.findChild<QPlainTextEdit*>(QStringLiteral("Memo_Passwords"));
+    for (auto _ : State) {
+        Generate->trigger();
+        Pane->viewport()->repaint(); // on the screen, not only in the document
+    }
+    if (Pane->document()->blockCount() != 1000 || Pane->document()->characterCount() < 1000000) {
+        State.SkipWithError("the pane does not hold the batch");
+    }
+}
+BENCHMARK(BM_WindowGenerate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class TRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& Runs) override
+    {
+        ConsoleReporter::ReportRuns(Runs);
+        for (const Run& R : Runs) {
+            if (R.run_type == Run::RT_Iteration && !R.error_occurred) {
+                FTimes[R.benchmark_name()] = R.GetAdjustedRealTime();
+            }
+        }
+    }
+
+    void PrintRatio(const std::string& Numerator, const std::string& Denominator, double Goal) const
+    {
+        const auto N = FTimes.find(Numerator);
+        const auto D = FTimes.find(Denominator);
+        if (N == FTimes.end() || D == FTimes.end() || D->second <= 0) {
+            std::printf("ratio %s / %s: not measured\n", Numerator.c_str(), Denominator.c_str());
+            return;
+        }
+        const double Ratio = N->second / D->second;
+        std::printf("F5 into the pane / core batch, 1000 x 1000: %.2f (goal: at most %.0f) %s\n",
+                    Ratio, Goal, Ratio <= Goal ? "met" : "MISSED");
+    }
+
+private:
+    std::map<std::string, double> FTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication Application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    TRatioReporter Reporter;
+    benchmark::RunSpecifiedBenchmarks(&Reporter);
+    benchmark::Shutdown();
+    GForm.reset();
+    std::fflush(stdout);
+    Reporter.PrintRatio("BM_WindowGenerate/real_time", "BM_CoreBatch/real_time", 5);
+    return 0;
+}
