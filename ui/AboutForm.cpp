@@ -58,9 +58,9 @@ TFormAbout::TFormAbout(QWidget* MainWindow)
     // The logo, the labels and the bevel inside the header take the mouse
     // themselves and do nothing with it: a release over them never reaches
     // the header's handler.
-    for (QWidget* Child : {static_cast<QWidget*>(ui->Image), static_cast<QWidget*>(ui->Label_Title),
-                           static_cast<QWidget*>(ui->Label_Version),
-                           static_cast<QWidget*>(ui->Label_Date), static_cast<QWidget*>(ui->Bevel)})
+    const QList<QWidget*> HeaderChildren{ui->Image, ui->Label_Title, ui->Label_Version,
+                                         ui->Label_Date, ui->Bevel};
+    for (QWidget* Child : HeaderChildren)
         Child->setAttribute(Qt::WA_NoMousePropagation);
 
     installEventFilter(this);
