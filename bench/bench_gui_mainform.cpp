@@ -66,6 +66,24 @@ void BM_WindowGenerate(benchmark::State& State)
 }
 BENCHMARK(BM_WindowGenerate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The case conversions rewrite the pane's lines in place.
+void BM_WindowUpperCase(benchmark::State& State)
+{
+    TFormMain& Form = Window();
+    auto* Generate = Form.findChild<QAction*>(QStringLiteral("ActionGenerate"));
+    auto* Upper = Form.findChild<QAction*>(QStringLiteral("ActionUpperCase"));
+    auto* Lower = Form.findChild<QAction*>(QStringLiteral("ActionLowerCase"));
+    auto* Pane = Form.findChild<QPlainTextEdit*>(QStringLiteral("Memo_Passwords"));
+    Generate->trigger();
+    bool ToUpper = true;
+    for (auto _ : State) {
+        (ToUpper ? Upper : Lower)->trigger();
+        ToUpper = !ToUpper;
+        Pane->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_WindowUpperCase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 class TRatioReporter : public benchmark::ConsoleReporter
 {
 public:
