@@ -533,9 +533,10 @@ bool TFormMain::eventFilter(QObject* Watched, QEvent* Event)
         break;
     case QEvent::FocusOut: {
         // Leaving the edit for another control of this window; switching to
-        // another window or a popup is no exit.
+        // another window, a popup or the menu bar is no exit.
         const auto Reason = static_cast<QFocusEvent*>(Event)->reason();
-        if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason) {
+        if (Reason != Qt::ActiveWindowFocusReason && Reason != Qt::PopupFocusReason &&
+            Reason != Qt::MenuBarFocusReason) {
             if (Watched == ui->Edit_PasswordLength) {
                 Edit_PasswordLengthExit();
             } else if (Watched == ui->Edit_NumberOfPasswords) {

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -1139,22 +1140,34 @@ void TestMainForm::saveDialogRemembersChoices()
     Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(u"p1\np2"_s);
     const QString Typed = FDir->filePath(u"out"_s);
     const QString Saved = Typed + u".txt"_s; // the default extension
+    QStringList AllFilesPatterns;
     OnSaveDialog([&](QFileDialog& Dialog) {
         EncodingBoxOf(Dialog)->setCurrentText(u"Unicode"_s);
-        Dialog.selectNameFilter(u"All files (*.*)"_s);
+        // The user picks the second file type.
+        auto* Type = Dialog.findChild<QComboBox*>(u"fileTypeCombo"_s);
+        QTest::keyClick(Type, Qt::Key_Down);
+        if (auto* Model = Dialog.findChild<QFileSystemModel*>()) {
+            AllFilesPatterns = Model->nameFilters();
+        }
         Dialog.selectFile(Typed);
         return true;
     });
     Form().ActionSavePasswordsExecute();
     QCOMPARE(ReadAll(Saved), QByteArray("\xFF\xFE") + Utf16(u"p1\r\np2"_s, false));
+    // "*.*" lists every file, names without a period too.
+    QCOMPARE(AllFilesPatterns, QStringList{u"*"_s});
 
     // Offered again: the file, the file type and the encoding. Saving over
     // the file asks nothing.
     QString File, Filter, Encoding;
     Control<QPlainTextEdit>(u"Memo_Passwords"_s)->setPlainText(u"new"_s);
+    QStringList OfferedPatterns;
     OnSaveDialog([&](QFileDialog& Dialog) {
         File = Dialog.selectedFiles().value(0);
         Filter = Dialog.selectedNameFilter();
+        if (auto* Model = Dialog.findChild<QFileSystemModel*>()) {
+            OfferedPatterns = Model->nameFilters();
+        }
         Encoding = EncodingBoxOf(Dialog)->currentText();
         EncodingBoxOf(Dialog)->setCurrentText(u"ASCII"_s);
         return true;
@@ -1162,6 +1175,7 @@ void TestMainForm::saveDialogRemembersChoices()
     Form().ActionSavePasswordsExecute();
     QCOMPARE(File, Saved);
     QCOMPARE(Filter, u"All files (*.*)"_s);
+    QCOMPARE(OfferedPatterns, QStringList{u"*"_s});
     QCOMPARE(Encoding, u"Unicode"_s);
     QCOMPARE(ReadAll(Saved), QByteArray("new"));
     QVERIFY(FBoxes.isEmpty());
