@@ -2,12 +2,14 @@
 
 #include "ui/MainForm.h"
 
+#include "KestrixBuildConfig.h"
 #include "common/KestrixErrors.h"
 #include "common/MyConfig.h"
 #include "common/MyFunctions.h"
 #include "common/MySettings.h"
 #include "platform/MessageBox.h"
 #include "platform/RandomSource.h"
+#include "ui/AboutForm.h"
 #include "ui/MyFunctionsGui.h"
 #include "ui/UpDown.h"
 #include "unit/ChildProcess.h"
@@ -202,6 +204,9 @@ private slots:
     void openDocument();
     void openDocumentStartFailure();
     void openDocumentLeavesNoZombie();
+    void helpActionsOpenTheirTargets_data();
+    void helpActionsOpenTheirTargets();
+    void aboutShowsAboutWindow();
 
     void saveBytesPerEncoding_data();
     void saveBytesPerEncoding();
@@ -226,11 +231,14 @@ private:
     QAction* Action(const QString& Name) { return Form().findChild<QAction*>(Name); }
     void FocusOn(QWidget* Widget);
     void TypeInto(QLineEdit* Edit, const QString& Text);
+    void UseFakeXdgOpen(int Status, const char* Sleep = "0");
+    QByteArray FakeArguments();
 
     std::unique_ptr<TFormMain> FForm;
     std::unique_ptr<QTemporaryDir> FDir;
     QList<TBox> FBoxes;
     QString FOldCurrent;
+    QByteArray FOldPath;
 };
 
 TFormMain& TestMainForm::Form()
@@ -275,6 +283,7 @@ void TestMainForm::init()
         FBoxes.append({Kind, Caption, Text});
     });
     FOldCurrent = QDir::currentPath();
+    FOldPath = qgetenv("PATH");
 }
 
 void TestMainForm::cleanup()
@@ -284,6 +293,7 @@ void TestMainForm::cleanup()
         FForm.reset();
     }
     QDir::setCurrent(FOldCurrent);
+    qputenv("PATH", FOldPath);
     SetMessageBoxHook({});
     SetRandomByteSource(nullptr);
     SetSettingsFileNameForTesting({});
@@ -953,6 +963,27 @@ void TestMainForm::openDocument_data()
         << u"History.txt"_s << u"./History.txt"_s << 4 << u"Input/output error (5)"_s;
 }
 
+// Puts a stand-in for xdg-open first on PATH; cleanup() restores PATH.
+void TestMainForm::UseFakeXdgOpen(int Status, const char* Sleep)
+{
+    const QString Bin = FDir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(Bin));
+    QFile Fake(Bin + u"/xdg-open"_s);
+    QVERIFY(Fake.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Fake.write(FakeXdgOpen);
+    Fake.close();
+    QVERIFY(Fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("PATH", QFile::encodeName(Bin) + ':' + FOldPath);
+    qputenv("KESTRIX_FAKE_DIR", QFile::encodeName(FDir->path()));
+    qputenv("KESTRIX_FAKE_STATUS", QByteArray::number(Status));
+    qputenv("KESTRIX_FAKE_SLEEP", Sleep);
+}
+
+QByteArray TestMainForm::FakeArguments()
+{
+    return ReadAll(FDir->filePath(u"args"_s));
+}
+
 void TestMainForm::openDocument()
 {
     QFETCH(QString, target);
@@ -962,30 +993,18 @@ void TestMainForm::openDocument()
     target.replace(u'@', FDir->path());
     argument.replace(u'@', FDir->path());
 
-    const QString Bin = FDir->filePath(u"bin"_s);
-    QVERIFY(QDir().mkpath(Bin));
-    QFile Fake(Bin + u"/xdg-open"_s);
-    QVERIFY(Fake.open(QIODevice::WriteOnly));
-    Fake.write(FakeXdgOpen);
-    Fake.close();
-    QVERIFY(Fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    UseFakeXdgOpen(status);
     for (const auto* Name : {"History.txt", "-h"}) {
         QFile File(FDir->filePath(QString::fromLatin1(Name)));
         QVERIFY(File.open(QIODevice::WriteOnly));
     }
     QVERIFY(QDir::setCurrent(FDir->path()));
-    const QByteArray OldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(Bin) + ':' + OldPath);
-    qputenv("KESTRIX_FAKE_DIR", QFile::encodeName(FDir->path()));
-    qputenv("KESTRIX_FAKE_STATUS", QByteArray::number(status));
     const bool Accepted = OpenDocument(target);
-    qputenv("PATH", OldPath);
 
-    const QByteArray Args = ReadAll(FDir->filePath(u"args"_s));
     if (argument.isEmpty()) {
-        QCOMPARE(Args, QByteArray("<missing>"));
+        QCOMPARE(FakeArguments(), QByteArray("<missing>"));
     } else {
-        QCOMPARE(Args, QFile::encodeName(argument) + '\n');
+        QCOMPARE(FakeArguments(), QFile::encodeName(argument) + '\n');
     }
     QCOMPARE(Accepted, warning.isEmpty());
     if (warning.isEmpty()) {
@@ -1002,11 +1021,8 @@ void TestMainForm::openDocument()
 void TestMainForm::openDocumentStartFailure()
 {
     // No xdg-open anywhere on PATH: the start itself fails.
-    const QByteArray OldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(FDir->path()));
-    const bool Accepted = OpenDocument(u"http://kestrix.example.org/"_s);
-    qputenv("PATH", OldPath);
-    QVERIFY(!Accepted);
+    QVERIFY(!OpenDocument(u"http://kestrix.example.org/"_s));
     QCOMPARE(FBoxes.size(), 1);
     QCOMPARE(FBoxes[0].Text, u"Could not open the following file:\r\rhttp://kestrix.example.org/"
                              u"\r\rError: No such file or directory (2)."_s);
@@ -1014,34 +1030,56 @@ void TestMainForm::openDocumentStartFailure()
 
 void TestMainForm::openDocumentLeavesNoZombie()
 {
-    const QString Bin = FDir->filePath(u"bin"_s);
-    QVERIFY(QDir().mkpath(Bin));
-    QFile Fake(Bin + u"/xdg-open"_s);
-    QVERIFY(Fake.open(QIODevice::WriteOnly));
-    Fake.write(FakeXdgOpen);
-    Fake.close();
-    QVERIFY(Fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QByteArray OldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(Bin) + ':' + OldPath);
-    qputenv("KESTRIX_FAKE_DIR", QFile::encodeName(FDir->path()));
-    qputenv("KESTRIX_FAKE_STATUS", "0");
-
     // A handler that answers at once is reaped at once.
+    UseFakeXdgOpen(0);
     QVERIFY(OpenDocument(u"http://kestrix.example.org/"_s));
     const qint64 Quick = ReadAll(FDir->filePath(u"pid"_s)).trimmed().toLongLong();
     QVERIFY(Quick > 0);
     QVERIFY(!ProcessExists(Quick));
 
     // One that is still busy counts as accepted and is reaped once it ends.
-    qputenv("KESTRIX_FAKE_SLEEP", "2.5");
+    UseFakeXdgOpen(0, "2.5");
     QVERIFY(OpenDocument(u"http://kestrix.example.org/forum"_s));
-    qputenv("KESTRIX_FAKE_SLEEP", "0");
-    qputenv("PATH", OldPath);
     const qint64 Slow = ReadAll(FDir->filePath(u"pid"_s)).trimmed().toLongLong();
     QVERIFY(Slow > 0 && Slow != Quick);
     QVERIFY(ProcessExists(Slow));
     QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(Slow), 10000);
     QCOMPARE(FBoxes.size(), 0);
+}
+
+void TestMainForm::helpActionsOpenTheirTargets_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("argument");
+
+    QTest::newRow("website") << u"ActionWebsite"_s << QByteArray(KESTRIX_WEBSITE_URL);
+    QTest::newRow("forum") << u"ActionForum"_s << QByteArray(KESTRIX_FORUM_URL);
+    QTest::newRow("version history") << u"ActionVersionHistory"_s << QByteArray("./History.txt");
+}
+
+void TestMainForm::helpActionsOpenTheirTargets()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, argument);
+    UseFakeXdgOpen(0);
+    QFile History(FDir->filePath(u"History.txt"_s));
+    QVERIFY(History.open(QIODevice::WriteOnly));
+    QVERIFY(QDir::setCurrent(FDir->path()));
+    Action(action)->trigger();
+    QCOMPARE(FakeArguments(), argument + '\n');
+    QCOMPARE(FBoxes.size(), 0);
+}
+
+void TestMainForm::aboutShowsAboutWindow()
+{
+    TFormAbout About(&Form());
+    Form().SetAboutForm(&About);
+    QVERIFY(!About.isVisible());
+    QTest::keyClick(&Form(), Qt::Key_F1, Qt::ShiftModifier);
+    QTRY_VERIFY(About.isVisible());
+    QVERIFY2(!About.isModal(), "shown without waiting for it");
+    About.hide();
+    Form().SetAboutForm(nullptr);
 }
 
 // Saving ----------------------------------------------------------------------------
