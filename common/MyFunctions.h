@@ -31,8 +31,28 @@ public:
     {
         for (;;) {
             const std::uint32_t Raw = Reader.ReadUnsigned(FBytes);
-            if (Raw < FLimit)
+            if (Raw < FLimit) [[likely]]
                 return static_cast<std::int32_t>(FLo + Reduce(Raw));
+        }
+    }
+
+    // Count draws, each value handed to Store(I, Value) in turn: exactly Count
+    // calls of Draw, in a loop that keeps the range and the read position in
+    // registers. A batch of passwords is a million such draws.
+    template <typename TStore>
+    void DrawEach(TRandomBlockReader& Reader, qsizetype Count, TStore&& Store) const
+    {
+        if (FBytes != 1) {
+            for (qsizetype I = 0; I < Count; ++I)
+                Store(I, Draw(Reader));
+            return;
+        }
+        const TRandomRange Range = *this;
+        for (qsizetype I = 0; I < Count; ++I) {
+            std::uint32_t Raw = Reader.ReadByte();
+            while (Raw >= Range.FLimit)
+                [[unlikely]] Raw = Reader.ReadByte();
+            Store(I, static_cast<std::int32_t>(Range.FLo + Range.Reduce(Raw)));
         }
     }
 

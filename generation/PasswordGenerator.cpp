@@ -189,22 +189,22 @@ TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarg
             Password.resize(Drawn);
             char16_t* const Out = reinterpret_cast<char16_t*>(Password.data());
             TRandomBlockReader Reader;
-            for (qsizetype I = 0; I < Drawn; ++I)
-                Out[I] = PoolUnits[Draw.Draw(Reader) - 1];
+            Draw.DrawEach(Reader, Drawn,
+                          [&](qsizetype I, std::int32_t Index) { Out[I] = PoolUnits[Index - 1]; });
         } else {
             Password.resize(2 * Drawn);
             char16_t* const Out = reinterpret_cast<char16_t*>(Password.data());
             CharStarts.clear();
             qsizetype Used = 0;
             TRandomBlockReader Reader;
-            for (qsizetype I = 0; I < Drawn; ++I) {
-                const TPoolEntry& Entry = Entries[static_cast<std::size_t>(Draw.Draw(Reader) - 1)];
+            Draw.DrawEach(Reader, Drawn, [&](qsizetype, std::int32_t Index) {
+                const TPoolEntry& Entry = Entries[static_cast<std::size_t>(Index - 1)];
                 if (UseFormat)
                     CharStarts.push_back(Used);
                 Out[Used++] = Entry.Units[0];
                 if (Entry.Size == 2)
                     Out[Used++] = Entry.Units[1];
-            }
+            });
             CharStarts.push_back(Used);
             Password.truncate(Used);
         }

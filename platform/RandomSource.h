@@ -56,11 +56,19 @@ public:
     TRandomBlockReader(const TRandomBlockReader&) = delete;
     TRandomBlockReader& operator=(const TRandomBlockReader&) = delete;
 
+    // As ReadRandomUnsigned(1).
+    std::uint32_t ReadByte()
+    {
+        if (FSpan.Next != FSpan.End) [[likely]]
+            return *FSpan.Next++;
+        return ReadPastBlock(1);
+    }
+
     // As ReadRandomUnsigned.
     std::uint32_t ReadUnsigned(unsigned ByteCount)
     {
         // One byte is by far the most common read (pools up to 256 entries).
-        if (ByteCount == 1 && FSpan.Next != FSpan.End)
+        if (ByteCount == 1 && FSpan.Next != FSpan.End) [[likely]]
             return *FSpan.Next++;
         if (static_cast<std::size_t>(FSpan.End - FSpan.Next) < ByteCount)
             return ReadPastBlock(ByteCount);
