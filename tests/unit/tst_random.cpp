@@ -20,6 +20,14 @@
 using TBytes = std::vector<unsigned char>;
 Q_DECLARE_METATYPE(TBytes)
 
+// A forked child ends through exit() on purpose; what the libraries of the
+// parent still hold then is no leak for LeakSanitizer to report.
+static bool GInChildProcess = false;
+extern "C" int __lsan_is_turned_off()
+{
+    return GInChildProcess ? 1 : 0;
+}
+
 namespace {
 
 constexpr std::int32_t Min32 = std::numeric_limits<std::int32_t>::min();
@@ -79,6 +87,7 @@ template <typename TBody> TChildResult RunInChild(TBody Body)
         return {};
     const pid_t Child = fork();
     if (Child == 0) {
+        GInChildProcess = true;
         const rlimit NoCore{0, 0}; // an abort leaves no core file behind
         setrlimit(RLIMIT_CORE, &NoCore);
         dup2(Pipe[1], STDERR_FILENO);
