@@ -61,19 +61,36 @@ void AppendUtf16(QByteArray& Out, const QString& Text, bool BigEndian)
 
 // UTF-8 with a lone surrogate written as U+FFFD, so that what we write is
 // always valid UTF-8 and reads back.
+// Appends the run of ASCII units that starts at Units[From] to Out in one piece
+// and returns where the run ends. Password lists are mostly such runs.
+qsizetype AppendAsciiRun(QByteArray& Out, const char16_t* Units, qsizetype From, qsizetype Size)
+{
+    qsizetype end = From;
+    while (end < Size && Units[end] < 0x80)
+        ++end;
+    if (end > From) {
+        const qsizetype old = Out.size();
+        Out.resize(old + (end - From));
+        char* target = Out.data() + old;
+        for (qsizetype i = From; i < end; ++i)
+            *target++ = char(Units[i]);
+    }
+    return end;
+}
+
 QByteArray EncodeUtf8(const QString& Text)
 {
     QByteArray out;
     out.reserve(Text.size() * 3);
+    const char16_t* units = reinterpret_cast<const char16_t*>(Text.utf16());
     const qsizetype n = Text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = Text.at(i).unicode();
-        if (c < 0x80) {
-            out += char(c);
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && Text.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), Text.at(++i).unicode());
+        i = AppendAsciiRun(out, units, i, n);
+        if (i == n)
+            break;
+        char32_t c = units[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
+            c = QChar::surrogateToUcs4(char16_t(c), units[++i]);
         else if (QChar::isSurrogate(c))
             c = 0xFFFD;
         if (c < 0x800) {
@@ -220,16 +237,21 @@ public:
     {
         if (FUtf8)
             return EncodeUtf8(WithoutLoneSurrogates(Text));
+        // The usual password list is all ASCII: Qt's vectorised test and
+        // narrowing do it in two passes.
+        if (FAsciiCompatible && QtPrivate::isAscii(QStringView(Text)))
+            return Text.toLatin1();
         QByteArray out;
         out.reserve(Text.size());
+        const char16_t* units = reinterpret_cast<const char16_t*>(Text.utf16());
         const qsizetype n = Text.size();
         for (qsizetype i = 0; i < n;) {
-            const char16_t unit = Text.at(i).unicode();
-            if (unit < 0x80 && FAsciiCompatible) {
-                out += char(unit);
-                ++i;
-                continue;
+            if (FAsciiCompatible) {
+                i = AppendAsciiRun(out, units, i, n);
+                if (i == n)
+                    break;
             }
+            const char16_t unit = units[i];
             qsizetype units = 1;
             char32_t c = unit;
             if (QChar::isHighSurrogate(unit) && i + 1 < n && Text.at(i + 1).isLowSurrogate()) {
