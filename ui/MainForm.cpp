@@ -31,6 +31,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -218,7 +219,6 @@ void TFormMain::SetUpActions()
     for (QAction* Action : FActions) {
         Action->setParent(FActionManager);
         Action->setShortcutContext(Qt::WindowShortcut);
-        Action->setAutoRepeat(false);
         addAction(Action);
     }
 
@@ -317,6 +317,9 @@ void TFormMain::SetUpBehaviour()
         Edit->installEventFilter(this);
     }
 
+    // No length limit of their own: a stored text comes back whole.
+    ui->Edit_CustomChars->setMaxLength(std::numeric_limits<int>::max());
+    ui->CB_CustomFormat->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
     ui->CB_CustomFormat->setCurrentIndex(-1);
     ui->CB_CustomFormat->setEditText(QString());
     connect(ui->Edit_CustomChars, &QLineEdit::textChanged, this,

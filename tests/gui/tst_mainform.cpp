@@ -377,6 +377,12 @@ void TestMainForm::loadOrder_data()
     Everything.CustomFormat = u"{8-4}"_s;
     QTest::newRow("every option off its design value") << Everything << Everything;
 
+    TPasswordOptions Long;
+    Long.CustomChars = QString(40000, u'x');
+    Long.UseCustomChars = true;
+    Long.CustomFormat = QString(40000, u'-');
+    QTest::newRow("long texts kept whole") << Long << Long;
+
     TPasswordOptions Outside;
     Outside.PasswordLength = 5000;
     Outside.NumberOfPasswords = -3;
