@@ -140,6 +140,7 @@ private slots:
     void lengthOneCountThousand();
     void singleCharacterPool();
     void drawsFollowTheBytes();
+    void largePoolDrawsAsRandomBetween();
     void largestBatch();
 
     void emptyPool_data();
@@ -215,6 +216,38 @@ void TestGenerator::drawsFollowTheBytes()
     TScriptedRandom Random({0, 1, 2, 255, 3, 4, 5, 6, 7});
     QCOMPARE(Generate(CustomOnly(QStringLiteral("abc"), 4, 2)), QStringLiteral("abca\r\nbcab"));
     QCOMPARE(Random.Source.Used(), std::size_t(9));
+    QVERIFY(!Random.Source.Overrun);
+}
+
+void TestGenerator::largePoolDrawsAsRandomBetween()
+{
+    // 300 entries take two bytes a draw, 65400 and up drawn again: the batch
+    // gives what RandomBetween(1, 300) gives from the same bytes, entry by entry.
+    QString Pool;
+    for (char16_t Unit = 0x100; Unit < 0x100 + 300; ++Unit)
+        Pool.append(QChar(Unit));
+    TBytes Bytes;
+    for (int I = 0; I < 400; ++I) {
+        if (I % 4 == 3) // 65535: rejected
+            Bytes.insert(Bytes.end(), {0xFF, 0xFF});
+        else
+            Bytes.insert(Bytes.end(),
+                         {static_cast<unsigned char>(I * 37), static_cast<unsigned char>(I)});
+    }
+
+    QString Expected;
+    {
+        TScriptedRandom Random(Bytes);
+        for (int Line = 0; Line < 2; ++Line) {
+            if (Line > 0)
+                Expected += QStringLiteral("\r\n");
+            for (int I = 0; I < 120; ++I)
+                Expected += Pool.at(RandomBetween(1, 300) - 1);
+        }
+        QVERIFY(!Random.Source.Overrun);
+    }
+    TScriptedRandom Random(Bytes);
+    QCOMPARE(Generate(CustomOnly(Pool, 120, 2)), Expected);
     QVERIFY(!Random.Source.Overrun);
 }
 
