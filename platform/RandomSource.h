@@ -19,7 +19,7 @@ public:
 void ReadRandomBytes(unsigned char* Buffer, std::size_t Size);
 
 // The next ByteCount (0 to 4) random bytes as one number, the first byte the
-// least significant. The draw of RandomBetween goes through here.
+// least significant.
 std::uint32_t ReadRandomUnsigned(unsigned ByteCount);
 
 // How many random bytes the program has taken so far (bytes fetched ahead into

@@ -114,6 +114,10 @@ void ReadRandomBytes(unsigned char* Buffer, std::size_t Size)
 std::uint32_t ReadRandomUnsigned(unsigned ByteCount)
 {
     unsigned char Bytes[4];
+    if (ByteCount > sizeof Bytes) {
+        std::fputs("Kestrix: more than four random bytes asked for as one number.\n", stderr);
+        std::abort();
+    }
     const unsigned char* From;
     if (GBlock.Available() >= ByteCount) {
         From = GBlock.Data + GBlock.Next;
