@@ -9,10 +9,12 @@
 #include "common/MySettings.h"
 #include "platform/MessageBox.h"
 #include "platform/RandomSource.h"
+#include "support/ChildProcess.h"
+#include "support/SettingsFiles.h"
+#include "support/TestFiles.h"
 #include "ui/AboutForm.h"
 #include "ui/MyFunctionsGui.h"
 #include "ui/UpDown.h"
-#include "unit/ChildProcess.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -53,8 +55,6 @@ struct TBox
     QString Caption;
     QString Text;
 };
-
-const QByteArray Utf8Mark("\xEF\xBB\xBF");
 
 const QString EmptyPoolWarning =
     u"Selected parameters do not allow any characters to be used for generating a password."_s;
@@ -118,15 +118,6 @@ void OnSaveDialog(std::function<bool(QFileDialog&)> Body, bool* Seen = nullptr)
 QComboBox* EncodingBoxOf(QFileDialog& Dialog)
 {
     return Dialog.findChild<QComboBox*>(u"CB_Encoding"_s);
-}
-
-QByteArray ReadAll(const QString& FileName)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
-        return "<missing>";
-    }
-    return File.readAll();
 }
 
 QByteArray Utf16(const QString& Text, bool BigEndian)
@@ -1008,7 +999,7 @@ void TestMainForm::openDocument()
     const bool Accepted = OpenDocument(target);
 
     if (argument.isEmpty()) {
-        QCOMPARE(FakeArguments(), QByteArray("<missing>"));
+        QCOMPARE(FakeArguments(), Unreadable);
     } else {
         QCOMPARE(FakeArguments(), QFile::encodeName(argument) + '\n');
     }
@@ -1276,19 +1267,7 @@ void TestMainForm::closeWritesSettings()
         QVERIFY(F.close());
         QVERIFY(!F.isVisible());
     }
-    QCOMPARE(ReadAll(Settings), Utf8Mark + "[General]\r\n"
-                                           "PasswordLength=10\r\n"
-                                           "NumberOfPasswords=5\r\n"
-                                           "UseLowerLetters=1\r\n"
-                                           "UseUpperLetters=1\r\n"
-                                           "UseDigits=1\r\n"
-                                           "DoubleDigitProbability=1\r\n"
-                                           "NoSimilarChars=1\r\n"
-                                           "UseCustomChars=0\r\n"
-                                           "UseCustomFormat=0\r\n"
-                                           "CustomChars=\r\n"
-                                           "CustomFormat=\r\n"
-                                           "\r\n");
+    QCOMPARE(ReadAll(Settings), DefaultSettingsFile);
 
     // What the controls hold at the moment of closing, typed edits included;
     // the Close action goes the same way.
@@ -1299,19 +1278,11 @@ void TestMainForm::closeWritesSettings()
     Control<QCheckBox>(u"CB_NoSimilarChars"_s)->setChecked(false);
     Action(u"ActionClose"_s)->trigger();
     QVERIFY(!F.isVisible());
-    QCOMPARE(ReadAll(Settings), Utf8Mark + "[General]\r\n"
-                                           "PasswordLength=42\r\n"
-                                           "NumberOfPasswords=5\r\n"
-                                           "UseLowerLetters=1\r\n"
-                                           "UseUpperLetters=1\r\n"
-                                           "UseDigits=1\r\n"
-                                           "DoubleDigitProbability=1\r\n"
-                                           "NoSimilarChars=0\r\n"
-                                           "UseCustomChars=1\r\n"
-                                           "UseCustomFormat=0\r\n"
-                                           "CustomChars=\xC3\xA4=\r\n"
-                                           "CustomFormat=4-*-4\r\n"
-                                           "\r\n");
+    QCOMPARE(ReadAll(Settings), WrittenSettings({{"PasswordLength", "42"},
+                                                 {"NoSimilarChars", "0"},
+                                                 {"UseCustomChars", "1"},
+                                                 {"CustomChars", "\xC3\xA4="},
+                                                 {"CustomFormat", "4-*-4"}}));
     QVERIFY(FBoxes.isEmpty());
 }
 

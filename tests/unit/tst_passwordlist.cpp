@@ -1,7 +1,8 @@
 #include "common/MyPasswordList.h"
 
-#include "ChildProcess.h"
 #include "common/KestrixErrors.h"
+#include "support/ChildProcess.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,40 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& FileName)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot read>");
-    return file.readAll();
-}
-
-bool WriteRaw(const QString& FileName, const QByteArray& Bytes)
-{
-    QFile file(FileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(Bytes) == Bytes.size();
-}
-
-mode_t ModeOf(const QString& FileName)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(FileName).constData(), &st) != 0)
-        return mode_t(-1);
-    return st.st_mode & 07777;
-}
-
-// The umask for the life of the object.
-class TScopedUmask
-{
-public:
-    explicit TScopedUmask(mode_t Mask) : FOld(::umask(Mask)) {}
-    ~TScopedUmask() { ::umask(FOld); }
-
-private:
-    mode_t FOld;
-};
 
 QString ErrorOf(const std::function<void()>& Operation)
 {
@@ -150,7 +117,7 @@ void TestPasswordList::unknownNameIsAnsi()
 void TestPasswordList::replacesLongerFile()
 {
     const QString name = FDir->filePath(QStringLiteral("list.txt"));
-    QVERIFY(WriteRaw(name, QByteArray(4096, 'x')));
+    QVERIFY(WriteAll(name, QByteArray(4096, 'x')));
     WritePasswordListFile(name, QStringLiteral("short"), QStringLiteral("ASCII"));
     QCOMPARE(ReadAll(name), QByteArray("short"));
 }
@@ -174,7 +141,7 @@ void TestPasswordList::newFileIsPrivate()
 void TestPasswordList::existingFileKeepsMode()
 {
     const QString name = FDir->filePath(QStringLiteral("shared.txt"));
-    QVERIFY(WriteRaw(name, "old"));
+    QVERIFY(WriteAll(name, "old"));
     QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0644), 0);
     WritePasswordListFile(name, QStringLiteral("new"), QStringLiteral("ASCII"));
     QCOMPARE(ModeOf(name), mode_t(0644));

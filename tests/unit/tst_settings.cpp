@@ -1,8 +1,10 @@
 #include "common/MySettings.h"
 
-#include "ChildProcess.h"
 #include "common/KestrixErrors.h"
 #include "common/MyConfig.h"
+#include "support/ChildProcess.h"
+#include "support/SettingsFiles.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,65 +75,6 @@ TPasswordOptions Read(const QByteArray& Bytes, TPasswordOptions Start = Defaults
     ApplySettings(TSettingsReader::FromBytes(Bytes, CodeSet), Start);
     return Start;
 }
-
-QByteArray ReadAll(const QString& FileName)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot read>");
-    return file.readAll();
-}
-
-bool WriteRaw(const QString& FileName, const QByteArray& Bytes)
-{
-    QFile file(FileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(Bytes) == Bytes.size();
-}
-
-bool ChangeMode(const QString& Path, mode_t Mode)
-{
-    return ::chmod(QFile::encodeName(Path).constData(), Mode) == 0;
-}
-
-mode_t ModeOf(const QString& FileName)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(FileName).constData(), &st) != 0)
-        return mode_t(-1);
-    return st.st_mode & 07777;
-}
-
-QStringList Entries(const QString& Folder)
-{
-    return QDir(Folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-class TScopedUmask
-{
-public:
-    explicit TScopedUmask(mode_t Mask) : FOld(::umask(Mask)) {}
-    ~TScopedUmask() { ::umask(FOld); }
-
-private:
-    mode_t FOld;
-};
-
-const QByteArray DefaultContent = QByteArray("\xEF\xBB\xBF"
-                                             "[General]\r\n"
-                                             "PasswordLength=10\r\n"
-                                             "NumberOfPasswords=5\r\n"
-                                             "UseLowerLetters=1\r\n"
-                                             "UseUpperLetters=1\r\n"
-                                             "UseDigits=1\r\n"
-                                             "DoubleDigitProbability=1\r\n"
-                                             "NoSimilarChars=1\r\n"
-                                             "UseCustomChars=0\r\n"
-                                             "UseCustomFormat=0\r\n"
-                                             "CustomChars=\r\n"
-                                             "CustomFormat=\r\n"
-                                             "\r\n");
 
 } // namespace
 
@@ -562,7 +505,7 @@ void TestSettings::savedBytes_data()
 {
     QTest::addColumn<TPasswordOptions>("options");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("defaults") << Defaults << DefaultContent;
+    QTest::newRow("defaults") << Defaults << DefaultSettingsFile;
     QTest::newRow("every value changed")
         << With([](auto& o) {
                o.PasswordLength = 1000;
@@ -596,12 +539,12 @@ void TestSettings::savedBytes_data()
                o.PasswordLength = -5;
                o.NumberOfPasswords = 2147483647;
            })
-        << QByteArray(DefaultContent)
+        << QByteArray(DefaultSettingsFile)
                .replace("PasswordLength=10", "PasswordLength=-5")
                .replace("NumberOfPasswords=5", "NumberOfPasswords=2147483647");
     QTest::newRow("a lone surrogate becomes U+FFFD, so the file stays valid UTF-8")
         << With([](auto& o) { o.CustomChars = QStringLiteral("a") + QChar(char16_t(0xDC00)); })
-        << QByteArray(DefaultContent).replace("\nCustomChars=", "\nCustomChars=a\xEF\xBF\xBD");
+        << QByteArray(DefaultSettingsFile).replace("\nCustomChars=", "\nCustomChars=a\xEF\xBF\xBD");
 }
 
 void TestSettings::savedBytes()
@@ -665,7 +608,7 @@ void TestSettings::loadMissingFile()
     LoadSettingsFile(SettingsPath(), read);
     QCOMPARE(read, Defaults);
     // A path through a regular file holds no file either.
-    QVERIFY(WriteRaw(FDir->filePath(QStringLiteral("plain")), "x"));
+    QVERIFY(WriteAll(FDir->filePath(QStringLiteral("plain")), "x"));
     LoadSettingsFile(FDir->filePath(QStringLiteral("plain/kestrix.ini")), read);
     QCOMPARE(read, Defaults);
 }
@@ -684,7 +627,7 @@ void TestSettings::loadDirectory()
 void TestSettings::loadUnreadableFile()
 {
     const QString path = SettingsPath();
-    QVERIFY(WriteRaw(path, "[General]\r\nPasswordLength=20\r\n"));
+    QVERIFY(WriteAll(path, "[General]\r\nPasswordLength=20\r\n"));
     QVERIFY(ChangeMode(path, 0000));
     const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged([&] {
         TPasswordOptions read;
@@ -714,12 +657,12 @@ void TestSettings::loadAndSaveThroughSettingsFileName()
 void TestSettings::saveReplacesWholeFile()
 {
     const QString path = SettingsPath();
-    QVERIFY(WriteRaw(path, Utf16(QStringLiteral("; comment\r\n[Other]\r\nKey=Value\r\n[General]\r\n"
+    QVERIFY(WriteAll(path, Utf16(QStringLiteral("; comment\r\n[Other]\r\nKey=Value\r\n[General]\r\n"
                                                 "PasswordLength=20\r\nExtra=1\r\n") +
                                      QString(2000, u'x'),
                                  false)));
     SaveSettingsFile(path, Defaults);
-    QCOMPARE(ReadAll(path), DefaultContent);
+    QCOMPARE(ReadAll(path), DefaultSettingsFile);
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
 }
 
@@ -742,25 +685,25 @@ void TestSettings::saveModes()
     QFETCH(int, expected);
     const QString path = SettingsPath();
     if (existingMode >= 0) {
-        QVERIFY(WriteRaw(path, "old"));
+        QVERIFY(WriteAll(path, "old"));
         QVERIFY(ChangeMode(path, mode_t(existingMode)));
     }
     const TScopedUmask mask{mode_t(umask)};
     SaveSettingsFile(path, Defaults);
     QCOMPARE(ModeOf(path), mode_t(expected));
-    QCOMPARE(ReadAll(path), DefaultContent);
+    QCOMPARE(ReadAll(path), DefaultSettingsFile);
 }
 
 void TestSettings::saveFollowsSymbolicLink()
 {
     QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("real")));
     const QString target = SettingsPath(QStringLiteral("real"));
-    QVERIFY(WriteRaw(target, "old"));
+    QVERIFY(WriteAll(target, "old"));
     const QString link = SettingsPath();
     QVERIFY(QFile::link(target, link));
     SaveSettingsFile(link, Defaults);
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(ReadAll(target), DefaultContent);
+    QCOMPARE(ReadAll(target), DefaultSettingsFile);
     QCOMPARE(Entries(FDir->filePath(QStringLiteral("real"))),
              QStringList{QStringLiteral("kestrix.ini")});
 }
@@ -774,7 +717,7 @@ void TestSettings::saveReadOnlyFile()
     QVERIFY(ChildProcess::GiveToUnprivileged(folder));
     const QString path = SettingsPath(QStringLiteral("app"));
     const QByteArray old = "[General]\r\nPasswordLength=20\r\n";
-    QVERIFY(WriteRaw(path, old));
+    QVERIFY(WriteAll(path, old));
     QVERIFY(ChildProcess::GiveToUnprivileged(path));
     QVERIFY(ChangeMode(path, 0444));
     const QByteArray outcome =
@@ -809,13 +752,13 @@ void TestSettings::saveFolderNotWritableFileWritable()
     const QString folder = FDir->filePath(QStringLiteral("app"));
     QVERIFY(QDir().mkdir(folder));
     const QString path = SettingsPath(QStringLiteral("app"));
-    QVERIFY(WriteRaw(path, QByteArray(1000, ';')));
+    QVERIFY(WriteAll(path, QByteArray(1000, ';')));
     QVERIFY(ChangeMode(path, 0666));
     QVERIFY(ChangeMode(folder, 0555));
     const QByteArray outcome =
         ChildProcess::OutcomeAsUnprivileged([&] { SaveSettingsFile(path, Defaults); });
     QCOMPARE(outcome, QByteArray("OK"));
-    QCOMPARE(ReadAll(path), DefaultContent);
+    QCOMPARE(ReadAll(path), DefaultSettingsFile);
     QCOMPARE(ModeOf(path), mode_t(0666));
 }
 
@@ -843,7 +786,7 @@ void TestSettings::saveDiskFull()
     // way, as a full disk does; the old file must survive whole.
     const QString path = SettingsPath();
     const QByteArray old = "[General]\r\nPasswordLength=20\r\n";
-    QVERIFY(WriteRaw(path, old));
+    QVERIFY(WriteAll(path, old));
     const ChildProcess::TResult result = ChildProcess::Run({.FileSizeLimit = 64}, [&] {
         return ChildProcess::Outcome([&] { SaveSettingsFile(path, Defaults); });
     });
