@@ -3,6 +3,7 @@
 
 #include "common/MyCollation.h"
 #include "common/MyFunctions.h"
+#include "tests/support/ReferenceModels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,27 +51,6 @@ const TInput& CachedInput(int Count, int Length)
     if (Found == Inputs.end())
         Found = Inputs.emplace(std::make_pair(Count, Length), MakeInput(Count, Length)).first;
     return Found->second;
-}
-
-// Every line against every other through IsSameString, the later match winning.
-bool PairwiseLinesAreUnique(const QStringList& Lines, bool IgnoreEmpty, QString& Duplicate)
-{
-    Duplicate.clear();
-    bool Result = true;
-    for (qsizetype I = 0; I < Lines.size(); ++I) {
-        for (qsizetype J = 0; J < Lines.size(); ++J) {
-            if (J == I)
-                continue;
-            if (IgnoreEmpty && (Lines[I].isEmpty() || Lines[J].isEmpty()))
-                continue;
-            if (IsSameString(Lines[I], Lines[J])) {
-                Duplicate = Lines[I];
-                Result = false;
-                break;
-            }
-        }
-    }
-    return Result;
 }
 
 void CheckAnswer(benchmark::State& State, bool Unique, const QString& Found, const TInput& Input)

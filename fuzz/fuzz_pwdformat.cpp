@@ -4,6 +4,7 @@
 // endian, so negative and huge lengths come up), then the template.
 
 #include "generation/MyPasswordFormat.h"
+#include "tests/support/ReferenceModels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,28 +23,6 @@ void Check(bool Condition, const char* What)
         return;
     std::fprintf(stderr, "fuzz_pwdformat: %s\n", What);
     std::abort();
-}
-
-// The layout step by step: each piece inserted into the growing text at Index
-// plus the Values before it (every code unit one character).
-QString ApplyByInserting(const TPwdFormat& Format, const QString& Password)
-{
-    QString Result = Format.Format;
-    qint64 Read = 1;
-    qint64 Shift = 0;
-    for (const TPwdFmtHolder& Holder : Format.Holders) {
-        if (Read <= Password.size() && Holder.Value > 0) {
-            const QString Piece = Password.mid(Read - 1, Holder.Value);
-            const qint64 At = Holder.Index + Shift;
-            if (At > Result.size())
-                Result.append(Piece);
-            else
-                Result.insert(At - 1, Piece);
-        }
-        Read += Holder.Value;
-        Shift += Holder.Value;
-    }
-    return Result;
 }
 
 // The parse as the steps read, done the slow way: an end marker, characters

@@ -1,13 +1,12 @@
 #include "common/MyFunctions.h"
 #include "generation/PasswordGenerator.h"
 #include "platform/RandomSource.h"
+#include "support/ScriptedRandom.h"
 
 #include <QTest>
 
 #include <vector>
 
-using TBytes = std::vector<unsigned char>;
-Q_DECLARE_METATYPE(TBytes)
 Q_DECLARE_METATYPE(TPasswordOptions)
 
 namespace {
@@ -16,32 +15,6 @@ const QString DefaultPool =
     QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ2345678923456789");
 const QString Smile = QStringLiteral("\U0001F600");
 const QString Rocket = QStringLiteral("\U0001F680");
-
-// Hands out exactly the scripted bytes, then zeros, and says whether it ran out.
-class TScriptedBytes : public TRandomByteSource
-{
-public:
-    explicit TScriptedBytes(TBytes Bytes) : FBytes(std::move(Bytes)) {}
-
-    void Fill(unsigned char* Buffer, std::size_t Size) override
-    {
-        for (std::size_t I = 0; I < Size; ++I) {
-            if (FNext < FBytes.size()) {
-                Buffer[I] = FBytes[FNext++];
-            } else {
-                Buffer[I] = 0;
-                Overrun = true;
-            }
-        }
-    }
-
-    std::size_t Used() const { return FNext; }
-    bool Overrun = false;
-
-private:
-    TBytes FBytes;
-    std::size_t FNext = 0;
-};
 
 // Installs a scripted source for one test and puts the system one back.
 class TScriptedRandom
@@ -436,15 +409,10 @@ void TestGenerator::charactersOutsideTheBmp_data()
         << TBytes{1, 0, 2} << High + u'-' + Low + Smile;
 }
 
+// The same columns and checks as batchText.
 void TestGenerator::charactersOutsideTheBmp()
 {
-    QFETCH(TPasswordOptions, Options);
-    QFETCH(TBytes, Bytes);
-    QFETCH(QString, Text);
-
-    TScriptedRandom Random(Bytes);
-    QCOMPARE(Generate(Options), Text);
-    QCOMPARE(Random.Source.Used(), Bytes.size());
+    batchText();
 }
 
 void TestGenerator::outsideTheBmpNeverSplit()

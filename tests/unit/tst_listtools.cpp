@@ -3,6 +3,7 @@
 #include "common/MyCollation.h"
 #include "common/MyFunctions.h"
 #include "platform/RandomSource.h"
+#include "support/ReferenceModels.h"
 
 #include <QtTest>
 
@@ -20,28 +21,6 @@ QString Units(std::initializer_list<char16_t> List)
     for (char16_t Unit : List)
         S.append(QChar(Unit));
     return S;
-}
-
-// The plain pairwise search the hashing one must agree with: every line
-// against every other, the last match overwriting the earlier ones.
-bool PairwiseLinesAreUnique(const QStringList& Lines, bool IgnoreEmpty, QString& Duplicate)
-{
-    Duplicate.clear();
-    bool Result = true;
-    for (qsizetype I = 0; I < Lines.size(); ++I) {
-        for (qsizetype J = 0; J < Lines.size(); ++J) {
-            if (J == I)
-                continue;
-            if (IgnoreEmpty && (Lines[I].isEmpty() || Lines[J].isEmpty()))
-                continue;
-            if (IsSameString(Lines[I], Lines[J])) {
-                Duplicate = Lines[I];
-                Result = false;
-                break;
-            }
-        }
-    }
-    return Result;
 }
 
 // A coin as RandomBoolean reads it: one byte, its lowest bit.

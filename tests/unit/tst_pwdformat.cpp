@@ -1,5 +1,7 @@
 #include "generation/MyPasswordFormat.h"
 
+#include "support/ReferenceModels.h"
+
 #include <QTest>
 
 #include <limits>
@@ -30,29 +32,6 @@ QString ValuesText(const QList<TPwdFmtHolder>& Holders)
     for (const TPwdFmtHolder& Holder : Holders)
         Parts << QString::number(Holder.Value);
     return Parts.join(u',');
-}
-
-// The layout step by step as it is defined: insert each piece into the growing
-// text at Index plus the Values before it. The single pass of ApplyPwdFormat
-// must give the same text. Every code unit is a character here.
-QString ApplyByInserting(const TPwdFormat& Format, const QString& Password)
-{
-    QString Result = Format.Format;
-    qint64 Read = 1;
-    qint64 Shift = 0;
-    for (const TPwdFmtHolder& Holder : Format.Holders) {
-        const QString Piece = Read > Password.size() || Holder.Value == 0
-                                  ? QString()
-                                  : Password.mid(Read - 1, Holder.Value);
-        const qint64 At = Holder.Index + Shift;
-        if (At > Result.size())
-            Result.append(Piece);
-        else
-            Result.insert(At - 1, Piece);
-        Read += Holder.Value;
-        Shift += Holder.Value;
-    }
-    return Result;
 }
 
 } // namespace

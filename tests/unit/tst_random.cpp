@@ -1,5 +1,6 @@
 #include "common/MyFunctions.h"
 #include "platform/RandomSource.h"
+#include "support/ScriptedRandom.h"
 
 #include <QTest>
 
@@ -17,9 +18,6 @@
 #include <random>
 #include <vector>
 
-using TBytes = std::vector<unsigned char>;
-Q_DECLARE_METATYPE(TBytes)
-
 // A forked child ends through exit() on purpose; what the libraries of the
 // parent still hold then is no leak for LeakSanitizer to report.
 static bool GInChildProcess = false;
@@ -32,36 +30,6 @@ namespace {
 
 constexpr std::int32_t Min32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t Max32 = std::numeric_limits<std::int32_t>::max();
-
-// Hands out exactly the scripted bytes and records every request, so a test
-// sees how many bytes each draw takes and in how many reads.
-class TScriptedBytes : public TRandomByteSource
-{
-public:
-    explicit TScriptedBytes(TBytes Bytes) : FBytes(std::move(Bytes)) {}
-
-    void Fill(unsigned char* Buffer, std::size_t Size) override
-    {
-        Requests.push_back(Size);
-        for (std::size_t I = 0; I < Size; ++I) {
-            if (FNext < FBytes.size()) {
-                Buffer[I] = FBytes[FNext++];
-            } else {
-                Buffer[I] = 0;
-                Overrun = true;
-            }
-        }
-    }
-
-    std::size_t Used() const { return FNext; }
-
-    std::vector<std::size_t> Requests;
-    bool Overrun = false;
-
-private:
-    TBytes FBytes;
-    std::size_t FNext = 0;
-};
 
 // The bytes of Raw as a draw of ByteCount bytes reads them, the first byte the
 // least significant.
