@@ -4,6 +4,7 @@
 
 #include "KestrixBuildConfig.h"
 #include "common/MyVersionInfo.h"
+#include "support/XvfbSession.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#include <memory>
 
 namespace {
 
@@ -102,103 +101,31 @@ private slots:
     void escHidesAndShiftF1ShowsAgain();
 
 private:
-    bool StartXvfb();
-    QByteArray Run(const QString& Program, const QStringList& Args, bool* Ok = nullptr);
-    QString FindWindow(const QString& Name, bool OnlyVisible);
-    QString WaitForWindow(const QString& Name);
+    QProcessEnvironment Tools() const { return FXvfb.ToolEnvironment(); }
+    QByteArray Run(const QString& Program, const QStringList& Args, bool* Ok = nullptr)
+    {
+        return RunTool(Program, Args, Tools(), Ok, StepTimeoutMs);
+    }
+    bool IsVisible(const QString& Name) { return !VisibleWindows(Tools(), Name).isEmpty(); }
+    QString WaitForWindow(const QString& Name) { return ::WaitForWindow(Tools(), Name); }
     bool WaitUntilHidden(const QString& Name);
     TGeometry Geometry(const QString& Window);
-    void PressShiftF1();
-    QString Clipboard();
-    void SetClipboard(const QString& Text);
+    void PressShiftF1() { PressKeys(Tools(), FMainWindow, QStringLiteral("shift+F1")); }
+    QString Clipboard() { return QString::fromUtf8(ReadClipboard(Tools())); }
 
-    QString FDisplay;
-    std::unique_ptr<QProcess> FXvfb;
-    std::unique_ptr<QProcess> FKestrix;
+    // Declared first so that it ends last, after the executable.
+    TXvfbSession FXvfb;
+    TStartedKestrix FKestrix;
     QTemporaryDir FDir;
     QString FMainWindow;
 };
-
-bool TestAboutX11::StartXvfb()
-{
-    for (int Number = 90; Number < 140; ++Number) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(Number)) ||
-            QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)))
-            continue;
-        const QString Display = QStringLiteral(":%1").arg(Number);
-        auto Server = std::make_unique<QProcess>();
-        Server->setStandardOutputFile(QProcess::nullDevice());
-        Server->setStandardErrorFile(QProcess::nullDevice());
-        Server->start(QStringLiteral("Xvfb"), {Display, QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1024x768x24")});
-        if (!Server->waitForStarted(5000))
-            return false;
-        for (int Try = 0; Try < 100; ++Try) {
-            if (Server->waitForFinished(100))
-                break; // the display was taken after all
-            QProcess Probe;
-            Probe.setStandardOutputFile(QProcess::nullDevice());
-            Probe.setStandardErrorFile(QProcess::nullDevice());
-            Probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), Display});
-            if (Probe.waitForFinished(5000) && Probe.exitStatus() == QProcess::NormalExit &&
-                Probe.exitCode() == 0) {
-                FXvfb = std::move(Server);
-                FDisplay = Display;
-                return true;
-            }
-        }
-        if (Server->state() != QProcess::NotRunning) {
-            Server->kill();
-            Server->waitForFinished(5000);
-        }
-    }
-    return false;
-}
-
-QByteArray TestAboutX11::Run(const QString& Program, const QStringList& Args, bool* Ok)
-{
-    QProcess Process;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    Process.setProcessEnvironment(Env);
-    Process.setStandardInputFile(QProcess::nullDevice());
-    Process.start(Program, Args);
-    const bool Done = Process.waitForFinished(StepTimeoutMs);
-    if (Ok)
-        *Ok = Done && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
-    return Process.readAllStandardOutput();
-}
-
-QString TestAboutX11::FindWindow(const QString& Name, bool OnlyVisible)
-{
-    QStringList Args{QStringLiteral("search")};
-    if (OnlyVisible)
-        Args << QStringLiteral("--onlyvisible");
-    Args << QStringLiteral("--name") << QStringLiteral("^%1$").arg(Name);
-    const QList<QByteArray> Ids = Run(QStringLiteral("xdotool"), Args).trimmed().split('\n');
-    return Ids.isEmpty() ? QString() : QString::fromLatin1(Ids.last()).trimmed();
-}
-
-QString TestAboutX11::WaitForWindow(const QString& Name)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Timer.elapsed() < StepTimeoutMs) {
-        const QString Id = FindWindow(Name, true);
-        if (!Id.isEmpty())
-            return Id;
-        QThread::msleep(100);
-    }
-    return QString();
-}
 
 bool TestAboutX11::WaitUntilHidden(const QString& Name)
 {
     QElapsedTimer Timer;
     Timer.start();
     while (Timer.elapsed() < StepTimeoutMs) {
-        if (FindWindow(Name, true).isEmpty())
+        if (!IsVisible(Name))
             return true;
         QThread::msleep(100);
     }
@@ -228,85 +155,34 @@ TGeometry TestAboutX11::Geometry(const QString& Window)
     return G;
 }
 
-void TestAboutX11::PressShiftF1()
-{
-    Run(QStringLiteral("xdotool"),
-        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), FMainWindow});
-    Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift+F1")});
-}
-
-QString TestAboutX11::Clipboard()
-{
-    return QString::fromUtf8(
-        Run(QStringLiteral("xclip"),
-            {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")}));
-}
-
-void TestAboutX11::SetClipboard(const QString& Text)
-{
-    // xclip serves the text until another client takes the clipboard, or
-    // until the X server ends with the test.
-    QProcess Xclip;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    Xclip.setProcessEnvironment(Env);
-    Xclip.setStandardOutputFile(QProcess::nullDevice());
-    Xclip.setStandardErrorFile(QProcess::nullDevice());
-    Xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    Xclip.write(Text.toUtf8());
-    Xclip.closeWriteChannel();
-    Xclip.waitForFinished(StepTimeoutMs);
-}
-
 void TestAboutX11::initTestCase()
 {
     QVERIFY2(QFileInfo(QStringLiteral(KESTRIX_BINARY)).isExecutable(),
              "the kestrix executable has not been built: " KESTRIX_BINARY);
     QVERIFY(FDir.isValid());
-    QVERIFY2(StartXvfb(), "no Xvfb could be started");
+    QVERIFY2(FXvfb.Start(), "no Xvfb could be started");
 
     // A copy of its own, so that the settings file it writes on closing stays
     // in the test's folder.
     const QString Binary = FDir.filePath(QStringLiteral("kestrix"));
-    QVERIFY(QFile::copy(QStringLiteral(KESTRIX_BINARY), Binary));
+    QVERIFY(CopyKestrix(Binary));
     const QString RuntimeDir = FDir.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkdir(RuntimeDir));
     QFile::setPermissions(RuntimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    FKestrix = std::make_unique<QProcess>();
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    Env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    Env.insert(QStringLiteral("DISPLAY"), FDisplay);
-    Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir);
-    FKestrix->setProcessEnvironment(Env);
-    FKestrix->setWorkingDirectory(FDir.path());
-    FKestrix->setStandardInputFile(QProcess::nullDevice());
-    FKestrix->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FKestrix->start(Binary, {});
-    QVERIFY(FKestrix->waitForStarted(StepTimeoutMs));
+    FKestrix.setStandardInputFile(QProcess::nullDevice());
+    FKestrix.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QVERIFY(
+        FKestrix.Start(Binary, {}, FDir.path(), KestrixEnvironment(FXvfb.Display(), RuntimeDir)));
     FMainWindow = WaitForWindow(QStringLiteral("Kestrix"));
     QVERIFY2(!FMainWindow.isEmpty(), "the main window did not appear");
-    QVERIFY(FindWindow(QStringLiteral("About"), true).isEmpty());
+    QVERIFY(!IsVisible(QStringLiteral("About")));
 }
 
 void TestAboutX11::cleanupTestCase()
 {
-    if (FKestrix && FKestrix->state() != QProcess::NotRunning) {
-        FKestrix->terminate();
-        if (!FKestrix->waitForFinished(5000)) {
-            FKestrix->kill();
-            FKestrix->waitForFinished(5000);
-        }
-    }
-    if (FXvfb) {
-        FXvfb->terminate();
-        if (!FXvfb->waitForFinished(5000)) {
-            FXvfb->kill();
-            FXvfb->waitForFinished(5000);
-        }
-    }
+    StopProcess(FKestrix);
+    FXvfb.Stop();
 }
 
 void TestAboutX11::shiftF1ShowsAboutCentred()
@@ -334,11 +210,9 @@ void TestAboutX11::screenshotShowsHeaderLogoAndLinks()
 
     const QString Root = QStringLiteral(KESTRIX_BUILD_DIR "/about-x11-screen.png");
     const QString Shot = QStringLiteral(KESTRIX_BUILD_DIR "/about-x11.png");
-    bool Ok = false;
-    Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), Root}, &Ok);
-    QVERIFY2(Ok, "import could not take the screenshot");
-    Run(QStringLiteral("import"), {QStringLiteral("-window"), About, Shot}, &Ok);
-    QVERIFY2(Ok, "import could not take the window's picture");
+    QVERIFY2(TakeScreenshot(Tools(), QStringLiteral("root"), Root),
+             "import could not take the screenshot");
+    QVERIFY2(TakeScreenshot(Tools(), About, Shot), "import could not take the window's picture");
 
     TPixmapFile Image;
     QVERIFY(Image.Load(Shot));
@@ -405,7 +279,7 @@ void TestAboutX11::headerRightClick()
     const QString Line =
         QStringLiteral("Kestrix ") + GetVersionString() + QStringLiteral(" (2015-02-25)");
     const QString Sentinel = QStringLiteral("untouched");
-    SetClipboard(Sentinel);
+    TakeClipboard(Tools(), Sentinel.toUtf8());
     QCOMPARE(Clipboard(), Sentinel);
 
     const QString About = WaitForWindow(QStringLiteral("About"));
@@ -419,18 +293,16 @@ void TestAboutX11::headerRightClick()
         QTest::qWait(500);
         QCOMPARE(Clipboard(), Sentinel);
     }
-    QVERIFY(!FindWindow(QStringLiteral("About"), true).isEmpty());
+    QVERIFY(IsVisible(QStringLiteral("About")));
 }
 
 void TestAboutX11::escHidesAndShiftF1ShowsAgain()
 {
     QString About = WaitForWindow(QStringLiteral("About"));
     QVERIFY(!About.isEmpty());
-    Run(QStringLiteral("xdotool"),
-        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), About});
-    Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    PressKeys(Tools(), About, QStringLiteral("Escape"));
     QVERIFY2(WaitUntilHidden(QStringLiteral("About")), "Esc did not hide the About window");
-    QCOMPARE(FKestrix->state(), QProcess::Running);
+    QCOMPARE(FKestrix.state(), QProcess::Running);
 
     PressShiftF1();
     About = WaitForWindow(QStringLiteral("About"));

@@ -2,13 +2,16 @@
 // test works on a copy of the executable in a folder of its own, so that the
 // settings file beside it is whatever the test writes there.
 
+#include "support/SettingsFiles.h"
+#include "support/TestFiles.h"
+#include "support/XvfbSession.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -27,8 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QByteArray Utf8Mark("\xEF\xBB\xBF");
 
 // The pool of the design values: letters without i, l, o, I, O and the digits
 // 2 to 9 (twice, which the set of characters does not show).
@@ -52,14 +53,13 @@ QString SystemText(int ErrorNumber)
     return Text;
 }
 
-// A settings file as the program itself writes one: UTF-8 mark, one section,
-// CR LF after every line.
-QByteArray Settings(const QStringList& Lines)
+// A settings file whose pool is Chars alone, without the key that turns them
+// on: the characters of a batch known to the byte.
+QByteArray OnlyCustomChars(const QString& Chars, int Length, int Count)
 {
-    QByteArray Content = Utf8Mark + "[General]\r\n";
-    for (const QString& Line : Lines)
-        Content += Line.toUtf8() + "\r\n";
-    return Content + "\r\n";
+    return SettingsFile({u"PasswordLength=%1"_s.arg(Length), u"NumberOfPasswords=%1"_s.arg(Count),
+                         u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                         u"CustomChars="_s + Chars});
 }
 
 // What the headless message box prints for Caption and Text.
@@ -158,41 +158,14 @@ QString Describe(const TRun& Run)
         QString::fromUtf8(Run.Err.toPercentEncoding(" /:.\"")));
 }
 
-// The environment of every child: no display unless one is given, English
-// system texts, and nothing that picks a Qt platform behind the test's back.
+// The environment of every child (see KestrixEnvironment), and a Wayland
+// display when one is given.
 QProcessEnvironment ChildEnvironment(const QString& Display = {}, const QString& Wayland = {})
 {
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    for (const QString& Name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"WAYLAND_SOCKET"_s,
-                                u"QT_QPA_PLATFORM"_s, u"LANGUAGE"_s})
-        Env.remove(Name);
-    Env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
-    if (!Display.isEmpty())
-        Env.insert(u"DISPLAY"_s, Display);
+    QProcessEnvironment Env = KestrixEnvironment(Display);
     if (!Wayland.isEmpty())
         Env.insert(u"WAYLAND_DISPLAY"_s, Wayland);
     return Env;
-}
-
-QByteArray ReadAll(const QString& Path)
-{
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return File.readAll();
-}
-
-bool WriteAll(const QString& Path, const QByteArray& Bytes)
-{
-    QFile File(Path);
-    return File.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           File.write(Bytes) == Bytes.size();
-}
-
-QStringList Entries(const QString& Dir)
-{
-    return QDir(Dir).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // Processes whose executable is Exe: the clipboard server a run left behind.
@@ -211,6 +184,10 @@ QList<qint64> ProcessesOf(const QString& Exe)
     return Pids;
 }
 
+constexpr QFile::Permissions WorldExecutable = QFile::ReadOwner | QFile::WriteOwner |
+                                               QFile::ExeOwner | QFile::ReadGroup |
+                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+
 // A copy of the executable in a fresh folder: Root holds the copy and its
 // settings file, Cwd (a folder inside Root) is the current directory of
 // every run, so a written file that lands beside the executable shows up.
@@ -228,10 +205,8 @@ public:
         FSettingsPath = FRoot + u'/' + (Dot >= 0 ? ExeName.left(Dot) : ExeName) + u".ini"_s;
         FCwd = FRoot + u"/cwd"_s;
         // World-readable, so that an unprivileged user can run the copy.
-        FValid = ::chmod(QFile::encodeName(FRoot).constData(), 0755) == 0 &&
-                 QFile::copy(QStringLiteral(KESTRIX_BINARY), FExe) &&
-                 ::chmod(QFile::encodeName(FExe).constData(), 0755) == 0 && QDir().mkdir(FCwd) &&
-                 ::chmod(QFile::encodeName(FCwd).constData(), 0755) == 0;
+        FValid = ChangeMode(FRoot, 0755) && CopyKestrix(FExe, WorldExecutable) &&
+                 QDir().mkdir(FCwd) && ChangeMode(FCwd, 0755);
     }
 
     ~TSandbox()
@@ -379,17 +354,27 @@ private slots:
     void failedRunShowsBoxThenWindow();
 
 private:
-    QString RequireXvfb();
-    QProcessEnvironment DisplayEnvironment();
-    QByteArray ReadClipboard(const QString& Target = {});
-    bool TakeClipboard(const QByteArray& Text);
-    QStringList Xdotool(const QStringList& Args);
-    QString WaitForWindow(const QString& Title);
-    bool PressKeys(const QString& Window, const QString& Keys);
+    // The test's own X server, started by the first test that needs it.
+    QString RequireXvfb() { return FXvfb.Start() ? FXvfb.Display() : QString(); }
+    QProcessEnvironment DisplayEnvironment()
+    {
+        return KestrixEnvironment(FXvfb.Display(), FRuntimeDir.path());
+    }
+    QProcessEnvironment Tools() const { return FXvfb.ToolEnvironment(); }
+    QByteArray ReadClipboard(const QString& Target = {})
+    {
+        return ::ReadClipboard(Tools(), Target);
+    }
+    bool TakeClipboard(const QByteArray& Text) { return ::TakeClipboard(Tools(), Text); }
+    QStringList Xdotool(const QStringList& Args) { return ::Xdotool(Tools(), Args); }
+    QString WaitForWindow(const QString& Title) { return ::WaitForWindow(Tools(), Title); }
+    bool PressKeys(const QString& Window, const QString& Keys)
+    {
+        return ::PressKeys(Tools(), Window, Keys);
+    }
 
-    std::unique_ptr<QProcess> FXvfb;
-    QString FDisplay;
-    std::unique_ptr<QTemporaryDir> FRuntimeDir;
+    TXvfbSession FXvfb;
+    QTemporaryDir FRuntimeDir;
 };
 
 void TestCommandLine::initTestCase()
@@ -400,138 +385,7 @@ void TestCommandLine::initTestCase()
 
 void TestCommandLine::cleanupTestCase()
 {
-    if (FXvfb) {
-        FXvfb->terminate();
-        if (!FXvfb->waitForFinished(5000)) {
-            FXvfb->kill();
-            FXvfb->waitForFinished(5000);
-        }
-        FXvfb.reset();
-    }
-}
-
-// Starts an X server of the test's own on the first free display from :90 up.
-QString TestCommandLine::RequireXvfb()
-{
-    if (FXvfb)
-        return FDisplay;
-    for (int Number = 90; Number < 140; ++Number) {
-        if (QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)) ||
-            QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)))
-            continue;
-        const QString Display = u":%1"_s.arg(Number);
-        auto Server = std::make_unique<QProcess>();
-        Server->setStandardOutputFile(QProcess::nullDevice());
-        Server->setStandardErrorFile(QProcess::nullDevice());
-        Server->start(u"Xvfb"_s,
-                      {Display, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s});
-        if (!Server->waitForStarted(5000))
-            return QString();
-        for (int Try = 0; Try < 100; ++Try) {
-            // Doubles as the pause between probes; true means the server gave up.
-            if (Server->waitForFinished(100))
-                break;
-            QProcess Probe;
-            Probe.setStandardOutputFile(QProcess::nullDevice());
-            Probe.setStandardErrorFile(QProcess::nullDevice());
-            Probe.start(u"xdpyinfo"_s, {u"-display"_s, Display});
-            if (Probe.waitForFinished(5000) && Probe.exitStatus() == QProcess::NormalExit &&
-                Probe.exitCode() == 0) {
-                FXvfb = std::move(Server);
-                FDisplay = Display;
-                return FDisplay;
-            }
-        }
-        if (Server->state() != QProcess::NotRunning) {
-            Server->kill();
-            Server->waitForFinished(5000);
-        }
-    }
-    return QString();
-}
-
-QProcessEnvironment TestCommandLine::DisplayEnvironment()
-{
-    QProcessEnvironment Env = ChildEnvironment(FDisplay);
-    // Keeps Qt from warning about a missing runtime folder on standard error.
-    if (!FRuntimeDir)
-        FRuntimeDir = std::make_unique<QTemporaryDir>();
-    Env.insert(u"XDG_RUNTIME_DIR"_s, FRuntimeDir->path());
-    return Env;
-}
-
-QByteArray TestCommandLine::ReadClipboard(const QString& Target)
-{
-    QStringList Args = {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-display"_s, FDisplay};
-    if (!Target.isEmpty())
-        Args << u"-t"_s << Target;
-    QProcess Xclip;
-    Xclip.start(u"xclip"_s, Args);
-    if (!Xclip.waitForFinished(10000) || Xclip.exitStatus() != QProcess::NormalExit ||
-        Xclip.exitCode() != 0) {
-        Xclip.kill();
-        Xclip.waitForFinished(5000);
-        return QByteArray();
-    }
-    const QByteArray Out = Xclip.readAllStandardOutput();
-    return Out.isNull() ? QByteArray("") : Out;
-}
-
-// Another program takes the clipboard, as a user copying something would.
-bool TestCommandLine::TakeClipboard(const QByteArray& Text)
-{
-    QProcess Xclip;
-    Xclip.setStandardOutputFile(QProcess::nullDevice());
-    Xclip.setStandardErrorFile(QProcess::nullDevice());
-    Xclip.start(u"xclip"_s, {u"-i"_s, u"-selection"_s, u"clipboard"_s, u"-display"_s, FDisplay});
-    if (!Xclip.waitForStarted(5000))
-        return false;
-    Xclip.write(Text);
-    Xclip.closeWriteChannel();
-    return Xclip.waitForFinished(10000) && Xclip.exitCode() == 0;
-}
-
-QStringList TestCommandLine::Xdotool(const QStringList& Args)
-{
-    QProcess Xdo;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.insert(u"DISPLAY"_s, FDisplay);
-    Xdo.setProcessEnvironment(Env);
-    Xdo.start(u"xdotool"_s, Args);
-    if (!Xdo.waitForFinished(10000)) {
-        Xdo.kill();
-        Xdo.waitForFinished(5000);
-        return {};
-    }
-    return QString::fromUtf8(Xdo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The one visible window whose title is exactly Title, once it has appeared.
-// xdotool matches names without regard to case, so the title is checked again.
-QString TestCommandLine::WaitForWindow(const QString& Title)
-{
-    for (int Try = 0; Try < 150; ++Try) {
-        const QStringList Ids = Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s,
-                                         u"^%1$"_s.arg(QRegularExpression::escape(Title))});
-        for (const QString& Id : Ids)
-            if (Xdotool({u"getwindowname"_s, Id}) == QStringList{Title})
-                return Id;
-        QTest::qWait(100);
-    }
-    return QString();
-}
-
-// Without a window manager the window is given the focus directly.
-bool TestCommandLine::PressKeys(const QString& Window, const QString& Keys)
-{
-    Xdotool({u"windowfocus"_s, u"--sync"_s, Window});
-    QTest::qWait(200);
-    QProcess Xdo;
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    Env.insert(u"DISPLAY"_s, FDisplay);
-    Xdo.setProcessEnvironment(Env);
-    Xdo.start(u"xdotool"_s, {u"key"_s, Keys});
-    return Xdo.waitForFinished(10000) && Xdo.exitCode() == 0;
+    FXvfb.Stop();
 }
 
 // ---- /file: the batch in the file -------------------------------------------------------------
@@ -552,70 +406,70 @@ void TestCommandLine::fileWritesBatch_data()
     QTest::addRow("no settings file: design values")
         << QByteArray() << 5 << Plain(DefaultPool, 10) << false << QString();
     QTest::addRow("design values, large batch uses the whole pool")
-        << Settings({u"PasswordLength=100"_s, u"NumberOfPasswords=100"_s}) << 100
+        << SettingsFile({u"PasswordLength=100"_s, u"NumberOfPasswords=100"_s}) << 100
         << Plain(DefaultPool, 100) << false << DefaultPool;
     QTest::addRow("lower letters with similar characters")
-        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseUpperLetters=0"_s,
-                     u"UseDigits=0"_s, u"NoSimilarChars=0"_s})
+        << SettingsFile({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseUpperLetters=0"_s,
+                         u"UseDigits=0"_s, u"NoSimilarChars=0"_s})
         << 40 << Plain(LowerLetters, 50) << false << LowerLetters;
     QTest::addRow("upper letters without similar characters keep L")
-        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseLowerLetters=0"_s,
-                     u"UseDigits=0"_s})
+        << SettingsFile({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseLowerLetters=0"_s,
+                         u"UseDigits=0"_s})
         << 40 << Plain(u"ABCDEFGHJKLMNPQRSTUVWXYZ"_s, 50) << false << u"ABCDEFGHJKLMNPQRSTUVWXYZ"_s;
     QTest::addRow("digits without similar characters")
-        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=20"_s, u"UseLowerLetters=0"_s,
-                     u"UseUpperLetters=0"_s})
+        << SettingsFile({u"PasswordLength=50"_s, u"NumberOfPasswords=20"_s, u"UseLowerLetters=0"_s,
+                         u"UseUpperLetters=0"_s})
         << 20 << Plain(u"23456789"_s, 50) << false << u"23456789"_s;
     QTest::addRow("the word false is no boolean: digits stay on")
-        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=20"_s, u"UseLowerLetters=0"_s,
-                     u"UseUpperLetters=0"_s, u"UseDigits=false"_s, u"NoSimilarChars=0"_s})
+        << SettingsFile({u"PasswordLength=50"_s, u"NumberOfPasswords=20"_s, u"UseLowerLetters=0"_s,
+                         u"UseUpperLetters=0"_s, u"UseDigits=false"_s, u"NoSimilarChars=0"_s})
         << 20 << Plain(u"1234567890"_s, 50) << false << u"1234567890"_s;
     QTest::addRow("custom characters are not filtered")
-        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=20"_s, u"UseLowerLetters=0"_s,
-                     u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"UseCustomChars=1"_s,
-                     u"CustomChars=1iIl0oO"_s})
+        << SettingsFile({u"PasswordLength=50"_s, u"NumberOfPasswords=20"_s, u"UseLowerLetters=0"_s,
+                         u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"UseCustomChars=1"_s,
+                         u"CustomChars=1iIl0oO"_s})
         << 20 << Plain(u"1iIl0oO"_s, 50) << false << u"1iIl0oO"_s;
     QTest::addRow("custom characters without their flag key are used")
-        << Settings({u"PasswordLength=30"_s, u"NumberOfPasswords=10"_s, u"UseLowerLetters=0"_s,
-                     u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=x=y"_s})
+        << SettingsFile({u"PasswordLength=30"_s, u"NumberOfPasswords=10"_s, u"UseLowerLetters=0"_s,
+                         u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=x=y"_s})
         << 10 << Plain(u"x=y"_s, 30) << false << u"x=y"_s;
     QTest::addRow("custom characters with their flag off are ignored")
-        << Settings({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseUpperLetters=0"_s,
-                     u"UseDigits=0"_s, u"NoSimilarChars=0"_s, u"UseCustomChars=0"_s,
-                     u"CustomChars=\u00E9"_s})
+        << SettingsFile({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseUpperLetters=0"_s,
+                         u"UseDigits=0"_s, u"NoSimilarChars=0"_s, u"UseCustomChars=0"_s,
+                         u"CustomChars=\u00E9"_s})
         << 40 << Plain(LowerLetters, 50) << false << LowerLetters;
     QTest::addRow("custom character above 127 gives UTF-8")
-        << Settings({u"PasswordLength=100"_s, u"NumberOfPasswords=30"_s, u"UseUpperLetters=0"_s,
-                     u"UseDigits=0"_s, u"NoSimilarChars=0"_s, u"UseCustomChars=1"_s,
-                     u"CustomChars=\u00E9\u20AC"_s})
+        << SettingsFile({u"PasswordLength=100"_s, u"NumberOfPasswords=30"_s, u"UseUpperLetters=0"_s,
+                         u"UseDigits=0"_s, u"NoSimilarChars=0"_s, u"UseCustomChars=1"_s,
+                         u"CustomChars=\u00E9\u20AC"_s})
         << 30 << Plain(LowerLetters + u"\u00E9\u20AC"_s, 100) << true
         << LowerLetters + u"\u00E9\u20AC"_s;
 
     QTest::addRow("length above 1000 held at 1000")
-        << Settings({u"PasswordLength=5000"_s, u"NumberOfPasswords=3"_s}) << 3
+        << SettingsFile({u"PasswordLength=5000"_s, u"NumberOfPasswords=3"_s}) << 3
         << Plain(DefaultPool, 1000) << false << QString();
     QTest::addRow("count above 1000 held at 1000")
-        << Settings({u"PasswordLength=2"_s, u"NumberOfPasswords=5000"_s}) << 1000
+        << SettingsFile({u"PasswordLength=2"_s, u"NumberOfPasswords=5000"_s}) << 1000
         << Plain(DefaultPool, 2) << false << QString();
     QTest::addRow("largest batch")
-        << Settings({u"PasswordLength=1000"_s, u"NumberOfPasswords=1000"_s}) << 1000
+        << SettingsFile({u"PasswordLength=1000"_s, u"NumberOfPasswords=1000"_s}) << 1000
         << Plain(DefaultPool, 1000) << false << DefaultPool;
-    QTest::addRow("length 0 held at 1")
-        << Settings({u"PasswordLength=0"_s}) << 5 << Plain(DefaultPool, 1) << false << QString();
-    QTest::addRow("negative length held at 1")
-        << Settings({u"PasswordLength=-3"_s}) << 5 << Plain(DefaultPool, 1) << false << QString();
-    QTest::addRow("unreadable length keeps 10")
-        << Settings({u"PasswordLength=abc"_s}) << 5 << Plain(DefaultPool, 10) << false << QString();
-    QTest::addRow("hexadecimal length 0x20") << Settings({u"PasswordLength=0x20"_s}) << 5
+    QTest::addRow("length 0 held at 1") << SettingsFile({u"PasswordLength=0"_s}) << 5
+                                        << Plain(DefaultPool, 1) << false << QString();
+    QTest::addRow("negative length held at 1") << SettingsFile({u"PasswordLength=-3"_s}) << 5
+                                               << Plain(DefaultPool, 1) << false << QString();
+    QTest::addRow("unreadable length keeps 10") << SettingsFile({u"PasswordLength=abc"_s}) << 5
+                                                << Plain(DefaultPool, 10) << false << QString();
+    QTest::addRow("hexadecimal length 0x20") << SettingsFile({u"PasswordLength=0x20"_s}) << 5
                                              << Plain(DefaultPool, 32) << false << QString();
-    QTest::addRow("hexadecimal length $1F")
-        << Settings({u"PasswordLength=$1F"_s}) << 5 << Plain(DefaultPool, 31) << false << QString();
+    QTest::addRow("hexadecimal length $1F") << SettingsFile({u"PasswordLength=$1F"_s}) << 5
+                                            << Plain(DefaultPool, 31) << false << QString();
     QTest::addRow("key names in another case")
-        << Settings({u"passwordlength=7"_s, u"NUMBEROFPASSWORDS=2"_s}) << 2 << Plain(DefaultPool, 7)
-        << false << QString();
+        << SettingsFile({u"passwordlength=7"_s, u"NUMBEROFPASSWORDS=2"_s}) << 2
+        << Plain(DefaultPool, 7) << false << QString();
     QTest::addRow("a key given twice: the later counts")
-        << Settings({u"PasswordLength=7"_s, u"PasswordLength=9"_s}) << 5 << Plain(DefaultPool, 9)
-        << false << QString();
+        << SettingsFile({u"PasswordLength=7"_s, u"PasswordLength=9"_s}) << 5
+        << Plain(DefaultPool, 9) << false << QString();
     QTest::addRow("two General sections: only the last counts")
         << QByteArray(Utf8Mark + "[General]\r\nPasswordLength=7\r\n[General]\r\nNumberOfPasswords="
                                  "2\r\n")
@@ -626,23 +480,24 @@ void TestCommandLine::fileWritesBatch_data()
         << 4 << Plain(DefaultPool, 12) << false << QString();
 
     QTest::addRow("custom format 4-*-4")
-        << Settings({u"UseCustomFormat=1"_s, u"CustomFormat=4-*-4"_s}) << 5
+        << SettingsFile({u"UseCustomFormat=1"_s, u"CustomFormat=4-*-4"_s}) << 5
         << u"%1{4}-%1{2}-%1{4}"_s.arg(Default) << false << QString();
     QTest::addRow("custom format {8-4-4-4-12}")
-        << Settings(
+        << SettingsFile(
                {u"PasswordLength=32"_s, u"UseCustomFormat=1"_s, u"CustomFormat={8-4-4-4-12}"_s})
         << 5 << u"\\{%1{8}-%1{4}-%1{4}-%1{4}-%1{12}\\}"_s.arg(Default) << false << QString();
     QTest::addRow("custom format without its flag key is not used")
-        << Settings({u"CustomFormat=4-*-4"_s}) << 5 << Plain(DefaultPool, 10) << false << QString();
+        << SettingsFile({u"CustomFormat=4-*-4"_s}) << 5 << Plain(DefaultPool, 10) << false
+        << QString();
     QTest::addRow("template above 127 gives UTF-8")
-        << Settings({u"UseCustomFormat=1"_s, u"CustomFormat=4\u00E9*"_s}) << 5
+        << SettingsFile({u"UseCustomFormat=1"_s, u"CustomFormat=4\u00E9*"_s}) << 5
         << u"%1{4}\u00E9%1{6}"_s.arg(Default) << true << QString();
     QTest::addRow("template above 127 not in use stays ASCII")
-        << Settings({u"UseCustomFormat=0"_s, u"CustomFormat=4\u00E9*"_s}) << 5
+        << SettingsFile({u"UseCustomFormat=0"_s, u"CustomFormat=4\u00E9*"_s}) << 5
         << Plain(DefaultPool, 10) << false << QString();
     QTest::addRow("template of literals only")
-        << Settings({u"UseCustomFormat=1"_s, u"CustomFormat=ab~cd"_s}) << 5 << u"ab~cd"_s << false
-        << QString();
+        << SettingsFile({u"UseCustomFormat=1"_s, u"CustomFormat=ab~cd"_s}) << 5 << u"ab~cd"_s
+        << false << QString();
 }
 
 void TestCommandLine::fileWritesBatch()
@@ -706,9 +561,10 @@ void TestCommandLine::fileExactBytes_data()
 
     // One pool character makes the batch known to the byte.
     const auto OneChar = [](const QString& Char, int Length, int Count) {
-        return Settings({u"PasswordLength=%1"_s.arg(Length), u"NumberOfPasswords=%1"_s.arg(Count),
-                         u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
-                         u"UseCustomChars=1"_s, u"CustomChars="_s + Char});
+        return SettingsFile({u"PasswordLength=%1"_s.arg(Length),
+                             u"NumberOfPasswords=%1"_s.arg(Count), u"UseLowerLetters=0"_s,
+                             u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"UseCustomChars=1"_s,
+                             u"CustomChars="_s + Char});
     };
     const QStringList File = {u"/file"_s, u"out.txt"_s};
 
@@ -723,7 +579,7 @@ void TestCommandLine::fileExactBytes_data()
         << OneChar(u"\U0001F600"_s, 1, 2) << File
         << QByteArray(Utf8Mark + "\xF0\x9F\x98\x80\r\n\xF0\x9F\x98\x80");
     QTest::addRow("empty template: every password empty, empty ASCII file")
-        << Settings({u"UseCustomFormat=1"_s, u"CustomFormat="_s}) << File << QByteArray("");
+        << SettingsFile({u"UseCustomFormat=1"_s, u"CustomFormat="_s}) << File << QByteArray("");
     QTest::addRow("switch in capitals")
         << OneChar(u"x"_s, 2, 2) << QStringList{u"/FILE"_s, u"out.txt"_s} << QByteArray("xx\r\nxx");
     QTest::addRow("switch in mixed case")
@@ -779,9 +635,7 @@ void TestCommandLine::fileNames()
 
     TSandbox Box;
     QVERIFY(Box.IsValid());
-    QVERIFY(Box.SetSettings(
-        Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
-                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=z"_s})));
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"z"_s, 3, 2)));
     QVERIFY(QDir(Box.Cwd()).mkdir(u"sub"_s));
     name.replace(u"%CWD%"_s, Box.Cwd()).replace(u"%ROOT%"_s, Box.Root());
 
@@ -801,9 +655,7 @@ void TestCommandLine::fileReplacesLongerFile()
 {
     TSandbox Box;
     QVERIFY(Box.IsValid());
-    QVERIFY(Box.SetSettings(
-        Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
-                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=q"_s})));
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"q"_s, 3, 2)));
     QVERIFY(WriteAll(Box.InCwd(u"out.txt"_s), QByteArray(100000, 'Z') + "\r\n"));
 
     const TRun Run = Box.Run({u"/file"_s, u"out.txt"_s});
@@ -879,9 +731,7 @@ void TestCommandLine::fileNeedsNoDisplay()
 
     TSandbox Box;
     QVERIFY(Box.IsValid());
-    QVERIFY(Box.SetSettings(
-        Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
-                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=k"_s})));
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"k"_s, 3, 2)));
     const TRun Run = Box.Run(args, Env);
     VERIFY_RUN(Run, 0);
     QCOMPARE(Run.Out, QByteArray());
@@ -926,7 +776,7 @@ void TestCommandLine::unrecognisedSwitchEndsSilently()
 
     TSandbox Box;
     QVERIFY(Box.IsValid());
-    QVERIFY(Box.SetSettings(Settings({u"PasswordLength=12"_s})));
+    QVERIFY(Box.SetSettings(SettingsFile({u"PasswordLength=12"_s})));
 
     const TRun Run = Box.Run(args);
     VERIFY_RUN(Run, 0);
@@ -947,13 +797,9 @@ void TestCommandLine::settingsFileUntouched_data()
     const QByteArray Odd("; hand-edited\n[Other]\nKey=Value\n\n[general]\n"
                          "numberofpasswords = 3\nCustomChars= a=b \nPasswordLength=0x0C\n"
                          "UseCustomFormat=1\nCustomFormat=2-*\n");
-    const QByteArray Design =
-        Settings({u"PasswordLength=10"_s, u"NumberOfPasswords=5"_s, u"UseLowerLetters=1"_s,
-                  u"UseUpperLetters=1"_s, u"UseDigits=1"_s, u"DoubleDigitProbability=1"_s,
-                  u"NoSimilarChars=1"_s, u"UseCustomChars=0"_s, u"UseCustomFormat=0"_s,
-                  u"CustomChars="_s, u"CustomFormat="_s});
+    const QByteArray Design = DefaultSettingsFile;
     const QByteArray EmptyPool =
-        Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s});
+        SettingsFile({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s});
 
     const struct
     {
@@ -997,20 +843,20 @@ void TestCommandLine::emptyPool_data()
 {
     QTest::addColumn<QByteArray>("settings");
 
-    QTest::addRow("every class off") << Settings(
+    QTest::addRow("every class off") << SettingsFile(
         {u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"UseCustomChars=0"_s});
     QTest::addRow("custom characters on but empty")
-        << Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
-                     u"UseCustomChars=1"_s, u"CustomChars="_s});
+        << SettingsFile({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                         u"UseCustomChars=1"_s, u"CustomChars="_s});
     QTest::addRow("custom characters off, text set")
-        << Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
-                     u"UseCustomChars=0"_s, u"CustomChars=abc"_s});
+        << SettingsFile({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                         u"UseCustomChars=0"_s, u"CustomChars=abc"_s});
     QTest::addRow("double digits without digits")
-        << Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
-                     u"DoubleDigitProbability=1"_s});
+        << SettingsFile({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                         u"DoubleDigitProbability=1"_s});
     QTest::addRow("with a custom format")
-        << Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
-                     u"UseCustomFormat=1"_s, u"CustomFormat=4-*-4"_s});
+        << SettingsFile({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                         u"UseCustomFormat=1"_s, u"CustomFormat=4-*-4"_s});
 }
 
 void TestCommandLine::emptyPool()
@@ -1103,7 +949,7 @@ void TestCommandLine::commandLineErrors()
 
     TSandbox Box;
     QVERIFY(Box.IsValid());
-    QVERIFY(Box.SetSettings(Settings({u"PasswordLength=8"_s})));
+    QVERIFY(Box.SetSettings(SettingsFile({u"PasswordLength=8"_s})));
     QVERIFY(QDir(Box.Cwd()).mkdir(u"adir"_s));
     QVERIFY(WriteAll(Box.InCwd(u"plain.txt"_s), "plain"));
     for (QString& Arg : args)
@@ -1171,9 +1017,7 @@ void TestCommandLine::captionFromExecutableName()
 
     TSandbox Box(exeName);
     QVERIFY(Box.IsValid());
-    QVERIFY(Box.SetSettings(
-        Settings({u"PasswordLength=2"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
-                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=w"_s})));
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"w"_s, 2, 2)));
 
     const TRun Written = Box.Run({u"/file"_s, u"out.txt"_s});
     VERIFY_RUN(Written, 0);
@@ -1194,7 +1038,7 @@ void TestCommandLine::interactiveStartNeedsDisplay_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addRow("no settings file") << QByteArray();
-    QTest::addRow("settings file") << Settings({u"PasswordLength=12"_s});
+    QTest::addRow("settings file") << SettingsFile({u"PasswordLength=12"_s});
 }
 
 void TestCommandLine::interactiveStartNeedsDisplay()
@@ -1260,9 +1104,7 @@ void TestCommandLine::unprivilegedUser()
     const bool AsRoot = ::geteuid() == 0;
     TSandbox Box;
     QVERIFY(Box.IsValid());
-    QVERIFY(Box.SetSettings(
-        Settings({u"PasswordLength=2"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
-                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=v"_s})));
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"v"_s, 2, 2)));
     const QByteArray SettingsName = QFile::encodeName(Box.SettingsPath());
     QCOMPARE(::chmod(SettingsName.constData(), static_cast<mode_t>(settingsMode)), 0);
 
@@ -1315,10 +1157,7 @@ void TestCommandLine::clipboardServesBatch_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("expected"); // null: five default passwords
 
-    const auto OneChar = [](const QString& Char) {
-        return Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=3"_s, u"UseLowerLetters=0"_s,
-                         u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars="_s + Char});
-    };
+    const auto OneChar = [](const QString& Char) { return OnlyCustomChars(Char, 3, 3); };
     QTest::addRow("design values") << QByteArray() << QStringList{u"/clipboard"_s} << QByteArray();
     QTest::addRow("exact ASCII text")
         << OneChar(u"m"_s) << QStringList{u"/clipboard"_s} << QByteArray("mmm\r\nmmm\r\nmmm");
@@ -1330,9 +1169,7 @@ void TestCommandLine::clipboardServesBatch_data()
         << OneChar(u"m"_s) << QStringList{u"/CLIPBOARD"_s, u"out.txt"_s}
         << QByteArray("mmm\r\nmmm\r\nmmm");
     QTest::addRow("largest batch")
-        << Settings({u"PasswordLength=1000"_s, u"NumberOfPasswords=1000"_s, u"UseLowerLetters=0"_s,
-                     u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=n"_s})
-        << QStringList{u"/clipboard"_s}
+        << OnlyCustomChars(u"n"_s, 1000, 1000) << QStringList{u"/clipboard"_s}
         << QByteArray(QList<QByteArray>(1000, QByteArray(1000, 'n')).join("\r\n"));
 }
 
@@ -1414,18 +1251,9 @@ void TestCommandLine::emptyPoolWarningIsTheOnlyWindow()
     TSandbox Box;
     QVERIFY(Box.IsValid());
     QVERIFY(Box.SetSettings(
-        Settings({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s})));
-    QProcess Kestrix;
-    Kestrix.setProcessEnvironment(DisplayEnvironment());
-    Kestrix.setWorkingDirectory(Box.Cwd());
-    Kestrix.start(Box.Exe(), {u"/file"_s, u"out.txt"_s});
-    QVERIFY(Kestrix.waitForStarted(10000));
-    const auto Stop = qScopeGuard([&Kestrix] {
-        if (Kestrix.state() != QProcess::NotRunning) {
-            Kestrix.kill();
-            Kestrix.waitForFinished(5000);
-        }
-    });
+        SettingsFile({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s})));
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), {u"/file"_s, u"out.txt"_s}, Box.Cwd(), DisplayEnvironment()));
 
     const QString Warning = WaitForWindow(u"Warning"_s);
     QVERIFY2(!Warning.isEmpty(), "no Warning box appeared");
@@ -1451,20 +1279,10 @@ void TestCommandLine::failedRunShowsBoxThenWindow()
     // Named so that the box caption ("Gen") differs from the window's ("Kestrix").
     TSandbox Box(u"Gen.bin"_s);
     QVERIFY(Box.IsValid());
-    QVERIFY(Box.SetSettings(
-        Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
-                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=x"_s})));
-    QProcess Kestrix;
-    Kestrix.setProcessEnvironment(DisplayEnvironment());
-    Kestrix.setWorkingDirectory(Box.Cwd());
-    Kestrix.start(Box.Exe(), {u"/file"_s, u"nosuch/out.txt"_s});
-    QVERIFY(Kestrix.waitForStarted(10000));
-    const auto Stop = qScopeGuard([&Kestrix] {
-        if (Kestrix.state() != QProcess::NotRunning) {
-            Kestrix.kill();
-            Kestrix.waitForFinished(5000);
-        }
-    });
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"x"_s, 3, 2)));
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), {u"/file"_s, u"nosuch/out.txt"_s}, Box.Cwd(),
+                          DisplayEnvironment()));
 
     const QString ErrorBox = WaitForWindow(u"Gen"_s);
     QVERIFY2(!ErrorBox.isEmpty(), "no error box captioned Gen appeared");
@@ -1480,11 +1298,13 @@ void TestCommandLine::failedRunShowsBoxThenWindow()
     QVERIFY2(Kestrix.waitForFinished(15000), "still running after Alt+F4");
     QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Kestrix.exitCode(), 0);
-    QCOMPARE(ReadAll(Box.SettingsPath()),
-             Settings({u"PasswordLength=3"_s, u"NumberOfPasswords=2"_s, u"UseLowerLetters=0"_s,
-                       u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"DoubleDigitProbability=1"_s,
-                       u"NoSimilarChars=1"_s, u"UseCustomChars=1"_s, u"UseCustomFormat=0"_s,
-                       u"CustomChars=x"_s, u"CustomFormat="_s}));
+    QCOMPARE(ReadAll(Box.SettingsPath()), WrittenSettings({{"PasswordLength", "3"},
+                                                           {"NumberOfPasswords", "2"},
+                                                           {"UseLowerLetters", "0"},
+                                                           {"UseUpperLetters", "0"},
+                                                           {"UseDigits", "0"},
+                                                           {"UseCustomChars", "1"},
+                                                           {"CustomChars", "x"}}));
     QCOMPARE(Entries(Box.Cwd()), QStringList());
 }
 

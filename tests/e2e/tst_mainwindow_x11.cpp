@@ -2,32 +2,23 @@
 // test starts and stops: typing, F5, the pane's text through the clipboard,
 // a screenshot for a person to look at, Alt+F4 and the settings file it leaves.
 
+#include "support/SettingsFiles.h"
+#include "support/TestFiles.h"
+#include "support/XvfbSession.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray Utf8Mark("\xEF\xBB\xBF");
-
 // The pool of the design values.
 const QString DefaultPoolClass = u"[a-hjkmnp-zA-HJ-NP-Z2-9]"_s;
-
-QByteArray ReadAll(const QString& Path)
-{
-    QFile File(Path);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -41,16 +32,18 @@ private slots:
     void generateScreenshotAndClose();
 
 private:
-    bool StartXvfb();
-    QProcessEnvironment Environment() const;
-    QString Run(const QString& Program, const QStringList& Args, bool* Ok = nullptr);
-    QString Xdotool(const QStringList& Args) { return Run(u"xdotool"_s, Args); }
-    QString WaitForWindow(const QString& Title);
+    QProcessEnvironment Environment() const
+    {
+        return KestrixEnvironment(FXvfb.Display(), FRuntime.path());
+    }
+    QString Run(const QString& Program, const QStringList& Args, bool* Ok = nullptr)
+    {
+        return QString::fromUtf8(RunTool(Program, Args, Environment(), Ok, 15000));
+    }
     bool Keys(const QStringList& Keys);
     bool Type(const QString& Text);
 
-    std::unique_ptr<QProcess> FXvfb;
-    QString FDisplay;
+    TXvfbSession FXvfb;
     QTemporaryDir FRuntime;
 };
 
@@ -58,104 +51,12 @@ void TestMainWindowX11::initTestCase()
 {
     QVERIFY2(QFileInfo(QStringLiteral(KESTRIX_BINARY)).isExecutable(),
              "the kestrix executable has not been built: " KESTRIX_BINARY);
-    QVERIFY2(StartXvfb(), "Xvfb could not be started");
+    QVERIFY2(FXvfb.Start(), "Xvfb could not be started");
 }
 
 void TestMainWindowX11::cleanupTestCase()
 {
-    if (FXvfb) {
-        FXvfb->terminate();
-        if (!FXvfb->waitForFinished(5000)) {
-            FXvfb->kill();
-            FXvfb->waitForFinished(5000);
-        }
-        FXvfb.reset();
-    }
-}
-
-// The first free display from :90 up, probed until it answers.
-bool TestMainWindowX11::StartXvfb()
-{
-    for (int Number = 90; Number < 140; ++Number) {
-        if (QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)) ||
-            QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number))) {
-            continue;
-        }
-        const QString Display = u":%1"_s.arg(Number);
-        auto Server = std::make_unique<QProcess>();
-        Server->setStandardOutputFile(QProcess::nullDevice());
-        Server->setStandardErrorFile(QProcess::nullDevice());
-        Server->start(u"Xvfb"_s,
-                      {Display, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"1024x768x24"_s});
-        if (!Server->waitForStarted(5000)) {
-            return false;
-        }
-        for (int Try = 0; Try < 100; ++Try) {
-            if (Server->waitForFinished(100)) {
-                break; // this display is taken after all
-            }
-            QProcess Probe;
-            Probe.setStandardOutputFile(QProcess::nullDevice());
-            Probe.setStandardErrorFile(QProcess::nullDevice());
-            Probe.start(u"xdpyinfo"_s, {u"-display"_s, Display});
-            if (Probe.waitForFinished(5000) && Probe.exitStatus() == QProcess::NormalExit &&
-                Probe.exitCode() == 0) {
-                FXvfb = std::move(Server);
-                FDisplay = Display;
-                return true;
-            }
-        }
-        if (Server->state() != QProcess::NotRunning) {
-            Server->kill();
-            Server->waitForFinished(5000);
-        }
-    }
-    return false;
-}
-
-QProcessEnvironment TestMainWindowX11::Environment() const
-{
-    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-    for (const QString& Name : {u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"LANGUAGE"_s}) {
-        Env.remove(Name);
-    }
-    Env.insert(u"DISPLAY"_s, FDisplay);
-    Env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
-    Env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime.path());
-    return Env;
-}
-
-QString TestMainWindowX11::Run(const QString& Program, const QStringList& Args, bool* Ok)
-{
-    QProcess Process;
-    Process.setProcessEnvironment(Environment());
-    Process.start(Program, Args);
-    const bool Finished = Process.waitForFinished(15000);
-    if (!Finished) {
-        Process.kill();
-        Process.waitForFinished(5000);
-    }
-    if (Ok) {
-        *Ok = Finished && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
-    }
-    return QString::fromUtf8(Process.readAllStandardOutput());
-}
-
-// The visible window titled exactly Title, once it is there.
-QString TestMainWindowX11::WaitForWindow(const QString& Title)
-{
-    for (int Try = 0; Try < 150; ++Try) {
-        const QStringList Ids = Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s,
-                                         u"^%1$"_s.arg(QRegularExpression::escape(Title))})
-                                    .split(u'\n', Qt::SkipEmptyParts);
-        for (const QString& Id : Ids) {
-            if (Xdotool({u"getwindowname"_s, Id}).trimmed() == Title) {
-                return Id;
-            }
-        }
-        QTest::qWait(100);
-    }
-    return QString();
+    FXvfb.Stop();
 }
 
 // Real key presses (XTEST) to the window that has the focus.
@@ -182,23 +83,13 @@ void TestMainWindowX11::generateScreenshotAndClose()
     QTemporaryDir Box;
     QVERIFY(Box.isValid());
     const QString Exe = Box.filePath(u"kestrix"_s);
-    QVERIFY(QFile::copy(QStringLiteral(KESTRIX_BINARY), Exe));
-    QVERIFY(QFile::setPermissions(Exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(CopyKestrix(Exe));
     const QString Settings = Box.filePath(u"kestrix.ini"_s);
 
-    QProcess Kestrix;
-    Kestrix.setProcessEnvironment(Environment());
-    Kestrix.setWorkingDirectory(Box.path());
-    Kestrix.start(Exe, {});
-    QVERIFY(Kestrix.waitForStarted(10000));
-    const auto Stop = qScopeGuard([&Kestrix] {
-        if (Kestrix.state() != QProcess::NotRunning) {
-            Kestrix.kill();
-            Kestrix.waitForFinished(5000);
-        }
-    });
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Exe, {}, Box.path(), Environment()));
 
-    const QString Window = WaitForWindow(u"Kestrix"_s);
+    const QString Window = WaitForWindow(Environment(), u"Kestrix"_s);
     QVERIFY2(!Window.isEmpty(), "the main window did not appear");
     bool Ok = false;
     Run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, Window}, &Ok);
@@ -225,9 +116,7 @@ void TestMainWindowX11::generateScreenshotAndClose()
 
     // For a person to look at: every control and caption in a real window.
     const QString Shot = QStringLiteral(KESTRIX_BUILD_DIR "/mainwindow-x11.png");
-    QFile::remove(Shot);
-    Run(u"import"_s, {u"-window"_s, Window, Shot}, &Ok);
-    QVERIFY2(Ok, "import could not take the screenshot");
+    QVERIFY2(TakeScreenshot(Environment(), Window, Shot), "import could not take the screenshot");
     // A PNG of at least the design size: width and height from its header.
     const QByteArray Png = ReadAll(Shot);
     QVERIFY(Png.startsWith("\x89PNG\r\n\x1A\n") && Png.size() > 24);
@@ -244,19 +133,7 @@ void TestMainWindowX11::generateScreenshotAndClose()
              "still running after Alt+F4");
     QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Kestrix.exitCode(), 0);
-    QCOMPARE(ReadAll(Settings), Utf8Mark + "[General]\r\n"
-                                           "PasswordLength=12\r\n"
-                                           "NumberOfPasswords=5\r\n"
-                                           "UseLowerLetters=1\r\n"
-                                           "UseUpperLetters=1\r\n"
-                                           "UseDigits=1\r\n"
-                                           "DoubleDigitProbability=1\r\n"
-                                           "NoSimilarChars=1\r\n"
-                                           "UseCustomChars=0\r\n"
-                                           "UseCustomFormat=0\r\n"
-                                           "CustomChars=\r\n"
-                                           "CustomFormat=\r\n"
-                                           "\r\n");
+    QCOMPARE(ReadAll(Settings), WrittenSettings({{"PasswordLength", "12"}}));
     QCOMPARE(QDir(Box.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
              (QStringList{u"kestrix"_s, u"kestrix.ini"_s}));
 }

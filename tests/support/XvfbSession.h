@@ -1,0 +1,259 @@
+#pragma once
+
+// The pieces of a test of the real executable in a real X11 session: an Xvfb
+// of the test's own, the executable copied where its settings file cannot
+// touch the build, and xdotool, xclip and ImageMagick's import to drive and
+// look at the windows.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+// Terminates Process, and kills it when it does not end.
+inline void StopProcess(QProcess& Process)
+{
+    if (Process.state() == QProcess::NotRunning)
+        return;
+    Process.terminate();
+    if (!Process.waitForFinished(5000)) {
+        Process.kill();
+        Process.waitForFinished(5000);
+    }
+}
+
+// An X server on the first free display from :90 up, stopped with the object.
+class TXvfbSession
+{
+public:
+    TXvfbSession() = default;
+    TXvfbSession(const TXvfbSession&) = delete;
+    TXvfbSession& operator=(const TXvfbSession&) = delete;
+    ~TXvfbSession() { Stop(); }
+
+    bool IsRunning() const { return FServer != nullptr; }
+    // Empty until Start has succeeded.
+    const QString& Display() const { return FDisplay; }
+
+    // True once the server answers; a server already running is kept.
+    bool Start()
+    {
+        if (FServer)
+            return true;
+        for (int Number = 90; Number < 140; ++Number) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(Number)) ||
+                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)))
+                continue;
+            const QString Display = QStringLiteral(":%1").arg(Number);
+            auto Server = std::make_unique<QProcess>();
+            Server->setStandardOutputFile(QProcess::nullDevice());
+            Server->setStandardErrorFile(QProcess::nullDevice());
+            Server->start(QStringLiteral("Xvfb"),
+                          {Display, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                           QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1024x768x24")});
+            if (!Server->waitForStarted(5000))
+                return false;
+            for (int Try = 0; Try < 100; ++Try) {
+                // Doubles as the pause between probes; true means the display
+                // was taken after all and the server gave up.
+                if (Server->waitForFinished(100))
+                    break;
+                QProcess Probe;
+                Probe.setStandardOutputFile(QProcess::nullDevice());
+                Probe.setStandardErrorFile(QProcess::nullDevice());
+                Probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), Display});
+                if (Probe.waitForFinished(5000) && Probe.exitStatus() == QProcess::NormalExit &&
+                    Probe.exitCode() == 0) {
+                    FServer = std::move(Server);
+                    FDisplay = Display;
+                    return true;
+                }
+            }
+            if (Server->state() != QProcess::NotRunning) {
+                Server->kill();
+                Server->waitForFinished(5000);
+            }
+        }
+        return false;
+    }
+
+    void Stop()
+    {
+        if (FServer) {
+            StopProcess(*FServer);
+            FServer.reset();
+        }
+    }
+
+    // The test's own environment, with this display.
+    QProcessEnvironment ToolEnvironment() const
+    {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("DISPLAY"), FDisplay);
+        return Env;
+    }
+
+private:
+    std::unique_ptr<QProcess> FServer;
+    QString FDisplay;
+};
+
+// The environment for the executable: no display unless one is given, English
+// system texts, and nothing that picks a Qt platform behind the test's back.
+// A runtime folder keeps Qt from warning about its absence on standard error.
+inline QProcessEnvironment KestrixEnvironment(const QString& Display = {},
+                                              const QString& RuntimeDir = {})
+{
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    for (const QString& Name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                QStringLiteral("WAYLAND_SOCKET"), QStringLiteral("QT_QPA_PLATFORM"),
+                                QStringLiteral("LANGUAGE")})
+        Env.remove(Name);
+    Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    if (!Display.isEmpty())
+        Env.insert(QStringLiteral("DISPLAY"), Display);
+    if (!RuntimeDir.isEmpty())
+        Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir);
+    return Env;
+}
+
+// A copy of the built executable at Path, with the given permissions.
+inline bool CopyKestrix(const QString& Path, QFile::Permissions Mode = QFile::ReadOwner |
+                                                                       QFile::WriteOwner |
+                                                                       QFile::ExeOwner)
+{
+    return QFile::copy(QStringLiteral(KESTRIX_BINARY), Path) && QFile::setPermissions(Path, Mode);
+}
+
+// Runs a helper program (xdotool, xclip, import) to its end; Ok says whether
+// it ended normally with exit code 0. Gives its standard output.
+inline QByteArray RunTool(const QString& Program, const QStringList& Args,
+                          const QProcessEnvironment& Env, bool* Ok = nullptr, int TimeoutMs = 10000)
+{
+    QProcess Process;
+    Process.setProcessEnvironment(Env);
+    Process.setStandardInputFile(QProcess::nullDevice());
+    Process.start(Program, Args);
+    const bool Finished = Process.waitForFinished(TimeoutMs);
+    if (!Finished) {
+        Process.kill();
+        Process.waitForFinished(5000);
+    }
+    if (Ok)
+        *Ok = Finished && Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
+    return Process.readAllStandardOutput();
+}
+
+inline QStringList Xdotool(const QProcessEnvironment& Env, const QStringList& Args,
+                           bool* Ok = nullptr)
+{
+    return QString::fromUtf8(RunTool(QStringLiteral("xdotool"), Args, Env, Ok))
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The visible windows whose title is exactly Title. xdotool matches names
+// without regard to case, so each title is checked again.
+inline QStringList VisibleWindows(const QProcessEnvironment& Env, const QString& Title)
+{
+    QStringList Found;
+    const QStringList Ids = Xdotool(
+        Env, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+              QStringLiteral("^%1$").arg(QRegularExpression::escape(Title))});
+    for (const QString& Id : Ids)
+        if (Xdotool(Env, {QStringLiteral("getwindowname"), Id}) == QStringList{Title})
+            Found << Id;
+    return Found;
+}
+
+// The last visible window titled exactly Title, once there is one; empty
+// when none has appeared in about fifteen seconds.
+inline QString WaitForWindow(const QProcessEnvironment& Env, const QString& Title)
+{
+    for (int Try = 0; Try < 150; ++Try) {
+        const QStringList Ids = VisibleWindows(Env, Title);
+        if (!Ids.isEmpty())
+            return Ids.last();
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+// Without a window manager the window is given the focus directly.
+inline bool PressKeys(const QProcessEnvironment& Env, const QString& Window, const QString& Keys)
+{
+    Xdotool(Env, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), Window});
+    QTest::qWait(200);
+    bool Ok = false;
+    Xdotool(Env, {QStringLiteral("key"), Keys}, &Ok);
+    return Ok;
+}
+
+// The clipboard's text (or its Target), empty but not null when it is empty;
+// null when it cannot be read.
+inline QByteArray ReadClipboard(const QProcessEnvironment& Env, const QString& Target = {})
+{
+    QStringList Args = {QStringLiteral("-o"), QStringLiteral("-selection"),
+                        QStringLiteral("clipboard")};
+    if (!Target.isEmpty())
+        Args << QStringLiteral("-t") << Target;
+    bool Ok = false;
+    const QByteArray Out = RunTool(QStringLiteral("xclip"), Args, Env, &Ok);
+    if (!Ok)
+        return QByteArray();
+    return Out.isNull() ? QByteArray("") : Out;
+}
+
+// Another program takes the clipboard, as a user copying something would.
+// xclip serves the text until another client takes the clipboard, or until the
+// X server ends.
+inline bool TakeClipboard(const QProcessEnvironment& Env, const QByteArray& Text)
+{
+    QProcess Xclip;
+    Xclip.setProcessEnvironment(Env);
+    Xclip.setStandardOutputFile(QProcess::nullDevice());
+    Xclip.setStandardErrorFile(QProcess::nullDevice());
+    Xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    if (!Xclip.waitForStarted(5000))
+        return false;
+    Xclip.write(Text);
+    Xclip.closeWriteChannel();
+    return Xclip.waitForFinished(10000) && Xclip.exitCode() == 0;
+}
+
+// A picture of Window (an id, or "root" for the whole screen) in a PNG file
+// at Path, taken by ImageMagick's import.
+inline bool TakeScreenshot(const QProcessEnvironment& Env, const QString& Window,
+                           const QString& Path)
+{
+    QFile::remove(Path);
+    bool Ok = false;
+    RunTool(QStringLiteral("import"), {QStringLiteral("-window"), Window, Path}, Env, &Ok);
+    return Ok;
+}
+
+// The executable started for one test, and stopped when the test leaves,
+// early or not.
+class TStartedKestrix : public QProcess
+{
+public:
+    TStartedKestrix() = default;
+    ~TStartedKestrix() override { StopProcess(*this); }
+
+    // True once it has started.
+    bool Start(const QString& Program, const QStringList& Args, const QString& WorkDir,
+               const QProcessEnvironment& Env)
+    {
+        setProcessEnvironment(Env);
+        setWorkingDirectory(WorkDir);
+        start(Program, Args);
+        return waitForStarted(10000);
+    }
+};
