@@ -308,6 +308,14 @@ private:
         QVERIFY2((Run).ExitCode == (Code), qPrintable(Describe(Run)));                             \
     } while (false)
 
+// A run that succeeded without a word on either output.
+#define VERIFY_QUIET_RUN(Run)                                                                      \
+    do {                                                                                           \
+        VERIFY_RUN(Run, 0);                                                                        \
+        QCOMPARE((Run).Out, QByteArray());                                                         \
+        QCOMPARE((Run).Err, QByteArray());                                                         \
+    } while (false)
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -513,9 +521,7 @@ void TestCommandLine::fileWritesBatch()
     QVERIFY(Box.SetSettings(settings));
 
     const TRun Run = Box.Run({u"/file"_s, u"out.txt"_s});
-    VERIFY_RUN(Run, 0);
-    QCOMPARE(Run.Out, QByteArray());
-    QCOMPARE(Run.Err, QByteArray());
+    VERIFY_QUIET_RUN(Run);
     VERIFY_SANDBOX_CLEAN(Box);
     QCOMPARE(Entries(Box.Cwd()), QStringList{u"out.txt"_s});
 
@@ -605,9 +611,7 @@ void TestCommandLine::fileExactBytes()
     QVERIFY(Box.SetSettings(settings));
 
     const TRun Run = Box.Run(args);
-    VERIFY_RUN(Run, 0);
-    QCOMPARE(Run.Out, QByteArray());
-    QCOMPARE(Run.Err, QByteArray());
+    VERIFY_QUIET_RUN(Run);
     VERIFY_SANDBOX_CLEAN(Box);
     QCOMPARE(Entries(Box.Cwd()), QStringList{u"out.txt"_s});
     QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), expected);
@@ -733,9 +737,7 @@ void TestCommandLine::fileNeedsNoDisplay()
     QVERIFY(Box.IsValid());
     QVERIFY(Box.SetSettings(OnlyCustomChars(u"k"_s, 3, 2)));
     const TRun Run = Box.Run(args, Env);
-    VERIFY_RUN(Run, 0);
-    QCOMPARE(Run.Out, QByteArray());
-    QCOMPARE(Run.Err, QByteArray());
+    VERIFY_QUIET_RUN(Run);
     VERIFY_SANDBOX_CLEAN(Box);
     if (writes)
         QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("kkk\r\nkkk"));
@@ -779,9 +781,7 @@ void TestCommandLine::unrecognisedSwitchEndsSilently()
     QVERIFY(Box.SetSettings(SettingsFile({u"PasswordLength=12"_s})));
 
     const TRun Run = Box.Run(args);
-    VERIFY_RUN(Run, 0);
-    QCOMPARE(Run.Out, QByteArray());
-    QCOMPARE(Run.Err, QByteArray());
+    VERIFY_QUIET_RUN(Run);
     QCOMPARE(Entries(Box.Cwd()), QStringList());
     VERIFY_SANDBOX_CLEAN(Box);
 }
@@ -1186,9 +1186,7 @@ void TestCommandLine::clipboardServesBatch()
     QVERIFY(TakeClipboard("before"));
 
     const TRun Run = Box.Run(args, DisplayEnvironment());
-    VERIFY_RUN(Run, 0);
-    QCOMPARE(Run.Out, QByteArray());
-    QCOMPARE(Run.Err, QByteArray());
+    VERIFY_QUIET_RUN(Run);
     QCOMPARE(Entries(Box.Cwd()), QStringList());
     VERIFY_SANDBOX_CLEAN(Box);
 
