@@ -73,6 +73,11 @@ int RunKestrix(int argc, char** argv)
         state.Options = TPasswordOptions();
         ShowApplicationErrorBox(error.Message());
         failed = true;
+    } catch (const std::bad_alloc&) {
+        // A settings file too large for memory is no reason to crash.
+        state.Options = TPasswordOptions();
+        ShowApplicationErrorBox(ResourceStrings::SOutOfMemory);
+        failed = true;
     }
 
     if (!failed && argc > 1) {
