@@ -360,6 +360,7 @@ private slots:
     void clipboardServerLeavesOutputsAlone();
     void emptyPoolWarningIsTheOnlyWindow();
     void failedRunShowsBoxThenWindow();
+    void failedRunLeavesBatchInPane();
 
 private:
     // The test's own X server, started by the first test that needs it.
@@ -380,6 +381,7 @@ private:
     {
         return ::PressKeys(Tools(), Window, Keys);
     }
+    QByteArray CopyFromFocus(const QString& Window);
 
     TXvfbSession FXvfb;
     QTemporaryDir FRuntimeDir;
@@ -1303,6 +1305,84 @@ void TestCommandLine::failedRunShowsBoxThenWindow()
                                                            {"UseDigits", "0"},
                                                            {"UseCustomChars", "1"},
                                                            {"CustomChars", "x"}}));
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
+}
+
+// Select All and Copy in the control that has the focus; the copied text, or
+// null when the clipboard did not change within about ten seconds.
+QByteArray TestCommandLine::CopyFromFocus(const QString& Window)
+{
+    // A marker that no control holds shows when the copy has arrived.
+    const QByteArray Marker("kestrix-test-marker");
+    if (!TakeClipboard(Marker) || ReadClipboard() != Marker)
+        return QByteArray();
+    if (!PressKeys(Window, u"ctrl+a"_s) || !PressKeys(Window, u"ctrl+c"_s))
+        return QByteArray();
+    for (int Try = 0; Try < 100; ++Try) {
+        const QByteArray Text = ReadClipboard();
+        if (!Text.isNull() && Text != Marker)
+            return Text;
+        QTest::qWait(100);
+    }
+    return QByteArray();
+}
+
+// The batch of a failed run is not lost: once the error box is closed, the
+// main window shows the options as loaded and the passwords in its pane.
+void TestCommandLine::failedRunLeavesBatchInPane()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        SettingsFile({u"PasswordLength=7"_s, u"NumberOfPasswords=4"_s, u"UseCustomFormat=0"_s})));
+    TStartedKestrix Kestrix;
+    QVERIFY(
+        Kestrix.Start(Box.Exe(), {u"/file"_s, u"nosuch/x.txt"_s}, Box.Cwd(), DisplayEnvironment()));
+
+    // The error box is captioned by the executable's name; the window title
+    // differs in case, which the exact lookup tells apart.
+    const QString ErrorBox = WaitForWindow(u"kestrix"_s);
+    QVERIFY2(!ErrorBox.isEmpty(), "no error box captioned kestrix appeared");
+    QVERIFY(VisibleWindows(Tools(), u"Kestrix"_s).isEmpty());
+    QVERIFY(PressKeys(ErrorBox, u"Return"_s));
+
+    const QString Window = WaitForWindow(u"Kestrix"_s);
+    QVERIFY2(!Window.isEmpty(), "the main window did not open after the error box");
+
+    // The focus starts in the length edit; the count edit follows it.
+    QCOMPARE(CopyFromFocus(Window), QByteArray("7"));
+    QVERIFY(PressKeys(Window, u"Tab"_s));
+    QCOMPARE(CopyFromFocus(Window), QByteArray("4"));
+
+    // A click into the pane (at 352, 16 of the client area, below the menu
+    // bar) gives it the focus.
+    bool Ok = false;
+    ::Xdotool(Tools(), {u"windowfocus"_s, u"--sync"_s, Window}, &Ok);
+    QVERIFY(Ok);
+    ::Xdotool(Tools(),
+              {u"mousemove"_s, u"--window"_s, Window, u"--sync"_s, u"452"_s, u"150"_s, u"click"_s,
+               u"1"_s},
+              &Ok);
+    QVERIFY(Ok);
+    const QByteArray Copied = CopyFromFocus(Window);
+    QVERIFY2(!Copied.isNull(), "the pane's text did not reach the clipboard");
+    // The pane's own copy separates lines with LF; the lines are what counts.
+    QVERIFY2(!Copied.endsWith('\n') && !Copied.contains('\r'), Copied.constData());
+    const QStringList Lines = QString::fromUtf8(Copied).split(u'\n');
+    QCOMPARE(Lines.size(), 4);
+    const QRegularExpression Password(
+        QRegularExpression::anchoredPattern(PoolClass(DefaultPool) + u"{7}"_s));
+    for (const QString& Line : Lines)
+        QVERIFY2(Password.match(Line).hasMatch(), qPrintable(u"line \"%1\""_s.arg(Line)));
+
+    QVERIFY(PressKeys(Window, u"alt+F4"_s));
+    QVERIFY2(Kestrix.state() == QProcess::NotRunning || Kestrix.waitForFinished(15000),
+             "still running after Alt+F4");
+    QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(ReadAll(Box.SettingsPath()),
+             WrittenSettings({{"PasswordLength", "7"}, {"NumberOfPasswords", "4"}}));
     QCOMPARE(Entries(Box.Cwd()), QStringList());
 }
 
