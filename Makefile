@@ -15,7 +15,7 @@ build: deps
 	cmake --build --preset default -j $(JOBS)
 
 run: build
-	./build/kestrix
+	./build/bin/kestrix
 
 test: build
 	ctest --preset default -j $(JOBS)

@@ -1,20 +1,19 @@
 #include "app/Startup.h"
 
+#include "app/GuiModuleLoader.h"
+#include "app/MyCommandLine.h"
 #include "common/KestrixErrors.h"
-#include "common/MyCommandLine.h"
-#include "common/MyPasswordList.h"
-#include "common/MySettings.h"
+#include "common/MessageBox.h"
 #include "generation/PasswordGenerator.h"
-#include "platform/MessageBox.h"
+#include "listfile/MyPasswordList.h"
+#include "platform/Display.h"
 #include "resources/ResourceStrings.h"
-
-#include "app/GuiModule.h"
+#include "settings/MySettings.h"
 
 #include <QFile>
 
 #include <clocale>
 #include <cstdio>
-#include <new>
 
 namespace {
 
@@ -37,22 +36,24 @@ void RunSwitch(TSwitch Switch, int argc, char** argv, TStartupState& State)
     if (Switch == TSwitch::File) {
         const QString fileName = argc > 2 ? QFile::decodeName(argv[2]) : QString();
         WritePasswordListFile(fileName, State.Passwords,
-                              State.IsPasswordAscii ? QStringLiteral("ASCII")
-                                                    : QStringLiteral("UTF-8"));
+                              State.IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8);
     } else {
         GuiModule().PublishClipboardTextDetached(State.Passwords);
     }
 }
 
-void ShowBoxThroughModule(TMessageKind Kind, const QString& Caption, const QString& Text)
+// The first box of a run with a display brings up the GUI, whose presenter
+// then shows that box and every later one as a window.
+void StartGuiForBox(TMessageKind Kind, const QString& Caption, const QString& Text)
 {
-    GuiModule().ShowMessageBox(Kind, Caption, Text);
+    GuiModule().StartGui();
+    ShowMessageBox(Kind, Caption, Text);
 }
 
-void ReleaseGui()
+void StopGui()
 {
     if (IsGuiModuleLoaded())
-        GuiModule().ReleaseGuiApplication();
+        GuiModule().StopGui();
 }
 
 } // namespace
@@ -60,23 +61,17 @@ void ReleaseGui()
 int RunKestrix(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
-    // A box shown before the window exists brings up the GUI only then.
     if (HasDisplay())
-        SetMessageBoxPresenter(ShowBoxThroughModule);
+        SetMessageBoxPresenter(StartGuiForBox);
     TStartupState state;
     bool failed = false;
 
     try {
         LoadSettings(state.Options);
-    } catch (const EKestrixError& error) {
+    } catch (const std::exception& error) {
         // The command line is not examined; the window opens with the design values.
         state.Options = TPasswordOptions();
-        ShowApplicationErrorBox(error.Message());
-        failed = true;
-    } catch (const std::bad_alloc&) {
-        // A settings file too large for memory is no reason to crash.
-        state.Options = TPasswordOptions();
-        ShowApplicationErrorBox(ResourceStrings::SOutOfMemory);
+        ShowApplicationErrorBox(ErrorReportOf(error).Message);
         failed = true;
     }
 
@@ -86,13 +81,11 @@ int RunKestrix(int argc, char** argv)
             return 0;
         try {
             RunSwitch(recognised, argc, argv, state);
-            ReleaseGui();
+            StopGui();
             return 0;
-        } catch (const EKestrixError& error) {
-            ShowApplicationErrorBox(ComposeCommandLineError(error.TypeName(), error.Message()));
-        } catch (const std::bad_alloc&) {
-            ShowApplicationErrorBox(ComposeCommandLineError(QStringLiteral("EOutOfMemory"),
-                                                            ResourceStrings::SOutOfMemory));
+        } catch (const std::exception& error) {
+            const TErrorReport report = ErrorReportOf(error);
+            ShowApplicationErrorBox(ComposeCommandLineError(report.TypeName, report.Message));
         }
         failed = true;
     }

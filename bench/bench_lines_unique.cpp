@@ -1,9 +1,9 @@
 // The duplicate search on the largest generated batch and on a long pasted
 // list, against the pairwise search it replaces.
 
-#include "common/MyCollation.h"
-#include "common/MyFunctions.h"
-#include "tests/support/ReferenceModels.h"
+#include "listtools/MyCollation.h"
+#include "listtools/MyFunctionsLines.h"
+#include "support/ReferenceModels.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,8 @@
 
 #include <QDir>
 
-#include <cstring>
+#include <new>
+
 
 EKestrixError::EKestrixError(QString TypeName, QString Message)
     : FTypeName(std::move(TypeName)), FMessage(std::move(Message)),
@@ -12,14 +13,16 @@ EKestrixError::EKestrixError(QString TypeName, QString Message)
 {
 }
 
-QString SystemErrorText(int ErrorNumber)
+TErrorReport ErrorReportOf(const std::exception& Error)
 {
-    QString text = QString::fromLocal8Bit(std::strerror(ErrorNumber));
-    qsizetype n = text.size();
-    while (n > 0 && (text.at(n - 1).unicode() <= 32 || text.at(n - 1) == u'.'))
-        --n;
-    text.truncate(n);
-    return text;
+    if (const auto* Known = dynamic_cast<const EKestrixError*>(&Error))
+        return {Known->TypeName(), Known->Message()};
+    if (dynamic_cast<const std::bad_alloc*>(&Error) != nullptr) {
+        const EOutOfMemory OutOfMemory(ResourceStrings::SOutOfMemory);
+        return {OutOfMemory.TypeName(), OutOfMemory.Message()};
+    }
+    const Exception Other(QString::fromLocal8Bit(Error.what()));
+    return {Other.TypeName(), Other.Message()};
 }
 
 QString AbsoluteFileName(const QString& FileName)

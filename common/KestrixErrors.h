@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SystemError.h"
+
 #include <QString>
 
 #include <exception>
@@ -45,9 +47,16 @@ KESTRIX_ERROR_TYPE(EOutOfMemory, Exception)
 
 #undef KESTRIX_ERROR_TYPE
 
-// The operating system's text for an error number, without its trailing
-// blanks, control characters and periods.
-QString SystemErrorText(int ErrorNumber);
+
+// A caught error as its box shows it: the type name and the message. An
+// EKestrixError gives its own, running out of memory is EOutOfMemory with
+// "Out of memory", any other error is an Exception with its what() text.
+struct TErrorReport
+{
+    QString TypeName;
+    QString Message;
+};
+TErrorReport ErrorReportOf(const std::exception& Error);
 
 // A file name made absolute against the current directory, "." and ".."
 // resolved, as the file messages show it.

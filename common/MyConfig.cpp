@@ -1,28 +1,12 @@
 #include "common/MyConfig.h"
 
-#include <QFile>
+#include "platform/ExecutablePath.h"
 
 #include <unicode/uchar.h>
 
-#include <climits>
 #include <optional>
-#include <unistd.h>
 
 namespace {
-
-QString ReadExecutablePath()
-{
-    // The link's length is not known in advance; grow the buffer until it fits.
-    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), size_t(buffer.size()));
-        if (n < 0)
-            return QString();
-        if (n < buffer.size())
-            return QFile::decodeName(buffer.left(n));
-        buffer.resize(buffer.size() * 2);
-    }
-}
 
 std::optional<QString>& SettingsFileNameOverride()
 {

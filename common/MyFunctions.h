@@ -3,7 +3,6 @@
 #include "platform/RandomSource.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
@@ -74,13 +73,3 @@ private:
 
 // S without its trailing run of CR and LF characters.
 QString TrimTrailingLineBreaks(const QString& S);
-
-// List tools over any list of strings; each line is replaced in place.
-void UpperCaseLines(QStringList& Lines);
-void LowerCaseLines(QStringList& Lines);
-void RandomCaseLines(QStringList& Lines);
-// True when no two lines are equal by IsSameString. On false, Duplicate (when
-// given) holds the last line, in list order, that equals some other line.
-bool LinesAreUnique(const QStringList& Lines, bool IgnoreEmpty, QString* Duplicate = nullptr);
-// Equality under the collator of the default locale at its default strength.
-bool IsSameString(const QString& A, const QString& B);

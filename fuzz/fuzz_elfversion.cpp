@@ -2,7 +2,7 @@
 // ReadFileVersion, so no input may crash it, read outside it, or give a
 // version together with false.
 
-#include "common/MyVersionInfo.h"
+#include "versioninfo/MyVersionInfo.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // endian, so negative and huge lengths come up), then the template.
 
 #include "generation/MyPasswordFormat.h"
-#include "tests/support/ReferenceModels.h"
+#include "support/ReferenceModels.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // range, what the program writes for them reads back the same, and the
 // integer rule agrees with a plain model of it.
 
-#include "common/MySettings.h"
+#include "settings/MySettings.h"
 
 #include <charconv>
 #include <cstdint>

@@ -4,10 +4,11 @@
 
 #include "KestrixBuildConfig.h"
 #include "common/MyConfig.h"
-#include "common/MyVersionInfo.h"
+#include "versioninfo/MyVersionInfo.h"
 #include "common/MyWindowMessages.h"
-#include "platform/gui/Clipboard.h"
-#include "platform/gui/MessageBox.h"
+#include "ui/Clipboard.h"
+#include "common/MessageBox.h"
+#include "ui/GuiApplication.h"
 #include "resources/ResourceStrings.h"
 #include "ui/MyFunctionsGui.h"
 

@@ -4,12 +4,13 @@
 
 #include "KestrixBuildConfig.h"
 #include "common/KestrixErrors.h"
-#include "common/MyFunctions.h"
-#include "common/MyPasswordList.h"
-#include "common/MySettings.h"
-#include "common/MyTextEncoding.h"
+#include "listtools/MyFunctionsLines.h"
+#include "listfile/MyPasswordList.h"
+#include "settings/MySettings.h"
+#include "encoding/MyTextEncoding.h"
 #include "generation/PasswordGenerator.h"
-#include "platform/gui/MessageBox.h"
+#include "common/MessageBox.h"
+#include "ui/GuiApplication.h"
 #include "resources/ResourceStrings.h"
 #include "ui/AboutForm.h"
 #include "ui/MyFunctionsGui.h"
@@ -151,7 +152,7 @@ int MenuBarHeightFor(QMenuBar* Bar, int Width)
 } // namespace
 
 TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsText,
-                     bool IsPasswordAscii, QWidget* Parent)
+                     bool PasswordAscii, QWidget* Parent)
     : QMainWindow(Parent), ui(std::make_unique<Ui::TFormMain>())
 {
     ui->setupUi(this);
@@ -176,7 +177,7 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     ApplySizeConstraints();
     LoadOptions(Options);
     ui->Memo_Passwords->setPlainText(PasswordsText);
-    this->IsPasswordAscii = IsPasswordAscii;
+    IsPasswordAscii = PasswordAscii;
 }
 
 TFormMain::~TFormMain()
@@ -569,11 +570,8 @@ void TFormMain::FormCloseQuery()
 {
     try {
         SaveSettings(ReadOptions());
-    } catch (const EKestrixError& Error) {
-        ShowMessageBox(TMessageKind::Warning, SCaptionWarning, Error.Message());
     } catch (const std::exception& Error) {
-        ShowMessageBox(TMessageKind::Warning, SCaptionWarning,
-                       QString::fromLocal8Bit(Error.what()));
+        ShowMessageBox(TMessageKind::Warning, SCaptionWarning, ErrorReportOf(Error).Message);
     }
 }
 

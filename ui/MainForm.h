@@ -28,7 +28,7 @@ public:
     // puts Options into the controls in the order the settings are read (so
     // that the stored flags win over the automatic ticking) and PasswordsText
     // into the pane.
-    TFormMain(const TPasswordOptions& Options, const QString& PasswordsText, bool IsPasswordAscii,
+    TFormMain(const TPasswordOptions& Options, const QString& PasswordsText, bool PasswordAscii,
               QWidget* Parent = nullptr);
     ~TFormMain() override;
 

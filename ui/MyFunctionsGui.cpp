@@ -2,7 +2,8 @@
 
 #include "common/KestrixErrors.h"
 #include "platform/ShellOpen.h"
-#include "platform/gui/MessageBox.h"
+#include "common/MessageBox.h"
+#include "ui/GuiApplication.h"
 #include "resources/ResourceStrings.h"
 
 #include <QCoreApplication>

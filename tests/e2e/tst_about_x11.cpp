@@ -3,7 +3,7 @@
 // ImageMagick's import for a screenshot, which is kept in the build folder.
 
 #include "KestrixBuildConfig.h"
-#include "common/MyVersionInfo.h"
+#include "versioninfo/MyVersionInfo.h"
 #include "support/XvfbSession.h"
 
 #include <QDir>
@@ -164,7 +164,7 @@ void TestAboutX11::initTestCase()
 
     // A copy of its own, so that the settings file it writes on closing stays
     // in the test's folder.
-    const QString Binary = FDir.filePath(QStringLiteral("kestrix"));
+    const QString Binary = FDir.filePath(QStringLiteral("bin/kestrix"));
     QVERIFY(CopyKestrix(Binary));
     const QString RuntimeDir = FDir.filePath(QStringLiteral("runtime"));
     QVERIFY(QDir().mkdir(RuntimeDir));

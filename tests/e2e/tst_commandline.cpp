@@ -199,13 +199,16 @@ public:
     {
         if (!FTemp->isValid())
             return;
-        FRoot = QFileInfo(FTemp->path()).canonicalFilePath();
+        // The executable in a bin folder, its libraries beside it, as installed.
+        const QString Top = QFileInfo(FTemp->path()).canonicalFilePath();
+        FRoot = Top + u"/bin"_s;
         FExe = FRoot + u'/' + ExeName;
         const int Dot = ExeName.lastIndexOf(u'.');
         FSettingsPath = FRoot + u'/' + (Dot >= 0 ? ExeName.left(Dot) : ExeName) + u".ini"_s;
         FCwd = FRoot + u"/cwd"_s;
         // World-readable, so that an unprivileged user can run the copy.
-        FValid = ChangeMode(FRoot, 0755) && CopyKestrix(FExe, WorldExecutable) &&
+        FValid = CopyKestrix(FExe, WorldExecutable) && ChangeMode(Top, 0755) &&
+                 ChangeMode(FRoot, 0755) &&
                  QDir().mkdir(FCwd) && ChangeMode(FCwd, 0755);
     }
 

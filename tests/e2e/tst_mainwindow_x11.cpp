@@ -82,9 +82,9 @@ void TestMainWindowX11::generateScreenshotAndClose()
     // the one beside it.
     QTemporaryDir Box;
     QVERIFY(Box.isValid());
-    const QString Exe = Box.filePath(u"kestrix"_s);
+    const QString Exe = Box.filePath(u"bin/kestrix"_s);
     QVERIFY(CopyKestrix(Exe));
-    const QString Settings = Box.filePath(u"kestrix.ini"_s);
+    const QString Settings = Box.filePath(u"bin/kestrix.ini"_s);
 
     TStartedKestrix Kestrix;
     QVERIFY(Kestrix.Start(Exe, {}, Box.path(), Environment()));
@@ -134,7 +134,7 @@ void TestMainWindowX11::generateScreenshotAndClose()
     QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
     QCOMPARE(Kestrix.exitCode(), 0);
     QCOMPARE(ReadAll(Settings), WrittenSettings({{"PasswordLength", "12"}}));
-    QCOMPARE(QDir(Box.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+    QCOMPARE(QDir(Box.filePath(u"bin"_s)).entryList(QDir::Files | QDir::Hidden | QDir::System),
              (QStringList{u"kestrix"_s, u"kestrix.ini"_s}));
 }
 

@@ -1,9 +1,9 @@
 #include "ui/AboutForm.h"
 
 #include "KestrixBuildConfig.h"
-#include "common/MyVersionInfo.h"
+#include "versioninfo/MyVersionInfo.h"
 #include "common/MyWindowMessages.h"
-#include "platform/MessageBox.h"
+#include "common/MessageBox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,9 +2,9 @@
 
 #include "ui/MainForm.h"
 
-#include "common/MyCollation.h"
+#include "listtools/MyCollation.h"
 #include "platform/RandomSource.h"
-#include "platform/gui/MessageBox.h"
+#include "common/MessageBox.h"
 #include "resources/ResourceStrings.h"
 
 #include <QAction>

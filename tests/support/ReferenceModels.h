@@ -3,7 +3,7 @@
 // Plain, slow versions of the fast code, as the behaviour is defined: tests,
 // benchmarks and fuzz targets hold the real thing against them.
 
-#include "common/MyFunctions.h"
+#include "listtools/MyFunctionsLines.h"
 #include "generation/MyPasswordFormat.h"
 
 #include <QString>

@@ -5,6 +5,7 @@
 // touch the build, and xdotool, xclip and ImageMagick's import to drive and
 // look at the windows.
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -124,11 +125,24 @@ inline QProcessEnvironment KestrixEnvironment(const QString& Display = {},
     return Env;
 }
 
-// A copy of the built executable at Path, with the given permissions.
+// A copy of the built program: the executable at Path, with the given
+// permissions, and its libraries where it looks for them, the folder above
+// Path's (use a Path inside a "bin" folder of the test's own).
 inline bool CopyKestrix(const QString& Path, QFile::Permissions Mode = QFile::ReadOwner |
                                                                        QFile::WriteOwner |
                                                                        QFile::ExeOwner)
 {
+    const QString LibDir =
+        QDir::cleanPath(QFileInfo(Path).absolutePath() + QStringLiteral("/" KESTRIX_BIN_TO_LIBDIR));
+    if (!QFileInfo(Path).absoluteDir().exists() && !QDir().mkpath(QFileInfo(Path).absolutePath()))
+        return false;
+    if (!QDir().mkpath(LibDir))
+        return false;
+    for (const QString& Library : {QStringLiteral(KESTRIX_CORE_LIBRARY), QStringLiteral(KESTRIX_GUI_LIBRARY)}) {
+        const QString Target = LibDir + u'/' + QFileInfo(Library).fileName();
+        if (!QFileInfo::exists(Target) && !QFile::copy(Library, Target))
+            return false;
+    }
     return QFile::copy(QStringLiteral(KESTRIX_BINARY), Path) && QFile::setPermissions(Path, Mode);
 }
 

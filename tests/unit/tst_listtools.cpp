@@ -1,7 +1,8 @@
 // The list tools: whole-line and random case, IsSameString and the duplicate search.
 
-#include "common/MyCollation.h"
+#include "listtools/MyCollation.h"
 #include "common/MyFunctions.h"
+#include "listtools/MyFunctionsLines.h"
 #include "platform/RandomSource.h"
 #include "support/ReferenceModels.h"
 

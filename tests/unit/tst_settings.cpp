@@ -1,4 +1,4 @@
-#include "common/MySettings.h"
+#include "settings/MySettings.h"
 
 #include "common/KestrixErrors.h"
 #include "common/MyConfig.h"

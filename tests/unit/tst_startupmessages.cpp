@@ -1,5 +1,5 @@
-#include "common/MyCommandLine.h"
-#include "platform/MessageBox.h"
+#include "app/MyCommandLine.h"
+#include "common/MessageBox.h"
 
 #include <QTest>
 

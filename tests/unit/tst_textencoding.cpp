@@ -1,4 +1,4 @@
-#include "common/MyTextEncoding.h"
+#include "encoding/MyTextEncoding.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "common/MyVersionInfo.h"
+#include "versioninfo/MyVersionInfo.h"
 
 #include "KestrixBuildConfig.h"
 

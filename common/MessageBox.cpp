@@ -1,6 +1,7 @@
-#include "platform/MessageBox.h"
+#include "common/MessageBox.h"
 
 #include "common/MyConfig.h"
+#include "common/TextUnits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +35,8 @@ TMessageBoxHook SetMessageBoxPresenter(TMessageBoxHook Presenter_)
 
 QString MessageBoxConsoleText(const QString& Caption, const QString& Text)
 {
-    QString lines = Text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    lines.replace(u'\r', u'\n');
     QString out;
-    for (const QString& line : lines.split(u'\n')) {
+    for (const QString& line : FoldLineBreaksToLf(Text).split(u'\n')) {
         out += Caption + u':';
         if (!line.isEmpty())
             out += u' ' + line;
@@ -70,14 +68,4 @@ QString ApplicationErrorText(const QString& Message)
 void ShowApplicationErrorBox(const QString& Message)
 {
     ShowMessageBox(TMessageKind::Error, GetApplicationTitle(), ApplicationErrorText(Message));
-}
-
-bool HasDisplay()
-{
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return true;
-    }
-    return false;
 }

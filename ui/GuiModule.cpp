@@ -1,8 +1,8 @@
-#include "app/GuiModule.h"
+#include "ui/GuiModule.h"
 
-#include "platform/gui/Clipboard.h"
-#include "platform/gui/MessageBox.h"
 #include "ui/AboutForm.h"
+#include "ui/Clipboard.h"
+#include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
 
 #include <QApplication>
@@ -11,8 +11,7 @@ namespace {
 
 int RunInteractive(const TStartupState& State)
 {
-    EnsureGuiApplication();
-    int status = 0;
+    StartGuiApplication();
     {
         TFormMain formMain(State.Options, State.Passwords, State.IsPasswordAscii);
         TFormAbout formAbout(&formMain);
@@ -20,20 +19,20 @@ int RunInteractive(const TStartupState& State)
         formMain.ShowCentered();
         QApplication::exec();
     }
-    ReleaseGuiApplication();
-    return status;
+    StopGuiApplication();
+    return 0;
 }
 
 const TGuiModule GModule = {
-    ShowGuiMessageBox,
+    StartGuiApplication,
     PublishClipboardTextDetached,
     RunInteractive,
-    ReleaseGuiApplication,
+    StopGuiApplication,
 };
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const TGuiModule* KestrixGuiModule()
+extern "C" Q_DECL_EXPORT const TGuiModule* KestrixGuiModule()
 {
     return &GModule;
 }

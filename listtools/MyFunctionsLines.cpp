@@ -1,9 +1,11 @@
 // The list tools: case conversions and the duplicate search over a list of lines.
 
+#include "listtools/MyFunctionsLines.h"
+
 #include "common/MyFunctions.h"
 
 #include "common/KestrixErrors.h"
-#include "common/MyCollation.h"
+#include "listtools/MyCollation.h"
 #include "resources/ResourceStrings.h"
 
 #include <unicode/locid.h>

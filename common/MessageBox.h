@@ -32,6 +32,3 @@ QString MessageBoxConsoleText(const QString& Caption, const QString& Text);
 // and Message with a period appended when its last character is above '.'.
 void ShowApplicationErrorBox(const QString& Message);
 QString ApplicationErrorText(const QString& Message);
-
-// True when DISPLAY or WAYLAND_DISPLAY is set.
-bool HasDisplay();

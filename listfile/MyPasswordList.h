@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/MyTextEncoding.h"
+#include "encoding/MyTextEncoding.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // file before it is used, and a file whose headers point past its end (a
 // truncated or damaged copy) is not read at all.
 
-#include "common/MyVersionInfo.h"
+#include "versioninfo/MyVersionInfo.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "common/MyPasswordList.h"
+#include "listfile/MyPasswordList.h"
 
 #include "common/KestrixErrors.h"
 #include "resources/ResourceStrings.h"

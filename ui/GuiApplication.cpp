@@ -1,32 +1,32 @@
-#include "platform/gui/MessageBox.h"
+#include "ui/GuiApplication.h"
 
 #include "common/KestrixErrors.h"
-#include "resources/ResourceStrings.h"
+#include "common/MessageBox.h"
+#include "common/TextUnits.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <memory>
-#include <new>
 
 namespace {
 
 // QApplication keeps references to argc and argv for its whole life.
-int gArgc = 1;
-char gProgramName[] = "kestrix";
-char* gArgv[] = {gProgramName, nullptr};
+int GArgc = 1;
+char GProgramName[] = "kestrix";
+char* GArgv[] = {GProgramName, nullptr};
 
 std::unique_ptr<QApplication>& OwnedApplication()
 {
-    static std::unique_ptr<QApplication> application;
-    return application;
+    static std::unique_ptr<QApplication> Application;
+    return Application;
 }
 
 // The presenter that was in place before the window boxes took over.
 TMessageBoxHook& EarlierPresenter()
 {
-    static TMessageBoxHook presenter;
-    return presenter;
+    static TMessageBoxHook Presenter;
+    return Presenter;
 }
 
 QMessageBox::Icon IconOf(TMessageKind Kind)
@@ -45,31 +45,23 @@ QMessageBox::Icon IconOf(TMessageKind Kind)
 void ShowWindowBox(TMessageKind Kind, const QString& Caption, const QString& Text)
 {
     // The text keeps its lone CRs; the box shows each as a line break.
-    QString shown = Text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(u'\r', u'\n');
-    QMessageBox box(IconOf(Kind), Caption, shown, QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    QMessageBox Box(IconOf(Kind), Caption, FoldLineBreaksToLf(Text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    Box.setTextFormat(Qt::PlainText);
+    Box.exec();
 }
 
 } // namespace
 
-void EnsureGuiApplication()
+void StartGuiApplication()
 {
     if (QCoreApplication::instance() != nullptr)
         return;
-    OwnedApplication() = std::make_unique<QApplication>(gArgc, gArgv);
+    OwnedApplication() = std::make_unique<QApplication>(GArgc, GArgv);
     EarlierPresenter() = SetMessageBoxPresenter(ShowWindowBox);
 }
 
-void ShowGuiMessageBox(TMessageKind Kind, const QString& Caption, const QString& Text)
-{
-    EnsureGuiApplication();
-    ShowWindowBox(Kind, Caption, Text);
-}
-
-void ReleaseGuiApplication()
+void StopGuiApplication()
 {
     if (OwnedApplication()) {
         SetMessageBoxPresenter(std::move(EarlierPresenter()));
@@ -81,11 +73,7 @@ void RunGuarded(const std::function<void()>& Handler)
 {
     try {
         Handler();
-    } catch (const EKestrixError& error) {
-        ShowApplicationErrorBox(error.Message());
-    } catch (const std::bad_alloc&) {
-        ShowApplicationErrorBox(ResourceStrings::SOutOfMemory);
-    } catch (const std::exception& error) {
-        ShowApplicationErrorBox(QString::fromLocal8Bit(error.what()));
+    } catch (const std::exception& Error) {
+        ShowApplicationErrorBox(ErrorReportOf(Error).Message);
     }
 }

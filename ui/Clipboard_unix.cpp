@@ -1,8 +1,9 @@
-#include "platform/gui/Clipboard.h"
+#include "ui/Clipboard.h"
 
 #include "common/KestrixErrors.h"
+#include "platform/Display.h"
 #include "platform/RandomSource.h"
-#include "platform/gui/MessageBox.h"
+#include "ui/GuiApplication.h"
 #include "resources/ResourceStrings.h"
 
 #include <QClipboard>
@@ -98,7 +99,7 @@ void PublishClipboardTextDetached(const QString& Text)
         RaiseClipboardError(ResourceStrings::SNoDisplayForClipboard);
     // A box shown earlier in this run must not hand its display connection
     // to the child.
-    ReleaseGuiApplication();
+    StopGuiApplication();
 
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0)

@@ -1,4 +1,6 @@
-#include "common/MyTextEncoding.h"
+#include "encoding/MyTextEncoding.h"
+
+#include "common/TextUnits.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -89,7 +91,7 @@ QByteArray EncodeUtf8(const QString& Text)
         if (i == n)
             break;
         char32_t c = units[i];
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1]))
+        if (IsSurrogatePairAt(Text, i))
             c = QChar::surrogateToUcs4(char16_t(c), units[++i]);
         else if (QChar::isSurrogate(c))
             c = 0xFFFD;
@@ -252,14 +254,14 @@ public:
                     break;
             }
             const char16_t unit = units[i];
-            qsizetype units = 1;
+            qsizetype width = 1;
             char32_t c = unit;
-            if (QChar::isHighSurrogate(unit) && i + 1 < n && Text.at(i + 1).isLowSurrogate()) {
+            if (IsSurrogatePairAt(Text, i)) {
                 c = QChar::surrogateToUcs4(unit, Text.at(i + 1).unicode());
-                units = 2;
+                width = 2;
             }
-            AppendCodePoint(out, Text.constData() + i, units, c);
-            i += units;
+            AppendCodePoint(out, Text.constData() + i, width, c);
+            i += width;
         }
         return out;
     }
@@ -272,7 +274,7 @@ private:
         QString result = Text;
         for (qsizetype i = 0; i < result.size(); ++i) {
             const QChar c = result.at(i);
-            if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate())
+            if (IsSurrogatePairAt(result, i))
                 ++i;
             else if (c.isSurrogate())
                 result[i] = u'?';

@@ -1,4 +1,4 @@
-#include "common/MyCommandLine.h"
+#include "app/MyCommandLine.h"
 
 #include "resources/ResourceStrings.h"
 

@@ -1,8 +1,8 @@
-#include "common/MySettings.h"
+#include "settings/MySettings.h"
 
 #include "common/KestrixErrors.h"
 #include "common/MyConfig.h"
-#include "common/MyTextEncoding.h"
+#include "encoding/MyTextEncoding.h"
 #include "resources/ResourceStrings.h"
 
 #include <QFile>

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ui/GuiModule.h"
+
+// The windows, loaded on first use. A module that cannot be loaded stops the
+// program with a message on standard error that names the file and the
+// reason, status 1: without it no window and no box can be shown.
+const TGuiModule& GuiModule();
+bool IsGuiModuleLoaded();

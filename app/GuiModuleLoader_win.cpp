@@ -1,0 +1,13 @@
+#include "app/GuiModuleLoader.h"
+
+// On Windows the windows are linked into the executable.
+
+const TGuiModule& GuiModule()
+{
+    return *KestrixGuiModule();
+}
+
+bool IsGuiModuleLoaded()
+{
+    return true;
+}

@@ -1,0 +1,63 @@
+# One library target per layer folder. A layer sees the headers of the layers
+# it links and nothing else: its include root holds forwarding headers for its
+# own folder only (build/layers/<folder>/<folder>/X.h includes the real file),
+# so an include against the direction of the layers fails to compile.
+
+# Drops the platform files that are not for this platform: _win.cpp on Linux;
+# _unix.cpp, _linux.cpp and _elf.cpp on Windows.
+function(kestrix_platform_filter list_var)
+    set(files ${${list_var}})
+    if(WIN32)
+        list(FILTER files EXCLUDE REGEX "_(unix|linux|elf)\\.cpp$")
+    else()
+        list(FILTER files EXCLUDE REGEX "_win\\.cpp$")
+    endif()
+    set(${list_var} ${files} PARENT_SCOPE)
+endfunction()
+
+# kestrix_add_layer(<folder> [OBJECT|STATIC|SHARED|INTERFACE] [DEPENDS <target>...]
+#                   [EXCLUDE <file name>...])
+# Makes kestrix_<folder> from the folder's sources (OBJECT by default) and
+# kestrix_<folder>_headers, its include root alone.
+function(kestrix_add_layer folder)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPENDS;EXCLUDE")
+    set(type OBJECT)
+    if(arg_UNPARSED_ARGUMENTS)
+        list(GET arg_UNPARSED_ARGUMENTS 0 type)
+    endif()
+    set(target kestrix_${folder})
+    set(dir ${CMAKE_SOURCE_DIR}/${folder})
+
+    file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    kestrix_platform_filter(sources)
+    foreach(name IN LISTS arg_EXCLUDE)
+        list(REMOVE_ITEM sources ${dir}/${name})
+    endforeach()
+
+    set(root ${CMAKE_BINARY_DIR}/layers/${folder})
+    set(wanted)
+    foreach(header IN LISTS headers)
+        get_filename_component(name ${header} NAME)
+        list(APPEND wanted ${root}/${folder}/${name})
+        file(CONFIGURE OUTPUT ${root}/${folder}/${name} CONTENT "#include \"${header}\"\n" @ONLY)
+    endforeach()
+    # A header that was removed from the folder must not stay reachable.
+    file(GLOB forwarded ${root}/${folder}/*.h)
+    foreach(stale IN LISTS forwarded)
+        if(NOT stale IN_LIST wanted)
+            file(REMOVE ${stale})
+        endif()
+    endforeach()
+
+    add_library(${target}_headers INTERFACE)
+    target_include_directories(${target}_headers INTERFACE ${root})
+
+    if(type STREQUAL "INTERFACE")
+        add_library(${target} INTERFACE)
+        target_link_libraries(${target} INTERFACE ${target}_headers ${arg_DEPENDS})
+        return()
+    endif()
+    add_library(${target} ${type} ${sources} ${headers})
+    target_link_libraries(${target} PUBLIC ${target}_headers ${arg_DEPENDS} kestrix_build_options)
+endfunction()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The list tools of MyFunctions: case conversions and the duplicate search
+// over the lines of the password list.
+
+// List tools over any list of strings; each line is replaced in place.
+void UpperCaseLines(QStringList& Lines);
+void LowerCaseLines(QStringList& Lines);
+void RandomCaseLines(QStringList& Lines);
+// True when no two lines are equal by IsSameString. On false, Duplicate (when
+// given) holds the last line, in list order, that equals some other line.
+bool LinesAreUnique(const QStringList& Lines, bool IgnoreEmpty, QString* Duplicate = nullptr);
+// Equality under the collator of the default locale at its default strength.
+bool IsSameString(const QString& A, const QString& B);

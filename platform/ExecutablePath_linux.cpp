@@ -1,0 +1,21 @@
+#include "platform/ExecutablePath.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <climits>
+#include <unistd.h>
+
+QString ReadExecutablePath()
+{
+    // The link's length is not known in advance; grow the buffer until it fits.
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), size_t(buffer.size()));
+        if (n < 0)
+            return QString();
+        if (n < buffer.size())
+            return QFile::decodeName(buffer.left(n));
+        buffer.resize(buffer.size() * 2);
+    }
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The operating system's text for an error number, without its trailing
+// blanks, control characters and periods.
+QString SystemErrorText(int ErrorNumber);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+// The one owner of the GUI application object. A command-line run loads
+// nothing of the GUI until a box must be shown; the interactive run starts it
+// before the windows are made.
+
+// Creates the QApplication on first use and makes the message boxes real
+// windows. Does nothing when an application object already exists.
+void StartGuiApplication();
+// Destroys the QApplication that StartGuiApplication made, if any, and sends
+// the boxes back where they went before.
+void StopGuiApplication();
+
+// Runs Handler and shows an escaping error in the application's error box, as
+// the toolkit's default handler would: Qt must never see an exception leave an
+// event handler.
+void RunGuarded(const std::function<void()>& Handler);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "generation/PasswordOptions.h"
+
+#include <QString>
+
+// What a command-line run leaves behind for the window that may follow it.
+struct TStartupState
+{
+    TPasswordOptions Options;
+    QString Passwords; // the text pane's text
+    bool IsPasswordAscii = false;
+};
+
+// What start-up asks of the windows. On Linux the windows are a module that
+// the executable opens only when a box, the clipboard or the window is needed,
+// so a /file run never loads Qt Gui; the table is the module's one entry point.
+struct TGuiModule
+{
+    // Creates the GUI application, after which every box is a window.
+    void (*StartGui)();
+    void (*PublishClipboardTextDetached)(const QString& Text);
+    // The interactive run: the windows and the message loop. Returns the exit status.
+    int (*RunInteractive)(const TStartupState& State);
+    // Ends the GUI application, if one was started.
+    void (*StopGui)();
+};
+
+extern "C" const TGuiModule* KestrixGuiModule();
