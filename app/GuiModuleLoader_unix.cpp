@@ -2,6 +2,7 @@
 
 #include "common/MyConfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,13 +18,19 @@ const TGuiModule* GLoaded = nullptr;
 // has the same layout.
 QString GuiModulePath()
 {
-    return QFileInfo(GetExecutablePath()).path() + QStringLiteral("/" KESTRIX_GUI_MODULE_PATH);
+    return QDir::cleanPath(QFileInfo(GetExecutablePath()).path() +
+                           QStringLiteral("/" KESTRIX_GUI_MODULE_PATH));
 }
 
 [[noreturn]] void StopWithoutWindows(const QString& Path, const char* Reason)
 {
-    std::fprintf(stderr, "Kestrix cannot load its windows from %s: %s\n",
-                 QFile::encodeName(Path).constData(), Reason);
+    const QByteArray File = QFile::encodeName(Path);
+    // The loader's own text often starts with the file name; it is said once.
+    QByteArray Why(Reason != nullptr ? Reason : "unknown error");
+    if (Why.startsWith(File + ": "))
+        Why.remove(0, File.size() + 2);
+    std::fprintf(stderr, "Kestrix cannot load its windows from %s: %s\n", File.constData(),
+                 Why.constData());
     std::exit(1);
 }
 

@@ -3,21 +3,24 @@
 # passwords of 1000 characters) written by `kestrix /file`, against pwgen
 # writing the same amount and against a bare read of as many random bytes.
 # Goals: at least 30 times faster than pwgen, at most 2 times the bare read.
-# Usage: bench/bench_cmdline.sh BUILD_DIR   (finds BUILD_DIR/kestrix)
+# Usage: bench/bench_cmdline.sh BUILD_DIR   (finds BUILD_DIR/bin/kestrix)
 # Uses hyperfine when installed, else a loop timed with date +%s%N
 # (RUNS sets its number of runs, 30 by default).
 set -euo pipefail
 build=${1:?build folder}
-binary=$(cd "$build" && pwd)/kestrix
+build=$(cd "$build" && pwd)
+binary=$build/bin/kestrix
 [[ -x "$binary" ]] || { echo "bench_cmdline.sh: no kestrix executable in $build" >&2; exit 1; }
 command -v pwgen >/dev/null || { echo "bench_cmdline.sh: pwgen is not installed" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrix-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# A copy, so that the settings file beside it is ours alone.
-cp "$binary" "$work/kestrix"
-printf '\xEF\xBB\xBF[General]\r\nPasswordLength=1000\r\nNumberOfPasswords=1000\r\n\r\n' >"$work/kestrix.ini"
-cd "$work"
+# A copy with its libraries, so that the settings file beside it is ours alone.
+mkdir "$work/bin"
+cp "$binary" "$work/bin/kestrix"
+cp -r "$build/lib" "$work/lib"
+printf '\xEF\xBB\xBF[General]\r\nPasswordLength=1000\r\nNumberOfPasswords=1000\r\n\r\n' >"$work/bin/kestrix.ini"
+cd "$work/bin"
 # The benchmark is of /file alone: no display, as over SSH.
 unset DISPLAY WAYLAND_DISPLAY
 
