@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 DEPS := scripts/install-deps.sh
 
-.PHONY: all deps build run test test-asan bench fuzz format clean
+.PHONY: all deps build run test test-asan bench fuzz format format-check clean
 
 all: build
 
@@ -17,7 +17,7 @@ build: deps
 run: build
 	./build/bin/kestrix
 
-test: build
+test: format-check build
 	ctest --preset default -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 
@@ -42,6 +42,10 @@ fuzz:
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails on any layout difference from .clang-format in the tracked sources.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz

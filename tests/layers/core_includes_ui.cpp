@@ -1,0 +1,2 @@
+// Must not compile: the settings layer lies below the windows.
+#include "ui/MainForm.h"
