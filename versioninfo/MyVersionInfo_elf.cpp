@@ -157,21 +157,16 @@ bool TElfFile::ReadHeader()
     FBigEndian = H[5] == 2;
     if (!FSource.Read(0, H, F64Bit ? 64 : 52))
         return false;
-    if (F64Bit) {
-        FPhOffset = U64(H + 32);
-        FShOffset = U64(H + 40);
-        FPhEntrySize = U16(H + 54);
-        FPhCount = U16(H + 56);
-        FShEntrySize = U16(H + 58);
-        FShCount = U16(H + 60);
-    } else {
-        FPhOffset = U32(H + 28);
-        FShOffset = U32(H + 32);
-        FPhEntrySize = U16(H + 42);
-        FPhCount = U16(H + 44);
-        FShEntrySize = U16(H + 46);
-        FShCount = U16(H + 48);
-    }
+    // Where e_phoff, e_shoff, e_phentsize, e_phnum, e_shentsize and e_shnum lie.
+    static constexpr unsigned Fields64[] = {32, 40, 54, 56, 58, 60};
+    static constexpr unsigned Fields32[] = {28, 32, 42, 44, 46, 48};
+    const unsigned* At = F64Bit ? Fields64 : Fields32;
+    FPhOffset = F64Bit ? U64(H + At[0]) : U32(H + At[0]);
+    FShOffset = F64Bit ? U64(H + At[1]) : U32(H + At[1]);
+    FPhEntrySize = U16(H + At[2]);
+    FPhCount = U16(H + At[3]);
+    FShEntrySize = U16(H + At[4]);
+    FShCount = U16(H + At[5]);
     // A table that is present must have entries at least as large as ours.
     if (FPhOffset == 0)
         FPhCount = 0;

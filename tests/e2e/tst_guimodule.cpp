@@ -40,6 +40,18 @@ TRun RunKestrix(const QString& Exe, const QStringList& Args, const QProcessEnvir
     return Run;
 }
 
+// A copy of the program in Box whose window module is gone; gives the path
+// where the executable looks for it.
+QString CopyWithoutModule(const QTemporaryDir& Box)
+{
+    const QString Module =
+        QDir::cleanPath(Box.filePath(u"bin/" KESTRIX_BIN_TO_LIBDIR "/"_s) +
+                        QFileInfo(QStringLiteral(KESTRIX_GUI_LIBRARY)).fileName());
+    if (!Box.isValid() || !CopyKestrix(Box.filePath(u"bin/kestrix"_s)) || !QFile::remove(Module))
+        return QString();
+    return Module;
+}
+
 } // namespace
 
 class TestGuiModule : public QObject
@@ -64,16 +76,12 @@ void TestGuiModule::initTestCase()
 void TestGuiModule::fileRunNeedsNoModule()
 {
     QTemporaryDir Box;
-    QVERIFY(Box.isValid());
+    QVERIFY(!CopyWithoutModule(Box).isEmpty());
     const QString Exe = Box.filePath(u"bin/kestrix"_s);
-    QVERIFY(CopyKestrix(Exe));
-    const QString Module = QDir::cleanPath(Box.filePath(u"bin/" KESTRIX_BIN_TO_LIBDIR "/"_s) +
-                                           QFileInfo(QStringLiteral(KESTRIX_GUI_LIBRARY)).fileName());
-    QVERIFY(QFile::remove(Module));
 
     // Even with a display at hand, writing the batch needs nothing of the GUI.
-    const TRun Run = RunKestrix(Exe, {u"/file"_s, u"out.txt"_s},
-                                KestrixEnvironment(FXvfb.Display()));
+    const TRun Run =
+        RunKestrix(Exe, {u"/file"_s, u"out.txt"_s}, KestrixEnvironment(FXvfb.Display()));
     QVERIFY(!Run.Crashed);
     QCOMPARE(Run.ExitCode, 0);
     QCOMPARE(Run.Err, QByteArray());
@@ -87,7 +95,9 @@ void TestGuiModule::windowWithoutModule_data()
 
     QTest::newRow("missing") << QByteArray() << QByteArray("No such file or directory");
     QTest::newRow("not a library") << QByteArray(4096, 'x') << QByteArray("invalid ELF header");
-    QTest::newRow("cut short") << QByteArray("\x7f" "ELF") << QByteArray("file too short");
+    QTest::newRow("cut short") << QByteArray("\x7f"
+                                             "ELF")
+                               << QByteArray("file too short");
 }
 
 void TestGuiModule::windowWithoutModule()
@@ -96,20 +106,17 @@ void TestGuiModule::windowWithoutModule()
     QFETCH(QByteArray, Reason);
 
     QTemporaryDir Box;
-    QVERIFY(Box.isValid());
+    const QString Module = CopyWithoutModule(Box);
+    QVERIFY(!Module.isEmpty());
     const QString Exe = Box.filePath(u"bin/kestrix"_s);
-    QVERIFY(CopyKestrix(Exe));
-    const QString Module = QDir::cleanPath(Box.filePath(u"bin/" KESTRIX_BIN_TO_LIBDIR "/"_s) +
-                                           QFileInfo(QStringLiteral(KESTRIX_GUI_LIBRARY)).fileName());
-    QVERIFY(QFile::remove(Module));
     if (!ModuleBytes.isEmpty())
         QVERIFY(WriteAll(Module, ModuleBytes));
 
     const TRun Run = RunKestrix(Exe, {}, KestrixEnvironment(FXvfb.Display()));
     QVERIFY(!Run.Crashed);
     QCOMPARE(Run.ExitCode, 1);
-    QVERIFY2(Run.Err.startsWith("Kestrix cannot load its windows from " + QFile::encodeName(Module) +
-                                ": "),
+    QVERIFY2(Run.Err.startsWith("Kestrix cannot load its windows from " +
+                                QFile::encodeName(Module) + ": "),
              Run.Err.constData());
     QVERIFY2(Run.Err.contains(Reason), Run.Err.constData());
     QCOMPARE(Run.Err.count(QFile::encodeName(Module)), 1);
