@@ -24,19 +24,19 @@
 namespace {
 
 // The C interface, because only it offers sort keys built piece by piece.
-icu::LocalUCollatorPointer CachedCollator;
+icu::LocalUCollatorPointer GCollator;
 
 const UCollator* DefaultCollator()
 {
-    if (!CachedCollator.isValid()) {
+    if (!GCollator.isValid()) {
         UErrorCode Status = U_ZERO_ERROR;
         icu::LocalUCollatorPointer Created(ucol_open(icu::Locale::getDefault().getName(), &Status));
         // Only missing ICU data or memory make this fail; either way nothing can be compared.
         if (U_FAILURE(Status) || !Created.isValid())
             throw EOutOfResources(ResourceStrings::SOutOfResources);
-        CachedCollator.adoptInstead(Created.orphan());
+        GCollator.adoptInstead(Created.orphan());
     }
-    return CachedCollator.getAlias();
+    return GCollator.getAlias();
 }
 
 const UChar* IcuUnits(const QString& S)
@@ -93,7 +93,7 @@ char16_t MapUnit(char16_t Unit, UChar32 (*Map)(UChar32))
 
 void ResetDefaultCollator()
 {
-    CachedCollator.adoptInstead(nullptr);
+    GCollator.adoptInstead(nullptr);
 }
 
 void UpperCaseLines(QStringList& Lines)

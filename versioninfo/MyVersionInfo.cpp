@@ -7,21 +7,21 @@ namespace {
 
 // Process-wide cache: written once by GetApplicationVersion, never reset. Only
 // the GUI thread reads the version, so there is no lock.
-bool VersionRead = false;
-TFileVersion CachedVersion;
+bool GVersionRead = false;
+TFileVersion GCachedVersion;
 
 } // namespace
 
 TFileVersion GetApplicationVersion()
 {
-    if (!VersionRead) {
-        VersionRead = true;
+    if (!GVersionRead) {
+        GVersionRead = true;
         // A failed read leaves the record all zero, and that is what we keep.
         TFileVersion Version;
         ReadFileVersion(GetExecutablePath(), Version);
-        CachedVersion = Version;
+        GCachedVersion = Version;
     }
-    return CachedVersion;
+    return GCachedVersion;
 }
 
 QString GetVersionString()
@@ -37,6 +37,6 @@ QString GetVersionString()
 
 void SetApplicationVersionForTesting(const TFileVersion& Version)
 {
-    VersionRead = true;
-    CachedVersion = Version;
+    GVersionRead = true;
+    GCachedVersion = Version;
 }
