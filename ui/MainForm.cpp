@@ -4,25 +4,20 @@
 
 #include "KestrixBuildConfig.h"
 #include "common/KestrixErrors.h"
-#include "listtools/MyFunctionsLines.h"
-#include "listfile/MyPasswordList.h"
-#include "settings/MySettings.h"
-#include "encoding/MyTextEncoding.h"
-#include "generation/PasswordGenerator.h"
 #include "common/MessageBox.h"
-#include "ui/GuiApplication.h"
+#include "generation/PasswordGenerator.h"
+#include "listfile/MyPasswordList.h"
+#include "listtools/MyFunctionsLines.h"
 #include "resources/ResourceStrings.h"
+#include "settings/MySettings.h"
 #include "ui/AboutForm.h"
+#include "ui/GuiApplication.h"
 #include "ui/MyFunctionsGui.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileSystemModel>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
@@ -672,81 +667,11 @@ void TFormMain::ActionCloseExecute()
     close();
 }
 
-bool TFormMain::RunSaveDialog(QString& FileName, QString& EncodingName)
-{
-    QFileDialog Dialog(this);
-    Dialog.setObjectName(QStringLiteral("SaveDialog"));
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    Dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    Dialog.setAcceptMode(QFileDialog::AcceptSave);
-    Dialog.setFileMode(QFileDialog::AnyFile);
-    const QString TextFiles = QStringLiteral("Text files (*.txt)");
-    const QString AllFiles = QStringLiteral("All files (*.*)");
-    Dialog.setNameFilters({TextFiles, AllFiles});
-    Dialog.setDefaultSuffix(QStringLiteral("txt"));
-    Dialog.setSizeGripEnabled(true);
-    // "*.*" is every file here, as the caption promises, names without a
-    // period included.
-    if (auto* Model = Dialog.findChild<QFileSystemModel*>()) {
-        connect(&Dialog, &QFileDialog::filterSelected, Model,
-                [Model, AllFiles](const QString& Filter) {
-                    if (Filter == AllFiles) {
-                        Model->setNameFilters({QStringLiteral("*")});
-                    }
-                });
-    }
-    Dialog.selectNameFilter(FSaveNameFilter.isEmpty() ? TextFiles : FSaveNameFilter);
-    if (Dialog.selectedNameFilter() == AllFiles) {
-        if (auto* Model = Dialog.findChild<QFileSystemModel*>()) {
-            Model->setNameFilters({QStringLiteral("*")});
-        }
-    }
-    if (!FSaveFileName.isEmpty()) {
-        Dialog.selectFile(FSaveFileName);
-    }
-
-    // The encoding list, below the file-type box.
-    auto* EncodingLabel = new QLabel(QStringLiteral("Encoding:"), &Dialog);
-    EncodingLabel->setObjectName(QStringLiteral("Label_Encoding"));
-    auto* EncodingBox = new QComboBox(&Dialog);
-    EncodingBox->setObjectName(QStringLiteral("CB_Encoding"));
-    EncodingBox->setEditable(false);
-    EncodingBox->addItems(EncodingNames());
-    EncodingBox->setCurrentIndex(std::clamp(FSaveEncodingIndex, 0, int(EncodingBox->count()) - 1));
-    EncodingLabel->setBuddy(EncodingBox);
-    if (auto* Grid = qobject_cast<QGridLayout*>(Dialog.layout())) {
-        int Row = Grid->rowCount();
-        if (auto* TypeBox = Dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-            int TypeRow = 0, Column = 0, RowSpan = 0, ColumnSpan = 0;
-            const int Index = Grid->indexOf(TypeBox);
-            if (Index >= 0) {
-                Grid->getItemPosition(Index, &TypeRow, &Column, &RowSpan, &ColumnSpan);
-                Row = std::max(Row, TypeRow + RowSpan);
-            }
-        }
-        Grid->addWidget(EncodingLabel, Row, 0);
-        Grid->addWidget(EncodingBox, Row, 1);
-    }
-
-    const bool Accepted = Dialog.exec() == QDialog::Accepted;
-    FSaveEncodingIndex = EncodingBox->currentIndex(); // kept after a cancel too
-    if (!Accepted || Dialog.selectedFiles().isEmpty()) {
-        return false;
-    }
-    FSaveFileName = Dialog.selectedFiles().constFirst();
-    FSaveNameFilter = Dialog.selectedNameFilter();
-    FileName = FSaveFileName;
-    EncodingName = EncodingBox->currentText();
-    return true;
-}
-
 void TFormMain::ActionSavePasswordsExecute()
 {
     RunGuarded([this] {
-        QString FileName;
-        QString EncodingName;
-        if (RunSaveDialog(FileName, EncodingName)) {
-            SavePasswordsTo(FileName, EncodingName);
+        if (const auto Choice = FSaveDialog.Execute(this)) {
+            SavePasswordsTo(Choice->FileName, Choice->EncodingName);
         }
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
+#include "ui/SaveDialog.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -94,8 +95,6 @@ private:
     void LoadOptions(const TPasswordOptions& Options);
     void LayOutClientArea();
     void GeneratePasswordsIntoPane();
-    // The save dialog; false when cancelled. Remembers its choices for the run.
-    bool RunSaveDialog(QString& FileName, QString& EncodingName);
     bool IsActionShortcut(const QKeyEvent* Key) const;
 
     const std::unique_ptr<Ui::TFormMain> ui;
@@ -103,8 +102,6 @@ private:
     QList<QAction*> FActions;
     TFormAbout* FFormAbout = nullptr;
 
-    // What the save dialog offers again at its next opening.
-    QString FSaveFileName;
-    QString FSaveNameFilter;
-    int FSaveEncodingIndex = 0;
+    // One for the run, so that it offers its last choices again.
+    TSaveDialog FSaveDialog;
 };

@@ -4,12 +4,13 @@
 
 #include "KestrixBuildConfig.h"
 #include "common/KestrixErrors.h"
+#include "common/MessageBox.h"
 #include "common/MyConfig.h"
 #include "common/MyFunctions.h"
-#include "settings/MySettings.h"
-#include "common/MessageBox.h"
 #include "platform/RandomSource.h"
+#include "settings/MySettings.h"
 #include "support/ChildProcess.h"
+#include "support/SaveDialogDriver.h"
 #include "support/SettingsFiles.h"
 #include "support/TestFiles.h"
 #include "ui/AboutForm.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,10 +38,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTimer>
 #include <QToolButton>
 
-#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -86,39 +84,6 @@ public:
 private:
     quint64 State = 0x9E3779B97F4A7C15ull;
 };
-
-// Runs Body on the save dialog once it is up; Body's result accepts (true) or
-// cancels (false) it. The dialog is closed whatever Body does, so a failed
-// check never leaves the test waiting in the dialog's loop.
-void OnSaveDialog(std::function<bool(QFileDialog&)> Body, bool* Seen = nullptr)
-{
-    auto Poll = std::make_shared<std::function<void(int)>>();
-    *Poll = [Body, Seen, Weak = std::weak_ptr<std::function<void(int)>>(Poll)](int Left) {
-        auto* Dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!Dialog) {
-            if (auto Again = Weak.lock(); Again && Left > 0) {
-                QTimer::singleShot(10, [Again, Left] { (*Again)(Left - 1); });
-            }
-            return;
-        }
-        if (Seen) {
-            *Seen = true;
-        }
-        const bool Accept = Body(*Dialog);
-        if (Accept) {
-            QMetaObject::invokeMethod(Dialog, "accept");
-        }
-        if (Dialog->isVisible()) {
-            Dialog->reject();
-        }
-    };
-    QTimer::singleShot(0, [Poll] { (*Poll)(500); });
-}
-
-QComboBox* EncodingBoxOf(QFileDialog& Dialog)
-{
-    return Dialog.findChild<QComboBox*>(u"CB_Encoding"_s);
-}
 
 QByteArray Utf16(const QString& Text, bool BigEndian)
 {
@@ -201,7 +166,6 @@ private slots:
 
     void saveBytesPerEncoding_data();
     void saveBytesPerEncoding();
-    void saveDialogSettings();
     void saveDialogRemembersChoices();
     void saveDialogCancelWritesNothing();
     void saveErrorReachesErrorBox();
@@ -1114,60 +1078,6 @@ void TestMainForm::saveBytesPerEncoding()
     Old.close();
     Form().SavePasswordsTo(Name, encoding);
     QCOMPARE(ReadAll(Name), bytes);
-}
-
-void TestMainForm::saveDialogSettings()
-{
-    bool Seen = false;
-    QStringList Filters, Encodings;
-    QString Suffix, Current, LabelText, SelectedFilter;
-    bool Native = true, Confirms = true, Editable = true, BelowFileType = false;
-    OnSaveDialog(
-        [&](QFileDialog& Dialog) {
-            Filters = Dialog.nameFilters();
-            SelectedFilter = Dialog.selectedNameFilter();
-            Suffix = Dialog.defaultSuffix();
-            Native = !Dialog.testOption(QFileDialog::DontUseNativeDialog);
-            Confirms = !Dialog.testOption(QFileDialog::DontConfirmOverwrite);
-            QComboBox* Box = EncodingBoxOf(Dialog);
-            if (!Box) {
-                return false;
-            }
-            for (int I = 0; I < Box->count(); ++I) {
-                Encodings.append(Box->itemText(I));
-            }
-            Current = Box->currentText();
-            Editable = Box->isEditable();
-            auto* Label = Dialog.findChild<QLabel*>(u"Label_Encoding"_s);
-            LabelText = Label ? Label->text() : QString();
-            auto* Grid = qobject_cast<QGridLayout*>(Dialog.layout());
-            auto* Type = Dialog.findChild<QComboBox*>(u"fileTypeCombo"_s);
-            if (Grid && Type && Label) {
-                int TypeRow, TypeColumn, BoxRow, BoxColumn, LabelRow, LabelColumn, Span1, Span2;
-                Grid->getItemPosition(Grid->indexOf(Type), &TypeRow, &TypeColumn, &Span1, &Span2);
-                Grid->getItemPosition(Grid->indexOf(Box), &BoxRow, &BoxColumn, &Span1, &Span2);
-                Grid->getItemPosition(Grid->indexOf(Label), &LabelRow, &LabelColumn, &Span1,
-                                      &Span2);
-                BelowFileType = BoxRow == TypeRow + 1 && BoxColumn == TypeColumn &&
-                                LabelRow == BoxRow && LabelColumn < BoxColumn;
-            }
-            return false;
-        },
-        &Seen);
-    Form().ActionSavePasswordsExecute();
-    QVERIFY(Seen);
-    QCOMPARE(Filters, (QStringList{u"Text files (*.txt)"_s, u"All files (*.*)"_s}));
-    QCOMPARE(SelectedFilter, u"Text files (*.txt)"_s);
-    QCOMPARE(Suffix, u"txt"_s);
-    QVERIFY(!Native);
-    QVERIFY(!Confirms);
-    QCOMPARE(Encodings, (QStringList{u"ANSI"_s, u"ASCII"_s, u"Unicode"_s, u"Big Endian Unicode"_s,
-                                     u"UTF-8"_s, u"UTF-7"_s}));
-    QCOMPARE(Current, u"ANSI"_s);
-    QVERIFY(!Editable);
-    QCOMPARE(LabelText, u"Encoding:"_s);
-    QVERIFY(BelowFileType);
-    QVERIFY(FBoxes.isEmpty());
 }
 
 void TestMainForm::saveDialogRemembersChoices()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// What the user confirmed in the save dialog.
+struct TSaveChoice
+{
+    QString FileName;
+    QString EncodingName;
+};
+
+// The save dialog of the password list: Qt's own file dialog (not the
+// system's, so that it can hold more), with a label "Encoding:" and a
+// drop-down of the encoding names added below the file-type box. One object
+// lives as long as the window and keeps, for the run, the file name and file
+// type last confirmed and the encoding last selected, a cancelled run
+// included. Nothing of it is stored in the settings.
+class TSaveDialog
+{
+public:
+    // Shows the dialog modally over Parent; nothing when the user cancels.
+    std::optional<TSaveChoice> Execute(QWidget* Parent);
+
+private:
+    QString FFileName;
+    QString FNameFilter;
+    int FEncodingIndex = 0;
+};
