@@ -201,42 +201,77 @@ void TFormMain::SetUpFonts()
     ui->Memo_Passwords->setFont(PaneFont);
 }
 
+namespace {
+
+// A row of the action list: the action, the handler it runs, and the handler
+// that sets whether it is enabled, run at every change of focus (if it has
+// one). Captions, categories and shortcuts come with the window description.
+struct TActionRow
+{
+    QAction* Ui::TFormMain::*Action;
+    void (TFormMain::*Execute)();
+    void (TFormMain::*Update)() = nullptr;
+};
+
+// The action list, in its order.
+constexpr TActionRow ActionRows[] = {
+    {&Ui::TFormMain::ActionSelectAll, &TFormMain::ActionSelectAllExecute,
+     &TFormMain::ActionSelectAllUpdate},
+    {&Ui::TFormMain::ActionGenerate, &TFormMain::ActionGenerateExecute},
+    {&Ui::TFormMain::ActionClose, &TFormMain::ActionCloseExecute},
+    {&Ui::TFormMain::ActionSavePasswords, &TFormMain::ActionSavePasswordsExecute},
+    {&Ui::TFormMain::ActionShowCharacters, &TFormMain::ActionShowCharactersExecute},
+    {&Ui::TFormMain::ActionCheckUniqueness, &TFormMain::ActionCheckUniquenessExecute},
+    {&Ui::TFormMain::ActionUpperCase, &TFormMain::ActionUpperCaseExecute},
+    {&Ui::TFormMain::ActionLowerCase, &TFormMain::ActionLowerCaseExecute},
+    {&Ui::TFormMain::ActionRandomCase, &TFormMain::ActionRandomCaseExecute},
+    {&Ui::TFormMain::ActionWebsite, &TFormMain::ActionWebsiteExecute},
+    {&Ui::TFormMain::ActionForum, &TFormMain::ActionForumExecute},
+    {&Ui::TFormMain::ActionVersionHistory, &TFormMain::ActionVersionHistoryExecute},
+    {&Ui::TFormMain::ActionAbout, &TFormMain::ActionAboutExecute},
+};
+
+// A menu item and the action it stands for.
+struct TMenuBinding
+{
+    QAction* Ui::TFormMain::*Item;
+    QAction* Ui::TFormMain::*Action;
+};
+
+constexpr TMenuBinding MenuBindings[] = {
+    {&Ui::TFormMain::MI_SavePasswords, &Ui::TFormMain::ActionSavePasswords},
+    {&Ui::TFormMain::MI_Close, &Ui::TFormMain::ActionClose},
+    {&Ui::TFormMain::MI_Generate, &Ui::TFormMain::ActionGenerate},
+    {&Ui::TFormMain::MI_ShowCharacters, &Ui::TFormMain::ActionShowCharacters},
+    {&Ui::TFormMain::MI_CheckUniqueness, &Ui::TFormMain::ActionCheckUniqueness},
+    {&Ui::TFormMain::MI_UpperCase, &Ui::TFormMain::ActionUpperCase},
+    {&Ui::TFormMain::MI_LowerCase, &Ui::TFormMain::ActionLowerCase},
+    {&Ui::TFormMain::MI_RandomCase, &Ui::TFormMain::ActionRandomCase},
+    {&Ui::TFormMain::MI_Website, &Ui::TFormMain::ActionWebsite},
+    {&Ui::TFormMain::MI_Forum, &Ui::TFormMain::ActionForum},
+    {&Ui::TFormMain::MI_VersionHistory, &Ui::TFormMain::ActionVersionHistory},
+    {&Ui::TFormMain::MI_About, &Ui::TFormMain::ActionAbout},
+};
+
+} // namespace
+
 void TFormMain::SetUpActions()
 {
-    // The action list, in its order; a plain container, as the shortcuts
-    // live on the window.
+    // A plain container, as the shortcuts live on the window.
     FActionManager = new QObject(this);
     FActionManager->setObjectName(QStringLiteral("ActionManager"));
-    FActions = {ui->ActionSelectAll,     ui->ActionGenerate,       ui->ActionClose,
-                ui->ActionSavePasswords, ui->ActionShowCharacters, ui->ActionCheckUniqueness,
-                ui->ActionUpperCase,     ui->ActionLowerCase,      ui->ActionRandomCase,
-                ui->ActionWebsite,       ui->ActionForum,          ui->ActionVersionHistory,
-                ui->ActionAbout};
-    for (QAction* Action : FActions) {
+    for (const TActionRow& Row : ActionRows) {
+        QAction* Action = ui.get()->*Row.Action;
         Action->setParent(FActionManager);
         Action->setShortcutContext(Qt::WindowShortcut);
         addAction(Action);
+        FActions.append(Action);
+        connect(Action, &QAction::triggered, this, Row.Execute);
+        if (Row.Update) {
+            connect(qApp, &QApplication::focusChanged, this, Row.Update);
+            (this->*Row.Update)();
+        }
     }
-
-    connect(ui->ActionSelectAll, &QAction::triggered, this, &TFormMain::ActionSelectAllExecute);
-    connect(ui->ActionGenerate, &QAction::triggered, this, &TFormMain::ActionGenerateExecute);
-    connect(ui->ActionClose, &QAction::triggered, this, &TFormMain::ActionCloseExecute);
-    connect(ui->ActionSavePasswords, &QAction::triggered, this,
-            &TFormMain::ActionSavePasswordsExecute);
-    connect(ui->ActionShowCharacters, &QAction::triggered, this,
-            &TFormMain::ActionShowCharactersExecute);
-    connect(ui->ActionCheckUniqueness, &QAction::triggered, this,
-            &TFormMain::ActionCheckUniquenessExecute);
-    connect(ui->ActionUpperCase, &QAction::triggered, this, &TFormMain::ActionUpperCaseExecute);
-    connect(ui->ActionLowerCase, &QAction::triggered, this, &TFormMain::ActionLowerCaseExecute);
-    connect(ui->ActionRandomCase, &QAction::triggered, this, &TFormMain::ActionRandomCaseExecute);
-    connect(ui->ActionWebsite, &QAction::triggered, this, &TFormMain::ActionWebsiteExecute);
-    connect(ui->ActionForum, &QAction::triggered, this, &TFormMain::ActionForumExecute);
-    connect(ui->ActionVersionHistory, &QAction::triggered, this,
-            &TFormMain::ActionVersionHistoryExecute);
-    connect(ui->ActionAbout, &QAction::triggered, this, &TFormMain::ActionAboutExecute);
-    connect(qApp, &QApplication::focusChanged, this, &TFormMain::ActionSelectAllUpdate);
-    ActionSelectAllUpdate();
 
     // The button is bound to its action and shows the action's caption.
     ui->BB_Generate->setText(ui->ActionGenerate->text());
@@ -248,21 +283,9 @@ void TFormMain::SetUpMenu()
     // Each menu item stands for its action: the action's caption with the
     // access key the menu gives it, and the action's shortcut as text (the
     // shortcut itself stays with the action, so it works with the menu closed).
-    const QList<std::pair<QAction*, QAction*>> Bindings{
-        {ui->MI_SavePasswords, ui->ActionSavePasswords},
-        {ui->MI_Close, ui->ActionClose},
-        {ui->MI_Generate, ui->ActionGenerate},
-        {ui->MI_ShowCharacters, ui->ActionShowCharacters},
-        {ui->MI_CheckUniqueness, ui->ActionCheckUniqueness},
-        {ui->MI_UpperCase, ui->ActionUpperCase},
-        {ui->MI_LowerCase, ui->ActionLowerCase},
-        {ui->MI_RandomCase, ui->ActionRandomCase},
-        {ui->MI_Website, ui->ActionWebsite},
-        {ui->MI_Forum, ui->ActionForum},
-        {ui->MI_VersionHistory, ui->ActionVersionHistory},
-        {ui->MI_About, ui->ActionAbout},
-    };
-    for (const auto& [Item, Action] : Bindings) {
+    for (const TMenuBinding& Binding : MenuBindings) {
+        QAction* Item = ui.get()->*Binding.Item;
+        QAction* Action = ui.get()->*Binding.Action;
         Item->setProperty("action", QVariant::fromValue(static_cast<QObject*>(Action)));
         Item->setEnabled(Action->isEnabled());
         connect(Item, &QAction::triggered, Action, &QAction::trigger);
