@@ -1,0 +1,31 @@
+#pragma once
+
+#include "generation/PasswordOptions.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// What one password carries, as the generator draws it from the options.
+struct TPasswordStrength
+{
+    double BitsPerDraw = 0;      // entropy of one draw from the pool
+    double Bits = 0;             // BitsPerDraw times Drawn: one whole password
+    std::int64_t Characters = 0; // pool entries, each with its weight
+    std::int64_t Drawn = 0;      // drawn characters that a password shows
+};
+
+// The exact entropy of one password: the pool is a multiset, each distinct
+// entry drawn with its weight over the pool size; a custom format shows only
+// the drawn characters its placeholders take, and its literals carry nothing.
+// No figure for an empty pool.
+std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Options);
+
+// Bits in tenths, rounded down. A figure that double arithmetic leaves a few
+// units in the last place short of a tenth counts as that tenth, so an exact
+// 59.5 gives 595 and never 594.
+std::int64_t BitsInTenthsRoundedDown(double Bits);
+
+// Bits rounded down to one decimal, as "59.5".
+QString FormatBitsRoundedDown(double Bits);
