@@ -115,12 +115,18 @@ void TUpDown::resizeEvent(QResizeEvent* Event)
     FDown->setGeometry(0, Half, width(), height() - Half);
 }
 
-void TUpDown::ReadAssociate()
+int TUpDown::PeekPosition() const
 {
     int Value = 0;
     if (FAssociate && ParseDecimal(FAssociate->text(), Value) && Value >= FMin && Value <= FMax) {
-        FPosition = Value;
+        return Value;
     }
+    return FPosition;
+}
+
+void TUpDown::ReadAssociate()
+{
+    FPosition = PeekPosition();
 }
 
 void TUpDown::ShowPosition()

@@ -28,6 +28,8 @@ public:
     // The position, re-read from the edit first: a whole decimal number within
     // the range becomes the position, anything else leaves the last one.
     int Position();
+    // The position a query would give now, without taking it from the edit.
+    int PeekPosition() const;
     // Sets the position held within the range; the edit shows it in plain digits.
     void SetPosition(int Value);
     // Moves the position by Delta steps (re-read first), stopping at the ends.
