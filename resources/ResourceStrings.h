@@ -26,7 +26,8 @@ inline const QString SOutOfResources = QStringLiteral("Out of system resources")
 inline const QString SMemoCapacity = QStringLiteral("Text exceeds memo capacity");
 inline const QString SStreamWriteError = QStringLiteral("Stream write error");
 inline const QString SNoDisplayForClipboard = QStringLiteral("No display is available");
-inline const QString SClipboardNotTaken = QStringLiteral("The display did not hand the clipboard over");
+inline const QString SClipboardNotTaken =
+    QStringLiteral("The display did not hand the clipboard over");
 inline const QString SOutOfMemory = QStringLiteral("Out of memory");
 
 inline const QString SCouldNotOpenFile =
@@ -35,12 +36,22 @@ inline const QString SCommandLineHelp = QStringLiteral(
     "Command line parameters:\r\r%1 <filename> - generate passwords and store them in the "
     "specified file.\r%2 - generate passwords and copy them into the clipboard.");
 
+// The strength readout below the client area.
+inline const QString SStrength =
+    QStringLiteral("Strength: %1 bits per password (%2 characters, %3 drawn)");
+inline const QString SStrengthOneCharacter =
+    QStringLiteral("Strength: %1 bits per password (1 character, %2 drawn)");
+inline const QString SNoCharactersToDraw = QStringLiteral("No characters to draw from");
+inline const QString SStrengthHint = QStringLiteral(
+    "An attacker who knows these settings needs about 2 to the power of this figure guesses to "
+    "be sure of finding a password, and half as many on average.");
+
 inline const QString SBeta = QStringLiteral("Beta");
 // The product title of the About window and of its clipboard line.
 inline const QString SAboutTitle = QStringLiteral("Kestrix");
 
-inline const QString SNeedsDisplay = QStringLiteral(
-    "Kestrix needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. "
-    "Use /file NAME to generate passwords without one.");
+inline const QString SNeedsDisplay =
+    QStringLiteral("Kestrix needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. "
+                   "Use /file NAME to generate passwords without one.");
 
 } // namespace ResourceStrings

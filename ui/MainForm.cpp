@@ -6,6 +6,7 @@
 #include "common/KestrixErrors.h"
 #include "common/MessageBox.h"
 #include "generation/PasswordGenerator.h"
+#include "generation/PasswordStrength.h"
 #include "listfile/MyPasswordList.h"
 #include "listtools/MyFunctionsLines.h"
 #include "resources/ResourceStrings.h"
@@ -18,10 +19,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSessionManager>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -162,15 +165,18 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     SetUpActions();
     SetUpMenu();
     SetUpBehaviour();
+    SetUpStrengthReadout();
     move(0, 0);
-    // The client area has the design size; the menu bar comes on top of it.
+    // The client area has the design size; the menu bar comes on top of it
+    // and the status bar below it.
     ensurePolished();
     ui->MainMenu->ensurePolished();
-    resize(577, 369 + MenuBarHeightFor(ui->MainMenu, 577));
+    resize(577, 369 + MenuBarHeightFor(ui->MainMenu, 577) + StatusBarHeight());
     LayOutClientArea();
 
     ApplySizeConstraints();
     LoadOptions(Options);
+    UpdateStrengthReadout();
     ui->Memo_Passwords->setPlainText(PasswordsText);
     IsPasswordAscii = PasswordAscii;
 }
@@ -380,9 +386,59 @@ void TFormMain::ApplySizeConstraints()
     const QRect Group = ui->GB_Parameters->geometry();
     const QRect Button = ui->BB_Generate->geometry();
     const int MinWidth = Ox + 2 * Group.left() + Group.width();
-    const int MinHeight = Oy + Button.top() + Button.height() + GetMenuBarHeight();
+    const int MinHeight =
+        Oy + Button.top() + Button.height() + GetMenuBarHeight() + StatusBarHeight();
     // Qt's minimum excludes the frame that the outer sizes above include.
     setMinimumSize(MinWidth - LeftFrame - RightFrame, MinHeight - TopFrame - BottomFrame);
+}
+
+void TFormMain::SetUpStrengthReadout()
+{
+    auto* Bar = new QStatusBar(this);
+    Bar->setObjectName(QStringLiteral("StatusBar"));
+    FLabelStrength = new QLabel(Bar);
+    FLabelStrength->setObjectName(QStringLiteral("Label_Strength"));
+    FLabelStrength->setToolTip(SStrengthHint);
+    Bar->addWidget(FLabelStrength, 1);
+    setStatusBar(Bar);
+
+    // Every control that goes into the options; the spinners show their
+    // position in their edits.
+    for (QCheckBox* Box : {ui->CB_UseLowerLetters, ui->CB_UseUpperLetters, ui->CB_UseDigits,
+                           ui->CB_DoubleDigitProbability, ui->CB_NoSimilarChars,
+                           ui->CB_UseCustomChars, ui->CB_UseCustomFormat}) {
+        connect(Box, &QCheckBox::toggled, this, &TFormMain::UpdateStrengthReadout);
+    }
+    for (QLineEdit* Edit :
+         {ui->Edit_PasswordLength, ui->Edit_NumberOfPasswords, ui->Edit_CustomChars}) {
+        connect(Edit, &QLineEdit::textChanged, this, &TFormMain::UpdateStrengthReadout);
+    }
+    connect(ui->CB_CustomFormat, &QComboBox::editTextChanged, this,
+            &TFormMain::UpdateStrengthReadout);
+}
+
+void TFormMain::UpdateStrengthReadout()
+{
+    // A look at the options only: a query would take a half-typed number
+    // from an edit as the spinner's position.
+    const std::optional<TPasswordStrength> Strength = PasswordStrength(PeekOptions());
+    if (!Strength) {
+        FLabelStrength->setText(SNoCharactersToDraw);
+        return;
+    }
+    const QString Bits = FormatBitsRoundedDown(Strength->Bits);
+    const QString Drawn = QString::number(Strength->Drawn);
+    FLabelStrength->setText(
+        Strength->Characters == 1
+            ? SStrengthOneCharacter.arg(Bits, Drawn)
+            : SStrength.arg(Bits, QString::number(Strength->Characters), Drawn));
+}
+
+int TFormMain::StatusBarHeight() const
+{
+    QStatusBar* Bar = statusBar();
+    Bar->ensurePolished();
+    return Bar->sizeHint().height();
 }
 
 void TFormMain::LoadOptions(const TPasswordOptions& Options)
@@ -405,9 +461,17 @@ void TFormMain::LoadOptions(const TPasswordOptions& Options)
 
 TPasswordOptions TFormMain::ReadOptions()
 {
-    TPasswordOptions Options;
+    TPasswordOptions Options = PeekOptions();
     Options.PasswordLength = ui->UD_PasswordLength->Position();
     Options.NumberOfPasswords = ui->UD_NumberOfPasswords->Position();
+    return Options;
+}
+
+TPasswordOptions TFormMain::PeekOptions() const
+{
+    TPasswordOptions Options;
+    Options.PasswordLength = ui->UD_PasswordLength->PeekPosition();
+    Options.NumberOfPasswords = ui->UD_NumberOfPasswords->PeekPosition();
     Options.UseLowerLetters = ui->CB_UseLowerLetters->isChecked();
     Options.UseUpperLetters = ui->CB_UseUpperLetters->isChecked();
     Options.UseDigits = ui->CB_UseDigits->isChecked();

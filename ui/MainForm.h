@@ -10,6 +10,7 @@
 
 class QAction;
 class QKeyEvent;
+class QLabel;
 class QMenu;
 class TFormAbout;
 
@@ -41,6 +42,9 @@ public:
     // The options as the controls hold them now, the two spinner positions
     // re-read from their edits.
     TPasswordOptions ReadOptions();
+    // The same without taking the spinner positions from the edits: what
+    // ReadOptions would give now.
+    TPasswordOptions PeekOptions() const;
 
     // The pane's whole text: its lines joined by CR LF, exactly as it holds them.
     QString PasswordsText() const;
@@ -92,6 +96,12 @@ private:
     void SetUpMenu();
     void SetUpBehaviour();
     void ApplySizeConstraints();
+    // The status bar below the client area: the strength of the options as
+    // they stand, updated on every change of a control.
+    void SetUpStrengthReadout();
+    void UpdateStrengthReadout();
+    // What the status bar adds to the window's height.
+    int StatusBarHeight() const;
     void LoadOptions(const TPasswordOptions& Options);
     void LayOutClientArea();
     void GeneratePasswordsIntoPane();
@@ -101,6 +111,7 @@ private:
     QObject* FActionManager = nullptr;
     QList<QAction*> FActions;
     TFormAbout* FFormAbout = nullptr;
+    QLabel* FLabelStrength = nullptr;
 
     // One for the run, so that it offers its last choices again.
     TSaveDialog FSaveDialog;

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -286,9 +287,13 @@ void TestMainForm::designValues()
     QVERIFY(!Control<QPushButton>(u"BB_Generate"_s)->icon().isNull());
     QCOMPARE(Control<QGroupBox>(u"GB_Parameters"_s)->title(), u"Parameters:"_s);
     // The design client area, unless the minimum height (which counts no
-    // frame before the window is shown) asks a few pixels more.
+    // frame before the window is shown) asks a few pixels more. The menu bar
+    // lies above it and the status bar below it.
     const int MenuHeight = F.menuBar()->height();
-    QCOMPARE(F.centralWidget()->size(), QSize(577, std::max(369, F.minimumHeight() - MenuHeight)));
+    const int StatusHeight = F.statusBar()->height();
+    QVERIFY(StatusHeight > 0);
+    QCOMPARE(F.centralWidget()->size(),
+             QSize(577, std::max(369, F.minimumHeight() - MenuHeight - StatusHeight)));
     QCOMPARE(Control(u"GB_Parameters"_s)->geometry(), QRect(16, 8, 321, 297));
     QCOMPARE(Control(u"BB_Generate"_s)->geometry(), QRect(16, 320, 321, 33));
     QCOMPARE(Pane->geometry(),
