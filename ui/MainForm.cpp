@@ -399,7 +399,8 @@ void TFormMain::SetUpStrengthReadout()
     FLabelStrength = new QLabel(Bar);
     FLabelStrength->setObjectName(QStringLiteral("Label_Strength"));
     FLabelStrength->setToolTip(SStrengthHint);
-    Bar->addWidget(FLabelStrength, 1);
+    // Permanent, so that a menu item's status tip never hides it.
+    Bar->addPermanentWidget(FLabelStrength, 1);
     setStatusBar(Bar);
 
     // Every control that goes into the options; the spinners show their

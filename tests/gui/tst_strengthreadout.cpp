@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -191,6 +192,13 @@ void TestStrengthReadout::standsBelowTheClientArea()
     QVERIFY(Client.height() >= 369);
     QVERIFY(F.minimumHeight() >= F.menuBar()->height() + 320 + 33 + Bar->height());
     QVERIFY2(Label->sizeHint().width() <= Label->width(), qPrintable(Label->text()));
+    QVERIFY2(Label->x() <= 8, "the readout starts at the left of the bar");
+
+    // A status tip, as a menu item may show, leaves the readout in view.
+    QStatusTipEvent Tip(u"a tip"_s);
+    QApplication::sendEvent(&F, &Tip);
+    QCOMPARE(Bar->currentMessage(), u"a tip"_s);
+    QVERIFY(Label->isVisible());
 }
 
 void TestStrengthReadout::fitsAtTheMinimumSize()
