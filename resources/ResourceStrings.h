@@ -46,6 +46,13 @@ inline const QString SStrengthHint = QStringLiteral(
     "An attacker who knows these settings needs about 2 to the power of this figure guesses to "
     "be sure of finding a password, and half as many on average.");
 
+// What a screen reader says of the spinner buttons, which show only arrows;
+// %1 is the name of the spinner's edit.
+inline const QString SAccessibleIncrease = QStringLiteral("Increase");
+inline const QString SAccessibleDecrease = QStringLiteral("Decrease");
+inline const QString SAccessibleIncreaseOf = QStringLiteral("%1 increase");
+inline const QString SAccessibleDecreaseOf = QStringLiteral("%1 decrease");
+
 inline const QString SBeta = QStringLiteral("Beta");
 // The product title of the About window and of its clipboard line.
 inline const QString SAboutTitle = QStringLiteral("Kestrix");

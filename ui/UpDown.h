@@ -10,6 +10,10 @@ class QToolButton;
 // range without wrap-around, and the Up and Down keys of the edit stepping it.
 // The edit is the truth while the user types: every query of the position
 // first re-reads the edit's text.
+//
+// Assistive technology meets it as a spin box named after its edit, with the
+// position as its value, and its buttons as the increase and decrease of
+// that edit.
 class TUpDown : public QWidget
 {
     Q_OBJECT
@@ -28,7 +32,9 @@ public:
     // The position, re-read from the edit first: a whole decimal number within
     // the range becomes the position, anything else leaves the last one.
     int Position();
-    // The position a query would give now, without taking it from the edit.
+    // The position a query would give now, without taking it over: the
+    // edit's number where it is valid, the last position otherwise. What a
+    // screen reader asks for, at any moment, must not move the position.
     int PeekPosition() const;
     // Sets the position held within the range; the edit shows it in plain digits.
     void SetPosition(int Value);
@@ -44,6 +50,7 @@ protected:
 private:
     void ReadAssociate();
     void ShowPosition();
+    void AnnounceValue();
 
     QLineEdit* FAssociate = nullptr;
     QToolButton* FUp = nullptr;
