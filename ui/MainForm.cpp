@@ -16,6 +16,7 @@
 #include "ui/MyFunctionsGui.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -166,6 +167,7 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     SetUpMenu();
     SetUpBehaviour();
     SetUpStrengthReadout();
+    SetUpAccessibility();
     move(0, 0);
     // The client area has the design size; the menu bar comes on top of it
     // and the status bar below it.
@@ -366,6 +368,24 @@ void TFormMain::SetUpBehaviour()
         connect(qApp, &QGuiApplication::commitDataRequest, this,
                 [this](QSessionManager&) { FormCloseQuery(); });
     }
+}
+
+void TFormMain::SetUpAccessibility()
+{
+    // The row labels are the edits' buddies, which names them for a screen
+    // reader. A check box is named by its own caption instead, a sample of
+    // its characters or nothing: it takes the row label as name, the sample
+    // as description. The edit beside the last two boxes is part of the same
+    // row and is named after it too.
+    for (QLabel* Label : ui->GB_Parameters->findChildren<QLabel*>()) {
+        if (auto* Box = qobject_cast<QCheckBox*>(Label->buddy())) {
+            Box->setAccessibleName(Label->text());
+            Box->setAccessibleDescription(Box->text().trimmed());
+        }
+    }
+    ui->Edit_CustomChars->setAccessibleName(ui->Label8->text());
+    ui->CB_CustomFormat->setAccessibleName(ui->Label9->text());
+    ui->CB_CustomFormat->lineEdit()->setAccessibleName(ui->Label9->text());
 }
 
 void TFormMain::ApplySizeConstraints()

@@ -95,6 +95,7 @@ private:
     void SetUpActions();
     void SetUpMenu();
     void SetUpBehaviour();
+    void SetUpAccessibility();
     void ApplySizeConstraints();
     // The status bar below the client area: the strength of the options as
     // they stand, updated on every change of a control.
