@@ -3,15 +3,17 @@
 #include "ui_AboutForm.h"
 
 #include "KestrixBuildConfig.h"
-#include "common/MyConfig.h"
-#include "versioninfo/MyVersionInfo.h"
-#include "common/MyWindowMessages.h"
-#include "ui/Clipboard.h"
 #include "common/MessageBox.h"
-#include "ui/GuiApplication.h"
+#include "common/MyConfig.h"
+#include "common/MyWindowMessages.h"
 #include "resources/ResourceStrings.h"
+#include "ui/Clipboard.h"
+#include "ui/GuiApplication.h"
 #include "ui/MyFunctionsGui.h"
+#include "versioninfo/MyVersionInfo.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,6 +37,72 @@ QString ReleaseDateText()
     return GetReleaseDate().toString(SReleaseDateFormat);
 }
 
+// A link label as a link: its text as name, the address it opens as value
+// and description, and a press action that opens it as a click does. The
+// window is asked at every call, so that a label being destroyed with its
+// window answers nothing.
+class TLinkLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit TLinkLabelAccessible(QLabel* Label) : QAccessibleWidget(Label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text Text) const override
+    {
+        switch (Text) {
+        case QAccessible::Name:
+            return !Label()->accessibleName().isEmpty() ? Label()->accessibleName()
+                                                        : Label()->text();
+        case QAccessible::Value:
+            return Target();
+        case QAccessible::Description:
+            return !Label()->accessibleDescription().isEmpty() ? Label()->accessibleDescription()
+                                                               : Target();
+        default:
+            return QAccessibleWidget::text(Text);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State State = QAccessibleWidget::state();
+        State.linked = true;
+        return State;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QAccessibleWidget::actionNames() << QAccessibleActionInterface::pressAction();
+    }
+
+    void doAction(const QString& Name) override
+    {
+        if (Name != QAccessibleActionInterface::pressAction()) {
+            QAccessibleWidget::doAction(Name);
+        } else if (TFormAbout* Form = qobject_cast<TFormAbout*>(Label()->window())) {
+            Form->OpenLink(Label());
+        }
+    }
+
+private:
+    QLabel* Label() const { return static_cast<QLabel*>(widget()); }
+    QString Target() const
+    {
+        const TFormAbout* Form = qobject_cast<const TFormAbout*>(Label()->window());
+        return Form ? Form->LinkTarget(Label()) : QString();
+    }
+};
+
+// The link labels of the About window; every other object goes on to Qt's
+// own interfaces.
+QAccessibleInterface* AboutAccessibleFactory(const QString& ClassName, QObject* Object)
+{
+    if (ClassName != QLatin1String("QLabel"))
+        return nullptr;
+    auto* Label = qobject_cast<QLabel*>(Object);
+    const TFormAbout* Form = Label ? qobject_cast<const TFormAbout*>(Label->window()) : nullptr;
+    return Form && !Form->LinkTarget(Label).isEmpty() ? new TLinkLabelAccessible(Label) : nullptr;
+}
+
 } // namespace
 
 QString TranslatorLabelText(const QString& DesignText)
@@ -45,6 +113,14 @@ QString TranslatorLabelText(const QString& DesignText)
 TFormAbout::TFormAbout(QWidget* MainWindow)
     : QDialog(MainWindow), ui(std::make_unique<Ui::TFormAbout>()), FMainWindow(MainWindow)
 {
+    // Before the labels exist: an interface, once made, is kept for the
+    // object's life.
+    static const bool FactoryInstalled = [] {
+        QAccessible::installFactory(AboutAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(FactoryInstalled);
+
     ui->setupUi(this);
     // A dialog frame of fixed size with the window menu and a close button,
     // above every normal window.
@@ -106,7 +182,8 @@ bool TFormAbout::eventFilter(QObject* Watched, QEvent* Event)
             FormShow();
             break;
         case QEvent::KeyPress:
-            return FormKeyPress(static_cast<QKeyEvent*>(Event));
+            return FormKeyDown(static_cast<QKeyEvent*>(Event)) ||
+                   FormKeyPress(static_cast<QKeyEvent*>(Event));
         case WM_AFTERSHOW:
             WMAfterShow();
             return true;
@@ -138,10 +215,7 @@ bool TFormAbout::eventFilter(QObject* Watched, QEvent* Event)
         if (Mouse->button() != Qt::LeftButton ||
             !Link->rect().contains(Mouse->position().toPoint()))
             break;
-        if (Link == ui->Label_Email)
-            Label_EmailClick();
-        else
-            Label_WebsiteClick();
+        OpenLink(Link);
         return true;
     }
     default:
@@ -190,6 +264,17 @@ bool TFormAbout::FormKeyPress(QKeyEvent* Event)
     return false;
 }
 
+bool TFormAbout::FormKeyDown(QKeyEvent* Event)
+{
+    // The keyboard's way to the header's right-click: Ctrl+C (or the
+    // system's other Copy keys) copies the same line.
+    if (Event->matches(QKeySequence::Copy)) {
+        CopyVersionLine();
+        return true;
+    }
+    return false;
+}
+
 void TFormAbout::LabelLinkMouseEnter(QLabel* Sender)
 {
     QFont Font = Sender->font();
@@ -204,21 +289,42 @@ void TFormAbout::LabelLinkMouseLeave(QLabel* Sender)
     Sender->setFont(Font);
 }
 
+QString TFormAbout::LinkTarget(const QLabel* Label) const
+{
+    if (Label && Label == ui->Label_Email)
+        return QStringLiteral("mailto:") + SupportEmail() + QStringLiteral("?subject=") +
+               ResourceStrings::SAboutTitle;
+    if (Label && Label == ui->Label_Website)
+        return QStringLiteral("http://") + ui->Label_Website->text() + u'/';
+    return QString();
+}
+
+void TFormAbout::OpenLink(const QLabel* Label)
+{
+    if (Label == ui->Label_Email)
+        Label_EmailClick();
+    else if (Label == ui->Label_Website)
+        Label_WebsiteClick();
+}
+
 void TFormAbout::Label_EmailClick()
 {
-    OpenDocument(QStringLiteral("mailto:") + SupportEmail() + QStringLiteral("?subject=") +
-                 ResourceStrings::SAboutTitle);
+    OpenDocument(LinkTarget(ui->Label_Email));
 }
 
 void TFormAbout::Label_WebsiteClick()
 {
-    OpenDocument(QStringLiteral("http://") + ui->Label_Website->text() + u'/');
+    OpenDocument(LinkTarget(ui->Label_Website));
 }
 
 void TFormAbout::Panel_HeaderMouseUp(Qt::MouseButton Button)
 {
-    if (Button != Qt::RightButton)
-        return;
+    if (Button == Qt::RightButton)
+        CopyVersionLine();
+}
+
+void TFormAbout::CopyVersionLine()
+{
     const QString Line = ResourceStrings::SAboutTitle + u' ' + GetVersionString() +
                          QStringLiteral(" (") + ReleaseDateText() + u')';
     RunGuarded([&Line] { SetClipboardText(Line, false); });

@@ -28,6 +28,11 @@ public:
     // Shows the window centred over the main window, or brings it to the front.
     void ShowAbout();
 
+    // The address that a link label opens; empty for any other control.
+    QString LinkTarget(const QLabel* Label) const;
+    // Opens the link of a link label, as a click on it does.
+    void OpenLink(const QLabel* Label);
+
 protected:
     // Routes the window's events to the handlers below, the way the form
     // description binds them.
@@ -38,6 +43,7 @@ private:
     void FormShow();
     void WMAfterShow();
     bool FormKeyPress(QKeyEvent* Event);
+    bool FormKeyDown(QKeyEvent* Event);
     void LabelLinkMouseEnter(QLabel* Sender);
     void LabelLinkMouseLeave(QLabel* Sender);
     void Label_EmailClick();
@@ -45,6 +51,7 @@ private:
     void Panel_HeaderMouseUp(Qt::MouseButton Button);
 
     void CenterOverMainWindow();
+    void CopyVersionLine();
 
     const std::unique_ptr<Ui::TFormAbout> ui;
     QWidget* const FMainWindow;
