@@ -42,16 +42,17 @@ QMessageBox::Icon IconOf(TMessageKind Kind)
     return QMessageBox::Information;
 }
 
+} // namespace
+
 void ShowWindowBox(TMessageKind Kind, const QString& Caption, const QString& Text)
 {
-    // The text keeps its lone CRs; the box shows each as a line break.
+    // The text keeps its lone CRs; the box shows each as a line break, and
+    // so gives it to a screen reader, whole, as its label and its value.
     QMessageBox Box(IconOf(Kind), Caption, FoldLineBreaksToLf(Text), QMessageBox::Ok,
                     QApplication::activeWindow());
     Box.setTextFormat(Qt::PlainText);
     Box.exec();
 }
-
-} // namespace
 
 void StartGuiApplication()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/MessageBox.h"
+
 #include <functional>
 
 // The one owner of the GUI application object. A command-line run loads
@@ -12,6 +14,10 @@ void StartGuiApplication();
 // Destroys the QApplication that StartGuiApplication made, if any, and sends
 // the boxes back where they went before.
 void StopGuiApplication();
+
+// A box as a window: modal, one OK button, the icon of Kind. The presenter of
+// every box once the GUI is up.
+void ShowWindowBox(TMessageKind Kind, const QString& Caption, const QString& Text);
 
 // Runs Handler and shows an escaping error in the application's error box, as
 // the toolkit's default handler would: Qt must never see an exception leave an
