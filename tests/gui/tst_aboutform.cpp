@@ -1,10 +1,11 @@
 #include "ui/AboutForm.h"
 
 #include "KestrixBuildConfig.h"
-#include "versioninfo/MyVersionInfo.h"
-#include "common/MyWindowMessages.h"
 #include "common/MessageBox.h"
+#include "common/MyWindowMessages.h"
+#include "versioninfo/MyVersionInfo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -71,6 +72,8 @@ private slots:
 
     void headerRelease_data();
     void headerRelease();
+    void copyKey_data();
+    void copyKey();
 
     void hoverUnderlinesOnly_data();
     void hoverUnderlinesOnly();
@@ -466,6 +469,40 @@ void TestAboutForm::headerRelease()
              copies ? QStringLiteral("Kestrix 1.3.0.7 Beta (2015-02-25)") : SUntouched);
 }
 
+void TestAboutForm::copyKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("copies");
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::newRow("C alone") << int(Qt::Key_C) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Ctrl+Shift+C") << int(Qt::Key_C)
+                                  << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)
+                                  << false;
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << Qt::KeyboardModifiers(Qt::ControlModifier)
+                            << false;
+    QTest::newRow("Alt+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+}
+
+// The keyboard's way to the header's right-click, for those who cannot
+// point: the key goes to the window as the window system sends it, to
+// whatever holds the focus there.
+void TestAboutForm::copyKey()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, copies);
+
+    SetApplicationVersionForTesting({1, 3, 0, 7});
+    Form = std::make_unique<TFormAbout>(MainWindow.get());
+    ShowAndWait();
+    QTRY_VERIFY(Form->isActiveWindow());
+    QTest::keyClick(Form->windowHandle(), Qt::Key(key), modifiers);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             copies ? QStringLiteral("Kestrix 1.3.0.7 Beta (2015-02-25)") : SUntouched);
+    QVERIFY(Form->isVisible());
+}
+
 void TestAboutForm::hoverUnderlinesOnly_data()
 {
     QTest::addColumn<QString>("link");
@@ -507,7 +544,7 @@ void TestAboutForm::hoverUnderlinesOnly()
 void TestAboutForm::linkClick_data()
 {
     QTest::addColumn<QString>("link");
-    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Qt::MouseButton>("button"); // NoButton: a screen reader's press action
     QTest::addColumn<QString>("opened");
     QTest::newRow("mail") << QStringLiteral("Label_Email") << Qt::LeftButton
                           << QStringLiteral("mailto:" KESTRIX_SUPPORT_EMAIL "?subject=Kestrix");
@@ -515,6 +552,12 @@ void TestAboutForm::linkClick_data()
                               << QStringLiteral("http://" KESTRIX_WEBSITE_HOST "/");
     QTest::newRow("right button opens nothing")
         << QStringLiteral("Label_Email") << Qt::RightButton << QString();
+    QTest::newRow("mail, pressed by a screen reader")
+        << QStringLiteral("Label_Email") << Qt::NoButton
+        << QStringLiteral("mailto:" KESTRIX_SUPPORT_EMAIL "?subject=Kestrix");
+    QTest::newRow("web site, pressed by a screen reader")
+        << QStringLiteral("Label_Website") << Qt::NoButton
+        << QStringLiteral("http://" KESTRIX_WEBSITE_HOST "/");
 }
 
 // The shell is a stand-in xdg-open on PATH that writes down what it was given.
@@ -540,7 +583,14 @@ void TestAboutForm::linkClick()
     Form = std::make_unique<TFormAbout>(MainWindow.get());
     ShowAndWait();
     auto* Link = Form->findChild<QLabel*>(link);
-    QTest::mouseClick(Form->windowHandle(), button, {}, InWindow(Link, QPoint(4, 4)));
+    if (button == Qt::NoButton) {
+        QAccessibleActionInterface* Actions =
+            QAccessible::queryAccessibleInterface(Link)->actionInterface();
+        QVERIFY(Actions);
+        Actions->doAction(QAccessibleActionInterface::pressAction());
+    } else {
+        QTest::mouseClick(Form->windowHandle(), button, {}, InWindow(Link, QPoint(4, 4)));
+    }
     qputenv("PATH", OldPath);
 
     QFile Written(Log);
