@@ -7,7 +7,7 @@ packages_for() {
     case "$1" in
         build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev xdg-utils ;;
         test) echo clang-format xvfb xdotool xclip x11-utils fonts-liberation2 fonts-dejavu-core util-linux \
-                   imagemagick dbus-daemon at-spi2-core python3-pyatspi ;;
+                   imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
