@@ -3,8 +3,8 @@
 // ImageMagick's import for a screenshot, which is kept in the build folder.
 
 #include "KestrixBuildConfig.h"
-#include "versioninfo/MyVersionInfo.h"
 #include "support/XvfbSession.h"
+#include "versioninfo/MyVersionInfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,6 +98,7 @@ private slots:
     void screenshotShowsHeaderLogoAndLinks();
     void headerRightClick_data();
     void headerRightClick();
+    void ctrlCCopiesVersionLine();
     void escHidesAndShiftF1ShowsAgain();
 
 private:
@@ -293,6 +294,25 @@ void TestAboutX11::headerRightClick()
         QTest::qWait(500);
         QCOMPARE(Clipboard(), Sentinel);
     }
+    QVERIFY(IsVisible(QStringLiteral("About")));
+}
+
+// The keyboard's way to the same line, as X11 delivers the key to the
+// window that has the focus.
+void TestAboutX11::ctrlCCopiesVersionLine()
+{
+    SetApplicationVersionForTesting({KESTRIX_VERSION_MAJOR + 0, KESTRIX_VERSION_MINOR + 0,
+                                     KESTRIX_VERSION_RELEASE + 0, KESTRIX_VERSION_BUILD + 0});
+    const QString Line =
+        QStringLiteral("Kestrix ") + GetVersionString() + QStringLiteral(" (2015-02-25)");
+    const QString Sentinel = QStringLiteral("untouched");
+    TakeClipboard(Tools(), Sentinel.toUtf8());
+    QCOMPARE(Clipboard(), Sentinel);
+
+    const QString About = WaitForWindow(QStringLiteral("About"));
+    QVERIFY(!About.isEmpty());
+    QVERIFY(PressKeys(Tools(), About, QStringLiteral("ctrl+c")));
+    QTRY_COMPARE_WITH_TIMEOUT(Clipboard(), Line, StepTimeoutMs);
     QVERIFY(IsVisible(QStringLiteral("About")));
 }
 
