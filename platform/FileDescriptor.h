@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#include <cstddef>
+#include <sys/types.h>
+
+// An open file descriptor that is closed when the object goes, on every path
+// out of a function, an exception included. Move-only, so that exactly one
+// owner ever closes it.
+class TFileDescriptor
+{
+public:
+    TFileDescriptor() = default;
+    // Takes Fd over; a negative number (a failed open) gives an empty object.
+    explicit TFileDescriptor(int Fd) noexcept : FFd(Fd < 0 ? -1 : Fd) {}
+    ~TFileDescriptor();
+    TFileDescriptor(TFileDescriptor&& Other) noexcept : FFd(Other.Release()) {}
+    TFileDescriptor& operator=(TFileDescriptor&& Other) noexcept;
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+
+    bool IsOpen() const { return FFd >= 0; }
+    int Get() const { return FFd; }
+    // Gives the descriptor up without closing it.
+    int Release() noexcept;
+    // Closes now: 0, or the errno of close(2), where a write the system had
+    // put off can still fail (a full disk on a network file system).
+    int Close() noexcept;
+
+private:
+    int FFd = -1;
+};
+
+// Writes every byte of Bytes to Fd, going on after a short or interrupted
+// write. 0 when all are written, else the errno of the write that failed
+// (ENOSPC for a write that takes nothing and names no error).
+int WriteAllBytes(int Fd, QByteArrayView Bytes);
+
+// The write(2) that WriteAllBytes calls. A test may put one of its own in
+// its place to make writes short, interrupted or failing; nullptr goes back
+// to write(2).
+using TWriteCall = ssize_t (*)(int Fd, const void* Data, std::size_t Size);
+void SetWriteCallForTesting(TWriteCall Call);
