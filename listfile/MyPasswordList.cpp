@@ -1,6 +1,7 @@
 #include "listfile/MyPasswordList.h"
 
 #include "common/KestrixErrors.h"
+#include "platform/FileDescriptor.h"
 #include "resources/ResourceStrings.h"
 
 #include <QFile>
@@ -16,27 +17,12 @@ void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEn
     const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text, Encoding);
 
     const QByteArray path = QFile::encodeName(FileName);
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    TFileDescriptor fd(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd.IsOpen())
         RaiseCreateError(FileName, errno);
-
-    bool ok = true;
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= n;
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    if (!ok)
+    const int writeError = WriteAllBytes(fd.Get(), bytes);
+    const int closeError = fd.Close();
+    if (writeError != 0 || closeError != 0)
         throw EWriteError(ResourceStrings::SStreamWriteError);
 }
 

@@ -1,21 +1,13 @@
 #include "settings/MySettings.h"
 
-#include "common/KestrixErrors.h"
 #include "common/MyConfig.h"
+#include "common/MyFiles.h"
 #include "encoding/MyTextEncoding.h"
-#include "resources/ResourceStrings.h"
-
-#include <QFile>
-#include <QRandomGenerator>
 
 #include <unicode/uchar.h>
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <limits>
 
 namespace {
 
@@ -81,110 +73,12 @@ int HexDigit(char16_t C)
     return -1;
 }
 
-// The whole file, or false when there is none. A file that is there but
-// cannot be read raises the file-open error.
-bool ReadSettingsBytes(const QString& FileName, QByteArray& Bytes)
-{
-    const QByteArray path = QFile::encodeName(FileName);
-    // O_NONBLOCK: a FIFO at the path must not hang the start.
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return false;
-        RaiseOpenError(FileName, errno);
-    }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT_MAX)
-        Bytes.reserve(qsizetype(st.st_size) + 1);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            Bytes.append(buffer, n);
-            continue;
-        }
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        const int error = errno;
-        ::close(fd);
-        RaiseOpenError(FileName, error);
-    }
-    ::close(fd);
-    return true;
-}
-
-bool WriteAll(int Fd, const QByteArray& Bytes)
-{
-    const char* p = Bytes.constData();
-    qsizetype left = Bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(Fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-[[noreturn]] void RaiseWriteError()
-{
-    throw EWriteError(ResourceStrings::SStreamWriteError);
-}
-
-// Writes into the existing file itself. Used where no file can be put beside
-// it (a folder the user may not write, while the file may be written) and for
-// anything that is not a regular file, which a rename must never replace.
-void WriteInPlace(const QString& FileName, const QByteArray& Path, bool Regular,
-                  const QByteArray& Content)
-{
-    const int fd = ::open(Path.constData(), O_WRONLY | O_CLOEXEC | (Regular ? 0 : O_TRUNC));
-    if (fd < 0)
-        RaiseCreateError(FileName, errno);
-    // Overwriting first and cutting off the rest afterwards needs no new disk
-    // space for the part the old file already had.
-    bool ok = WriteAll(fd, Content);
-    if (ok && Regular)
-        ok = ::ftruncate(fd, off_t(Content.size())) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (!ok)
-        RaiseWriteError();
-}
-
-QByteArray TemporaryNameBeside(const QByteArray& Path)
-{
-    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    const qsizetype slash = Path.lastIndexOf('/');
-    QByteArray name = Path.left(slash + 1) + '.' + Path.mid(slash + 1) + '.';
-    for (int i = 0; i < 8; ++i)
-        name += digits[QRandomGenerator::global()->bounded(36)];
-    return name;
-}
-
-// Follows a symbolic link at the settings path, so that the file it points
-// to is replaced and the link stays.
-QByteArray ResolvedPath(const QByteArray& Path)
-{
-    struct stat st;
-    if (::lstat(Path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return Path;
-    char* real = ::realpath(Path.constData(), nullptr);
-    if (!real)
-        return Path;
-    QByteArray resolved(real);
-    std::free(real);
-    return resolved;
-}
+// The rules of the settings file: a new one gets the permissions the umask
+// allows; a replaced one keeps its mode and, where allowed, its owner.
+const TReplaceRules SettingsFileRules{
+    .NewFileMode = 0666,
+    .KeepOthersOwnership = true,
+};
 
 } // namespace
 
@@ -367,8 +261,13 @@ void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options)
 
 void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options)
 {
+    LoadSettingsFile(TNativeFileName::FromText(FileName), Options);
+}
+
+void LoadSettingsFile(const TNativeFileName& FileName, TPasswordOptions& Options)
+{
     QByteArray bytes;
-    if (!ReadSettingsBytes(FileName, bytes)) {
+    if (!ReadWholeFile(FileName, std::numeric_limits<qsizetype>::max(), bytes)) {
         ApplySettings(TSettingsReader(), Options);
         return;
     }
@@ -403,64 +302,12 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options)
 
 void SaveSettingsFile(const QString& FileName, const TPasswordOptions& Options)
 {
-    const QByteArray content = SettingsFileContent(Options);
-    const QByteArray path = ResolvedPath(QFile::encodeName(FileName));
+    SaveSettingsFile(TNativeFileName::FromText(FileName), Options);
+}
 
-    struct stat st;
-    const bool exists = ::stat(path.constData(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        RaiseCreateError(FileName, errno);
-    if (exists) {
-        if (S_ISDIR(st.st_mode))
-            RaiseCreateError(FileName, EISDIR);
-        // A rename would replace a read-only file as well; it is refused as
-        // writing into it would be.
-        if (::access(path.constData(), W_OK) != 0)
-            RaiseCreateError(FileName, errno);
-        if (!S_ISREG(st.st_mode)) {
-            WriteInPlace(FileName, path, false, content);
-            return;
-        }
-    }
-
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryNameBeside(path);
-        // 0666: a new settings file gets the permissions the umask allows.
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        const int error = errno;
-        if (exists && (error == EACCES || error == EPERM)) {
-            WriteInPlace(FileName, path, true, content);
-            return;
-        }
-        RaiseCreateError(FileName, error);
-    }
-
-    if (exists) {
-        // The replacement keeps the old file's mode and, where allowed, its owner.
-        ::fchmod(fd, st.st_mode & 07777);
-        if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
-            ::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Only root may give a file away; the new file then stays ours.
-        }
-    }
-    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (!ok) {
-        ::unlink(temporary.constData());
-        RaiseWriteError();
-    }
-    if (::rename(temporary.constData(), path.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        RaiseCreateError(FileName, error);
-    }
+void SaveSettingsFile(const TNativeFileName& FileName, const TPasswordOptions& Options)
+{
+    WriteWholeFile(FileName, SettingsFileContent(Options), SettingsFileRules);
 }
 
 void SaveSettings(const TPasswordOptions& Options)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
+#include "platform/NativeFileName.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -53,6 +54,7 @@ void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options);
 
 // Reads the named settings file into Options. No file at the name means every
 // key is missing; a file that exists but cannot be read raises EFOpenError.
+void LoadSettingsFile(const TNativeFileName& FileName, TPasswordOptions& Options);
 void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options);
 // LoadSettingsFile over GetSettingsFileName().
 void LoadSettings(TPasswordOptions& Options);
@@ -66,6 +68,7 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options);
 // beside it that is then renamed over the old one, so a failed write leaves
 // the old file as it was. A settings file that may not be written is not
 // replaced (EFCreateError); a failed write raises EWriteError.
+void SaveSettingsFile(const TNativeFileName& FileName, const TPasswordOptions& Options);
 void SaveSettingsFile(const QString& FileName, const TPasswordOptions& Options);
 // SaveSettingsFile over GetSettingsFileName().
 void SaveSettings(const TPasswordOptions& Options);

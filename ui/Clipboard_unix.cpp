@@ -2,9 +2,10 @@
 
 #include "common/KestrixErrors.h"
 #include "platform/Display.h"
+#include "platform/FileDescriptor.h"
 #include "platform/RandomSource.h"
-#include "ui/GuiApplication.h"
 #include "resources/ResourceStrings.h"
+#include "ui/GuiApplication.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -41,12 +42,6 @@ bool TookClipboard(QClipboard* Clipboard)
     return QGuiApplication::platformName() != QLatin1String("xcb") || Clipboard->ownsClipboard();
 }
 
-void WriteAll(int Fd, char Byte)
-{
-    while (write(Fd, &Byte, 1) < 0 && errno == EINTR) {
-    }
-}
-
 // Runs in the detached child: owns the clipboard until another program takes it.
 int ServeClipboard(const QString& Text, int ReadyFd)
 {
@@ -57,14 +52,16 @@ int ServeClipboard(const QString& Text, int ReadyFd)
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setMimeData(ClipboardData(Text, true), QClipboard::Clipboard);
     const bool owned = TookClipboard(clipboard);
-    WriteAll(ReadyFd, owned ? '1' : '0');
+    const char answer = owned ? '1' : '0';
+    WriteAllBytes(ReadyFd, QByteArrayView(&answer, 1));
     close(ReadyFd);
     if (!owned)
         return 1;
-    QObject::connect(clipboard, &QClipboard::changed, &application, [clipboard](QClipboard::Mode Mode) {
-        if (Mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
-            QCoreApplication::quit();
-    });
+    QObject::connect(clipboard, &QClipboard::changed, &application,
+                     [clipboard](QClipboard::Mode Mode) {
+                         if (Mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
+                             QCoreApplication::quit();
+                     });
     return application.exec();
 }
 

@@ -38,7 +38,20 @@ struct TOptions
 {
     bool Unprivileged = false;
     rlim_t FileSizeLimit = RLIM_INFINITY;
+    // How far the address space may grow beyond what the child has mapped
+    // when it starts, so that a large allocation fails (std::bad_alloc).
+    rlim_t AddressSpaceHeadroom = RLIM_INFINITY;
 };
+
+// The address space the process has mapped now, in bytes; 0 when unknown.
+inline rlim_t MappedBytes()
+{
+    QFile Statm(QStringLiteral("/proc/self/statm"));
+    if (!Statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray Pages = Statm.readAll().split(' ').value(0);
+    return rlim_t(Pages.toULongLong()) * rlim_t(::sysconf(_SC_PAGESIZE));
+}
 
 // True when the files a permission case prepares must be given to the
 // unprivileged user, that is when the child drops root.
@@ -105,6 +118,14 @@ inline TResult Run(const TOptions& Options, const std::function<QByteArray()>& B
             limit.rlim_cur = Options.FileSizeLimit;
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 report(QByteArray("cannot limit the file size: ") + std::strerror(errno), 3);
+        }
+        if (Options.AddressSpaceHeadroom != RLIM_INFINITY) {
+            const rlim_t Mapped = MappedBytes();
+            struct rlimit limit;
+            ::getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = Mapped + Options.AddressSpaceHeadroom;
+            if (Mapped == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                report(QByteArray("cannot limit the address space: ") + std::strerror(errno), 3);
         }
         report(Body(), 0);
     }

@@ -50,6 +50,13 @@ TPasswordOptions With(const TChange& Change)
 }
 
 const TPasswordOptions Defaults;
+
+// The descriptors the process has open.
+QStringList OpenDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd"))
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+}
 const QByteArray Nul(1, '\0');
 
 QByteArray Utf16(const QString& Text, bool BigEndian)
@@ -106,6 +113,7 @@ private slots:
     void loadMissingFile();
     void loadDirectory();
     void loadUnreadableFile();
+    void loadTooLargeForMemory();
     void loadAndSaveThroughSettingsFileName();
 
     void saveReplacesWholeFile();
@@ -635,6 +643,37 @@ void TestSettings::loadUnreadableFile()
     });
     QCOMPARE(QString::fromUtf8(outcome),
              QStringLiteral("EFOpenError: Cannot open file \"%1\". Permission denied").arg(path));
+}
+
+void TestSettings::loadTooLargeForMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer cannot run under a small address-space limit");
+#endif
+    // Reading a file larger than the memory left runs out of memory, which
+    // start-up shows as "Out of memory"; the file must not stay open.
+    const QString path = SettingsPath();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(48) << 20));
+    }
+    const ChildProcess::TResult result =
+        ChildProcess::Run({.AddressSpaceHeadroom = rlim_t(16) << 20}, [&] {
+            const qsizetype before = OpenDescriptors().size();
+            QByteArray outcome = "OK";
+            try {
+                TPasswordOptions read;
+                LoadSettingsFile(path, read);
+            } catch (const std::exception& error) {
+                const TErrorReport report = ErrorReportOf(error);
+                outcome = (report.TypeName + QStringLiteral(": ") + report.Message).toUtf8();
+            }
+            return outcome + ", descriptors left open: " +
+                   QByteArray::number(OpenDescriptors().size() - before);
+        });
+    QVERIFY2(result.Exited && result.Status == 0, result.Output.constData());
+    QCOMPARE(result.Output, QByteArray("EOutOfMemory: Out of memory, descriptors left open: 0"));
 }
 
 void TestSettings::loadAndSaveThroughSettingsFileName()

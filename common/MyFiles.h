@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/NativeFileName.h"
+#include "platform/WholeFile.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// The whole-file operations of platform/WholeFile with the program's errors,
+// which name the file as given, made absolute.
+
+// Reads the named file whole into Content; false when there is no file at
+// the name. A file that is there but cannot be read, or is longer than
+// MaxSize, raises EFOpenError.
+bool ReadWholeFile(const TNativeFileName& FileName, qsizetype MaxSize, QByteArray& Content);
+
+// Makes Content the whole content of the named file (ReplaceWholeFileContent).
+// EFCreateError when the file cannot be created, opened or put in place,
+// EWriteError when the bytes cannot all be written; either way an existing
+// regular file is left as it was.
+void WriteWholeFile(const TNativeFileName& FileName, QByteArrayView Content,
+                    const TReplaceRules& Rules);

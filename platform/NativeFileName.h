@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A file name in the form the system takes it: on Linux the bytes, exactly
+// as they came from the command line or /proc/self/exe. A name whose bytes
+// are not valid in the locale's encoding still names its file; only Text(),
+// for messages, shows such bytes as U+FFFD.
+class TNativeFileName
+{
+public:
+    TNativeFileName() = default;
+    // The bytes as the system gave them.
+    static TNativeFileName FromBytes(QByteArray Bytes);
+    // A name that exists as text only (a dialog's choice, a test's path).
+    static TNativeFileName FromText(const QString& Text);
+
+    const QByteArray& Bytes() const { return FBytes; }
+    QString Text() const;
+    bool IsEmpty() const { return FBytes.isEmpty(); }
+
+    bool operator==(const TNativeFileName& Other) const = default;
+
+private:
+    explicit TNativeFileName(QByteArray Bytes) : FBytes(std::move(Bytes)) {}
+
+    QByteArray FBytes;
+};

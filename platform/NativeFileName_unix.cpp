@@ -1,0 +1,18 @@
+#include "platform/NativeFileName.h"
+
+#include <QFile>
+
+TNativeFileName TNativeFileName::FromBytes(QByteArray Bytes)
+{
+    return TNativeFileName(std::move(Bytes));
+}
+
+TNativeFileName TNativeFileName::FromText(const QString& Text)
+{
+    return TNativeFileName(QFile::encodeName(Text));
+}
+
+QString TNativeFileName::Text() const
+{
+    return QFile::decodeName(FBytes);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/NativeFileName.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// Reading a file whole and replacing a file's content as a whole. The
+// functions report what failed; the callers turn that into the program's
+// errors.
+
+struct TFileResult
+{
+    enum TStep
+    {
+        Done,
+        Open,  // the file could not be opened, created or put in place
+        Write, // the bytes could not all be written and flushed
+    };
+    TStep Failed = Done;
+    int Error = 0; // errno of the failure
+
+    bool IsDone() const { return Failed == Done; }
+};
+
+// Reads the whole named file into Content. Exists is false when there is no
+// file at the name (nothing else is then done). A FIFO or device is opened
+// without waiting for a writer. A file longer than MaxSize fails with EFBIG, without being
+// read further. Running out of memory throws std::bad_alloc; the file is
+// closed on that way out as on every other.
+TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxSize,
+                                 QByteArray& Content, bool& Exists);
+
+// How ReplaceWholeFileContent treats an existing file and a new one.
+struct TReplaceRules
+{
+    // The permission bits of a new file, before the umask.
+    unsigned NewFileMode = 0666;
+    // An existing file of another user: true keeps its owner (where the
+    // system lets the writer give a file away) and its mode; false makes the
+    // replacement the writer's own, with NewFileMode. The writer's own file
+    // always keeps its mode.
+    bool KeepOthersOwnership = true;
+    // Refuse an existing file whose mode has no write bit at all, even where
+    // the writer could write it anyway (root).
+    bool RefuseReadOnly = false;
+    // Open a FIFO or device without waiting for a reader (ENXIO without one).
+    bool OpenWithoutWaiting = false;
+};
+
+// Makes Content the whole content of the named file. A regular file is
+// replaced the safe way: the content goes to a new file beside it, is flushed
+// and renamed over the old one, so that on any failure the old file stays
+// whole and nothing is left beside it. A symbolic link is followed: the file
+// it names is replaced, in that file's folder, and the link stays. A FIFO or
+// device is written into, never renamed over; so is a regular file where no
+// new file can be put beside it (a folder the writer may not write to). An
+// existing file the writer may not write is refused.
+TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
+                                    const TReplaceRules& Rules);
