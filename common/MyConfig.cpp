@@ -1,5 +1,6 @@
 #include "common/MyConfig.h"
 
+#include "common/TextUnits.h"
 #include "platform/ExecutablePath.h"
 
 #include <unicode/uchar.h>
@@ -65,7 +66,7 @@ QString ApplicationTitleFor(const QString& ExecutablePath)
     while (i < name.size()) {
         char32_t c = name.at(i).unicode();
         qsizetype units = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+        if (IsSurrogatePairAt(name, i)) {
             c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
             units = 2;
         }

@@ -2,6 +2,7 @@
 // range, what the program writes for them reads back the same, and the
 // integer rule agrees with a plain model of it.
 
+#include "common/TextUnits.h"
 #include "settings/MySettings.h"
 
 #include <charconv>
@@ -15,10 +16,9 @@ namespace {
 bool HasLoneSurrogate(const QString& Text)
 {
     for (qsizetype i = 0; i < Text.size(); ++i) {
-        const QChar c = Text.at(i);
-        if (c.isHighSurrogate() && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate())
+        if (IsSurrogatePairAt(Text, i))
             ++i;
-        else if (c.isSurrogate())
+        else if (Text.at(i).isSurrogate())
             return true;
     }
     return false;

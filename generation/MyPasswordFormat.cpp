@@ -1,5 +1,7 @@
 #include "generation/MyPasswordFormat.h"
 
+#include "common/TextUnits.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -133,16 +135,12 @@ QString ApplyPwdFormat(const TPwdFormat& Format, const QString& Password)
     // Only a password with a surrogate pair needs its character starts listed.
     std::vector<qsizetype> Starts;
     const qsizetype Size = Password.size();
-    const auto IsPairAt = [&](qsizetype I) {
-        return I + 1 < Size && Password.at(I).isHighSurrogate() &&
-               Password.at(I + 1).isLowSurrogate();
-    };
     qsizetype FirstPair = 0;
-    while (FirstPair < Size && !IsPairAt(FirstPair))
+    while (FirstPair < Size && !IsSurrogatePairAt(Password, FirstPair))
         ++FirstPair;
     if (FirstPair < Size) {
         Starts.reserve(static_cast<std::size_t>(Size) + 1);
-        for (qsizetype I = 0; I < Size; I += IsPairAt(I) ? 2 : 1)
+        for (qsizetype I = 0; I < Size; I += IsSurrogatePairAt(Password, I) ? 2 : 1)
             Starts.push_back(I);
         Starts.push_back(Size);
     }

@@ -1,6 +1,7 @@
 #include "generation/PasswordGenerator.h"
 
 #include "common/MyFunctions.h"
+#include "common/TextUnits.h"
 #include "generation/MyPasswordFormat.h"
 
 #include <algorithm>
@@ -91,11 +92,6 @@ struct TPoolEntry
     char16_t Units[2];
     qsizetype Size;
 };
-
-bool IsSurrogatePairAt(const QString& Text, qsizetype I)
-{
-    return I + 1 < Text.size() && Text.at(I).isHighSurrogate() && Text.at(I + 1).isLowSurrogate();
-}
 
 // The entries of a pool that holds a surrogate pair; empty when every code
 // unit is an entry of its own (the usual pool, drawn from directly).

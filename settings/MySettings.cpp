@@ -2,6 +2,7 @@
 
 #include "common/MyConfig.h"
 #include "common/MyFiles.h"
+#include "common/TextUnits.h"
 #include "encoding/MyTextEncoding.h"
 
 #include <unicode/uchar.h>
@@ -47,7 +48,7 @@ QString UpperName(QStringView Name)
         const char16_t c = Name[i].unicode();
         if (c < 0x80) {
             out[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < n && Name[i + 1].isLowSurrogate()) {
+        } else if (IsSurrogatePairAt(Name, i)) {
             const char32_t u =
                 char32_t(u_toupper(UChar32(QChar::surrogateToUcs4(Name[i], Name[i + 1]))));
             out[i] = QChar(QChar::highSurrogate(u));

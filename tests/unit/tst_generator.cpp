@@ -1,4 +1,5 @@
 #include "common/MyFunctions.h"
+#include "common/TextUnits.h"
 #include "generation/PasswordGenerator.h"
 #include "platform/RandomSource.h"
 #include "support/ScriptedRandom.h"
@@ -64,7 +65,7 @@ QString Generate(const TPasswordOptions& Options, bool* IsPasswordAscii = nullpt
 bool HasLoneSurrogate(const QString& Text)
 {
     for (qsizetype I = 0; I < Text.size(); ++I) {
-        if (Text.at(I).isHighSurrogate() && I + 1 < Text.size() && Text.at(I + 1).isLowSurrogate())
+        if (IsSurrogatePairAt(Text, I))
             ++I;
         else if (Text.at(I).isSurrogate())
             return true;
