@@ -39,10 +39,8 @@ KESTRIX_ERROR_TYPE(EStreamError, Exception)
 KESTRIX_ERROR_TYPE(EFCreateError, EStreamError)
 KESTRIX_ERROR_TYPE(EFOpenError, EStreamError)
 KESTRIX_ERROR_TYPE(EWriteError, EStreamError)
-KESTRIX_ERROR_TYPE(EReadError, EStreamError)
 KESTRIX_ERROR_TYPE(EClipboardException, Exception)
 KESTRIX_ERROR_TYPE(EOutOfResources, Exception)
-KESTRIX_ERROR_TYPE(EInvalidOperation, Exception)
 KESTRIX_ERROR_TYPE(EOutOfMemory, Exception)
 
 #undef KESTRIX_ERROR_TYPE

@@ -8,7 +8,6 @@
 namespace ResourceStrings {
 
 inline const QString SCaptionWarning = QStringLiteral("Warning");
-inline const QString SCaptionError = QStringLiteral("Error");
 inline const QString SCaptionInformation = QStringLiteral("Information");
 
 inline const QString SEmptyPool = QStringLiteral(
@@ -23,7 +22,6 @@ inline const QString SCannotCreateFile = QStringLiteral("Cannot create file \"%1
 inline const QString SCannotOpenFile = QStringLiteral("Cannot open file \"%1\". %2");
 inline const QString SCannotOpenClipboard = QStringLiteral("Cannot open clipboard: %1");
 inline const QString SOutOfResources = QStringLiteral("Out of system resources");
-inline const QString SMemoCapacity = QStringLiteral("Text exceeds memo capacity");
 inline const QString SStreamWriteError = QStringLiteral("Stream write error");
 inline const QString SNoDisplayForClipboard = QStringLiteral("No display is available");
 inline const QString SClipboardNotTaken =
