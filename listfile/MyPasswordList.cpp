@@ -1,29 +1,31 @@
 #include "listfile/MyPasswordList.h"
 
-#include "common/KestrixErrors.h"
-#include "platform/FileDescriptor.h"
-#include "resources/ResourceStrings.h"
+#include "common/MyFiles.h"
 
-#include <QFile>
+namespace {
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+// A new list is its owner's alone. A list that replaces someone else's file
+// becomes the writer's, with that mode too, so that a file planted in a
+// shared folder never hands the passwords to the one who planted it.
+const TReplaceRules PasswordListFileRules{
+    .NewFileMode = 0600,
+    .KeepOthersOwnership = false,
+};
+
+} // namespace
+
+void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
+                           TTextEncoding Encoding)
+{
+    // Converted before the file is touched, so that nothing is replaced for
+    // a text that could not be written anyway.
+    const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text, Encoding);
+    WriteWholeFile(FileName, bytes, PasswordListFileRules);
+}
 
 void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEncoding Encoding)
 {
-    // Converted before the file is touched, so that nothing is truncated for
-    // a text that could not be written anyway.
-    const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text, Encoding);
-
-    const QByteArray path = QFile::encodeName(FileName);
-    TFileDescriptor fd(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!fd.IsOpen())
-        RaiseCreateError(FileName, errno);
-    const int writeError = WriteAllBytes(fd.Get(), bytes);
-    const int closeError = fd.Close();
-    if (writeError != 0 || closeError != 0)
-        throw EWriteError(ResourceStrings::SStreamWriteError);
+    WritePasswordListFile(TNativeFileName::FromText(FileName), Text, Encoding);
 }
 
 void WritePasswordListFile(const QString& FileName, const QString& Text,

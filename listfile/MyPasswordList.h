@@ -1,14 +1,20 @@
 #pragma once
 
 #include "encoding/MyTextEncoding.h"
+#include "platform/NativeFileName.h"
 
 #include <QString>
 
 // Writes a password list file: the encoding's byte-order mark, then Text in
-// that encoding, nothing after it. An existing file is truncated and keeps its
-// permissions; a new one is readable and writable by its owner only.
-// EFCreateError when the file cannot be created, EWriteError when the bytes
-// cannot all be written.
+// that encoding, nothing after it. A regular file is replaced whole through
+// a new file beside it, so that a failed write leaves the old file as it
+// was; a FIFO or device (/dev/stdout) is written into. A new file is readable
+// and writable by its owner only; a replaced file of the writer's own keeps
+// its mode, one of another user's becomes the writer's, for the owner only.
+// EFCreateError when the file cannot be created or may not be written,
+// EWriteError when the bytes cannot all be written.
+void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
+                           TTextEncoding Encoding);
 void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEncoding Encoding);
 // The same with the encoding given by its display name (see EncodingFromName).
 void WritePasswordListFile(const QString& FileName, const QString& Text,

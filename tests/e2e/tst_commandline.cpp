@@ -208,8 +208,7 @@ public:
         FCwd = FRoot + u"/cwd"_s;
         // World-readable, so that an unprivileged user can run the copy.
         FValid = CopyKestrix(FExe, WorldExecutable) && ChangeMode(Top, 0755) &&
-                 ChangeMode(FRoot, 0755) &&
-                 QDir().mkdir(FCwd) && ChangeMode(FCwd, 0755);
+                 ChangeMode(FRoot, 0755) && QDir().mkdir(FCwd) && ChangeMode(FCwd, 0755);
     }
 
     ~TSandbox()
@@ -336,6 +335,7 @@ private slots:
     void fileNames_data();
     void fileNames();
     void fileReplacesLongerFile();
+    void fileToStandardOutput();
     void fileCreatedForOwnerOnly_data();
     void fileCreatedForOwnerOnly();
     void fileNeedsNoDisplay_data();
@@ -670,6 +670,20 @@ void TestCommandLine::fileReplacesLongerFile()
     const TRun Run = Box.Run({u"/file"_s, u"out.txt"_s});
     VERIFY_RUN(Run, 0);
     QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("qqq\r\nqqq"));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::fileToStandardOutput()
+{
+    // "kestrix /file /dev/stdout | ..." hands the batch down the pipe.
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"s"_s, 4, 3)));
+    const TRun Run = Box.Run({u"/file"_s, u"/dev/stdout"_s});
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray("ssss\r\nssss\r\nssss"));
+    QCOMPARE(Run.Err, QByteArray());
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
     VERIFY_SANDBOX_CLEAN(Box);
 }
 

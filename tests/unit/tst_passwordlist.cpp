@@ -1,6 +1,7 @@
 #include "listfile/MyPasswordList.h"
 
 #include "common/KestrixErrors.h"
+#include "platform/FileDescriptor.h"
 #include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 
@@ -9,7 +10,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,8 +44,19 @@ private slots:
     void cannotCreate_data();
     void cannotCreate();
     void folderNotWritable();
+    void readOnlyFile();
+    void folderNotWritableFileWritable();
     void fullDisk();
-    void fileSizeLimit();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void fullFileSystemKeepsOldFile();
+    void othersFileBecomesWritersOwn();
+    void othersFileInStickyFolder();
+    void followsSymbolicLinks_data();
+    void followsSymbolicLinks();
+    void pipesWrittenInPlace_data();
+    void pipesWrittenInPlace();
+    void longestFileName();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
@@ -214,6 +232,46 @@ void TestPasswordList::folderNotWritable()
     QVERIFY(!QFile::exists(name));
 }
 
+void TestPasswordList::readOnlyFile()
+{
+    // The folder may be written and the file may not: a rename could replace
+    // it, but a file its user may not write is refused, as opening it is.
+    QVERIFY(ChangeMode(FDir->path(), 0755));
+    const QString folder = FDir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(ChildProcess::GiveToUnprivileged(folder));
+    const QString name = folder + QStringLiteral("/list.txt");
+    QVERIFY(WriteAll(name, "old"));
+    QVERIFY(ChildProcess::GiveToUnprivileged(name));
+    QVERIFY(ChangeMode(name, 0444));
+    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
+        [&] { WritePasswordListFile(name, QStringLiteral("pw"), QStringLiteral("ASCII")); });
+    QCOMPARE(
+        QString::fromUtf8(outcome),
+        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(name));
+    QCOMPARE(ReadAll(name), QByteArray("old"));
+    QCOMPARE(Entries(folder), QStringList{QStringLiteral("list.txt")});
+}
+
+void TestPasswordList::folderNotWritableFileWritable()
+{
+    // Nothing can go beside the file, but the file itself may be written: it
+    // is written in place rather than not at all.
+    QVERIFY(ChangeMode(FDir->path(), 0755));
+    const QString folder = FDir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString name = folder + QStringLiteral("/list.txt");
+    QVERIFY(WriteAll(name, QByteArray(1000, 'o')));
+    QVERIFY(ChangeMode(name, 0666));
+    QVERIFY(ChangeMode(folder, 0555));
+    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
+        [&] { WritePasswordListFile(name, QStringLiteral("pw"), QStringLiteral("ASCII")); });
+    QVERIFY(ChangeMode(folder, 0755));
+    QCOMPARE(outcome, QByteArray("OK"));
+    QCOMPARE(ReadAll(name), QByteArray("pw"));
+    QCOMPARE(Entries(folder), QStringList{QStringLiteral("list.txt")});
+}
+
 void TestPasswordList::fullDisk()
 {
     QVERIFY2(QFile::exists(QStringLiteral("/dev/full")), "this test needs /dev/full");
@@ -224,11 +282,22 @@ void TestPasswordList::fullDisk()
              QStringLiteral("EWriteError: Stream write error"));
 }
 
-void TestPasswordList::fileSizeLimit()
+void TestPasswordList::failedWriteKeepsOldFile_data()
 {
-    // A write that stops part way (here at the file size limit) is an error,
-    // not a shorter file reported as success.
-    const QString name = FDir->filePath(QStringLiteral("big.txt"));
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("the old file stays whole") << true;
+    QTest::newRow("no old file: none is left") << false;
+}
+
+void TestPasswordList::failedWriteKeepsOldFile()
+{
+    // A write that stops part way (here at the file size limit, as on a full
+    // disk) is an error, and leaves neither a partial list nor a new file.
+    QFETCH(bool, oldFile);
+    const QString name = FDir->filePath(QStringLiteral("list.txt"));
+    const QByteArray old(15000, 'o');
+    if (oldFile)
+        QVERIFY(WriteAll(name, old));
     const QString text(100000, u'x');
     const ChildProcess::TResult result = ChildProcess::Run({.FileSizeLimit = 4096}, [&] {
         return ChildProcess::Outcome(
@@ -236,7 +305,188 @@ void TestPasswordList::fileSizeLimit()
     });
     QVERIFY(result.Exited);
     QCOMPARE(QString::fromUtf8(result.Output), QStringLiteral("EWriteError: Stream write error"));
-    QCOMPARE(QFileInfo(name).size(), qint64(4096));
+    if (oldFile) {
+        QCOMPARE(ReadAll(name), old);
+        QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
+    } else {
+        QCOMPARE(Entries(FDir->path()), QStringList());
+    }
+}
+
+void TestPasswordList::fullFileSystemKeepsOldFile()
+{
+    // A file system that really runs full: a small tmpfs, mounted over the
+    // test's folder in a mount namespace of the child's own, so that nothing
+    // of it outlives the child. Mounting needs root.
+    const QString name = FDir->filePath(QStringLiteral("list.txt"));
+    const ChildProcess::TResult result = ChildProcess::Run({}, [&]() -> QByteArray {
+        const QByteArray folder = QFile::encodeName(FDir->path());
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+            return QByteArray("skip: ") + std::strerror(errno);
+        const QByteArray old(15000, 'o');
+        if (!WriteAll(name, old))
+            return "cannot write the old file";
+        const QByteArray outcome = ChildProcess::Outcome(
+            [&] { WritePasswordListFile(name, QString(100000, u'x'), QStringLiteral("ASCII")); });
+        return outcome + "; old file " + (ReadAll(name) == old ? "whole" : "changed") +
+               "; entries: " + Entries(FDir->path()).join(u' ').toUtf8();
+    });
+    QVERIFY(result.Exited);
+    if (result.Output.startsWith("skip: "))
+        QSKIP(("no tmpfs can be mounted here (" + result.Output.mid(6) + ")").constData());
+    QCOMPARE(QString::fromUtf8(result.Output),
+             QStringLiteral("EWriteError: Stream write error; old file whole; entries: list.txt"));
+}
+
+void TestPasswordList::othersFileBecomesWritersOwn()
+{
+    // A file another user planted, world-readable and writable: the new list
+    // must be the writer's alone, or that user reads the passwords.
+    if (::geteuid() != 0)
+        QSKIP("only root can give the planted file to another user");
+    QVERIFY(ChangeMode(FDir->path(), 01777));
+    const QString name = FDir->filePath(QStringLiteral("list.txt"));
+    QVERIFY(WriteAll(name, "planted"));
+    QCOMPARE(::chown(QFile::encodeName(name).constData(), ChildProcess::UnprivilegedId,
+                     ChildProcess::UnprivilegedId),
+             0);
+    QVERIFY(ChangeMode(name, 0666));
+
+    WritePasswordListFile(name, QStringLiteral("secret"), QStringLiteral("ASCII"));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(name).constData(), &info), 0);
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_gid, ::getegid());
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    QCOMPARE(ReadAll(name), QByteArray("secret"));
+    QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
+}
+
+void TestPasswordList::othersFileInStickyFolder()
+{
+    // In a shared folder like /tmp another user's file can be neither
+    // replaced nor removed; writing the passwords into it instead would hand
+    // them to its owner, so the list is refused.
+    if (!ChildProcess::DropsPrivileges())
+        QSKIP("the planted file needs another owner than the writer");
+    QVERIFY(ChangeMode(FDir->path(), 01777));
+    const QString name = FDir->filePath(QStringLiteral("list.txt"));
+    QVERIFY(WriteAll(name, "planted"));
+    QVERIFY(ChangeMode(name, 0666));
+    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
+        [&] { WritePasswordListFile(name, QStringLiteral("secret"), QStringLiteral("ASCII")); });
+    QCOMPARE(QString::fromUtf8(outcome),
+             QStringLiteral("EFCreateError: Cannot create file \"%1\". Operation not permitted")
+                 .arg(name));
+    QCOMPARE(ReadAll(name), QByteArray("planted"));
+    QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
+}
+
+void TestPasswordList::followsSymbolicLinks_data()
+{
+    QTest::addColumn<QStringList>("links"); // "name -> target", made in this order
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<QString>("written"); // the file that gets the list
+
+    QTest::newRow("absolute link into another folder")
+        << QStringList{QStringLiteral("list.txt -> %DIR%/real/list.txt")} << true
+        << QStringLiteral("real/list.txt");
+    QTest::newRow("relative link") << QStringList{QStringLiteral("list.txt -> real/list.txt")}
+                                   << true << QStringLiteral("real/list.txt");
+    QTest::newRow("chain of links") << QStringList{QStringLiteral("real/middle -> list.txt"),
+                                                   QStringLiteral("list.txt -> real/middle")}
+                                    << true << QStringLiteral("real/list.txt");
+    QTest::newRow("link to no file yet: the file is created where it points")
+        << QStringList{QStringLiteral("list.txt -> real/list.txt")} << false
+        << QStringLiteral("real/list.txt");
+}
+
+void TestPasswordList::followsSymbolicLinks()
+{
+    QFETCH(QStringList, links);
+    QFETCH(bool, targetExists);
+    QFETCH(QString, written);
+    const QDir dir(FDir->path());
+    QVERIFY(dir.mkdir(QStringLiteral("real")));
+    if (targetExists)
+        QVERIFY(WriteAll(dir.filePath(written), QByteArray(5000, 'o')));
+    QStringList linkNames;
+    for (const QString& link : links) {
+        const QStringList parts = link.split(QStringLiteral(" -> "));
+        const QString target = QString(parts[1]).replace(QStringLiteral("%DIR%"), dir.path());
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                           QFile::encodeName(dir.filePath(parts[0])).constData()),
+                 0);
+        linkNames << parts[0];
+    }
+
+    WritePasswordListFile(dir.filePath(QStringLiteral("list.txt")), QStringLiteral("pw"),
+                          QStringLiteral("ASCII"));
+    QCOMPARE(ReadAll(dir.filePath(written)), QByteArray("pw"));
+    for (const QString& link : linkNames)
+        QVERIFY2(QFileInfo(dir.filePath(link)).isSymLink(), qPrintable(link));
+    // The replacement was made in the target's folder and nothing was left.
+    QStringList expected = Entries(FDir->path());
+    QCOMPARE(expected, (QStringList{QStringLiteral("list.txt"), QStringLiteral("real")}));
+    QStringList inReal = linkNames.filter(QStringLiteral("real/"))
+                             .replaceInStrings(QStringLiteral("real/"), QString());
+    inReal << QStringLiteral("list.txt");
+    inReal.sort();
+    QCOMPARE(Entries(dir.filePath(QStringLiteral("real"))), inReal);
+    if (!targetExists)
+        QCOMPARE(ModeOf(dir.filePath(written)), mode_t(0600));
+}
+
+void TestPasswordList::pipesWrittenInPlace_data()
+{
+    QTest::addColumn<bool>("named"); // a FIFO in the folder, or a pipe through /proc/self/fd
+    QTest::newRow("named FIFO") << true;
+    QTest::newRow("pipe through /proc/self/fd, as /dev/stdout is") << false;
+}
+
+void TestPasswordList::pipesWrittenInPlace()
+{
+    // A pipe is written into; renaming a file over it would take the list
+    // away from its reader.
+    QFETCH(bool, named);
+    TFileDescriptor readEnd;
+    TFileDescriptor writeEnd;
+    QString name;
+    if (named) {
+        name = FDir->filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        readEnd = TFileDescriptor(
+            ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    } else {
+        int fds[2];
+        QCOMPARE(::pipe2(fds, O_CLOEXEC), 0);
+        readEnd = TFileDescriptor(fds[0]);
+        writeEnd = TFileDescriptor(fds[1]);
+        name = QStringLiteral("/proc/self/fd/%1").arg(fds[1]);
+    }
+    QVERIFY(readEnd.IsOpen());
+
+    WritePasswordListFile(name, QStringLiteral("pw1\r\npw2"), QStringLiteral("UTF-8"));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(name).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    writeEnd = TFileDescriptor();
+    char buffer[64];
+    const ssize_t got = ::read(readEnd.Get(), buffer, sizeof buffer);
+    QCOMPARE(QByteArray(buffer, got > 0 ? got : 0), QByteArray("\xEF\xBB\xBFpw1\r\npw2"));
+    QCOMPARE(Entries(FDir->path()), named ? QStringList{QStringLiteral("fifo")} : QStringList());
+}
+
+void TestPasswordList::longestFileName()
+{
+    // The file made beside the list must fit the system's limit on names too.
+    const QString name = FDir->filePath(QString(255, u'n'));
+    QVERIFY(WriteAll(name, "old"));
+    WritePasswordListFile(name, QStringLiteral("pw"), QStringLiteral("ASCII"));
+    QCOMPARE(ReadAll(name), QByteArray("pw"));
+    QCOMPARE(Entries(FDir->path()), QStringList{QString(255, u'n')});
 }
 
 QTEST_APPLESS_MAIN(TestPasswordList)

@@ -119,6 +119,7 @@ private slots:
     void saveReplacesWholeFile();
     void saveModes_data();
     void saveModes();
+    void saveKeepsOwnerOfOthersFile();
     void saveFollowsSymbolicLink();
     void saveReadOnlyFile();
     void saveFolderNotWritable();
@@ -730,6 +731,28 @@ void TestSettings::saveModes()
     const TScopedUmask mask{mode_t(umask)};
     SaveSettingsFile(path, Defaults);
     QCOMPARE(ModeOf(path), mode_t(expected));
+    QCOMPARE(ReadAll(path), DefaultSettingsFile);
+}
+
+void TestSettings::saveKeepsOwnerOfOthersFile()
+{
+    // Unlike a password list, the settings file of another user (root closing
+    // the window of a user's copy) stays that user's, or the user could no
+    // longer write it.
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString path = SettingsPath();
+    QVERIFY(WriteAll(path, "old"));
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), ChildProcess::UnprivilegedId,
+                     ChildProcess::UnprivilegedId),
+             0);
+    QVERIFY(ChangeMode(path, 0640));
+    SaveSettingsFile(path, Defaults);
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_uid, ChildProcess::UnprivilegedId);
+    QCOMPARE(info.st_gid, ChildProcess::UnprivilegedId);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
     QCOMPARE(ReadAll(path), DefaultSettingsFile);
 }
 
