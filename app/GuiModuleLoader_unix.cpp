@@ -2,9 +2,7 @@
 
 #include "common/MyConfig.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QByteArray>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,16 +13,24 @@ namespace {
 const TGuiModule* GLoaded = nullptr;
 
 // Beside the executable's folder as the install lays it out; the build tree
-// has the same layout.
-QString GuiModulePath()
+// has the same layout. Made of the bytes of the executable's path as they
+// are, so that a folder whose name is not valid in the locale's encoding
+// still holds the module; the path the system reports has no links and no
+// "." or "..", so a leading ".." of the module's path takes off one folder.
+QByteArray GuiModulePath()
 {
-    return QDir::cleanPath(QFileInfo(GetExecutablePath()).path() +
-                           QStringLiteral("/" KESTRIX_GUI_MODULE_PATH));
+    const QByteArray& executable = GetExecutableFileName().Bytes();
+    QByteArray folder = executable.left(executable.lastIndexOf('/'));
+    QByteArray module = KESTRIX_GUI_MODULE_PATH;
+    while (module.startsWith("../") && !folder.isEmpty()) {
+        folder.truncate(folder.lastIndexOf('/'));
+        module.remove(0, 3);
+    }
+    return folder + '/' + module;
 }
 
-[[noreturn]] void StopWithoutWindows(const QString& Path, const char* Reason)
+[[noreturn]] void StopWithoutWindows(const QByteArray& File, const char* Reason)
 {
-    const QByteArray File = QFile::encodeName(Path);
     // The loader's own text often starts with the file name; it is said once.
     QByteArray Why(Reason != nullptr ? Reason : "unknown error");
     if (Why.startsWith(File + ": "))
@@ -36,8 +42,8 @@ QString GuiModulePath()
 
 const TGuiModule* LoadGuiModule()
 {
-    const QString path = GuiModulePath();
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    const QByteArray path = GuiModulePath();
+    void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         StopWithoutWindows(path, dlerror());
     auto* entry = reinterpret_cast<const TGuiModule* (*)()>(dlsym(handle, "KestrixGuiModule"));

@@ -34,7 +34,10 @@ void RunSwitch(TSwitch Switch, int argc, char** argv, TStartupState& State)
 {
     GenerateInto(State);
     if (Switch == TSwitch::File) {
-        const QString fileName = argc > 2 ? QFile::decodeName(argv[2]) : QString();
+        // The argument's bytes as they are: they name the file even where
+        // they are not valid in the locale's encoding.
+        const TNativeFileName fileName =
+            argc > 2 ? TNativeFileName::FromBytes(argv[2]) : TNativeFileName();
         WritePasswordListFile(fileName, State.Passwords,
                               State.IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8);
     } else {

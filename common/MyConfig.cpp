@@ -9,34 +9,67 @@
 
 namespace {
 
-std::optional<QString>& SettingsFileNameOverride()
+std::optional<TNativeFileName>& SettingsFileNameOverride()
 {
-    static std::optional<QString> name;
+    static std::optional<TNativeFileName> name;
     return name;
+}
+
+// Where the extension begins: the last period after the last "/", else the
+// end. The rule is the same over bytes, as "/" and "." are single bytes in
+// every file-name encoding of the system.
+qsizetype ExtensionStart(const QString& Path)
+{
+    const qsizetype slash = Path.lastIndexOf(u'/');
+    const qsizetype period = Path.lastIndexOf(u'.');
+    return period > slash ? period : Path.size();
+}
+
+qsizetype ExtensionStart(const QByteArray& Path)
+{
+    const qsizetype slash = Path.lastIndexOf('/');
+    const qsizetype period = Path.lastIndexOf('.');
+    return period > slash ? period : Path.size();
 }
 
 } // namespace
 
+const TNativeFileName& GetExecutableFileName()
+{
+    static const TNativeFileName name = ReadExecutablePath();
+    return name;
+}
+
 QString GetExecutablePath()
 {
-    static const QString path = ReadExecutablePath();
+    static const QString path = GetExecutableFileName().Text();
     return path;
 }
 
 QString SettingsFileNameFor(const QString& ExecutablePath)
 {
-    const qsizetype slash = ExecutablePath.lastIndexOf(u'/');
-    const qsizetype period = ExecutablePath.lastIndexOf(u'.');
-    if (period > slash)
-        return ExecutablePath.left(period) + QStringLiteral(".ini");
-    return ExecutablePath + QStringLiteral(".ini");
+    return ExecutablePath.left(ExtensionStart(ExecutablePath)) + QStringLiteral(".ini");
+}
+
+TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath)
+{
+    const QByteArray& path = ExecutablePath.Bytes();
+    return TNativeFileName::FromBytes(path.left(ExtensionStart(path)) + ".ini");
+}
+
+TNativeFileName GetSettingsNativeFileName()
+{
+    if (const auto& name = SettingsFileNameOverride())
+        return *name;
+    static const TNativeFileName name = SettingsFileNameFor(GetExecutableFileName());
+    return name;
 }
 
 QString GetSettingsFileName()
 {
     if (const auto& name = SettingsFileNameOverride())
-        return *name;
-    static const QString name = SettingsFileNameFor(GetExecutablePath());
+        return name->Text();
+    static const QString name = GetSettingsNativeFileName().Text();
     return name;
 }
 
@@ -45,7 +78,7 @@ void SetSettingsFileNameForTesting(const QString& FileName)
     if (FileName.isEmpty())
         SettingsFileNameOverride().reset();
     else
-        SettingsFileNameOverride() = FileName;
+        SettingsFileNameOverride() = TNativeFileName::FromText(FileName);
 }
 
 QString ApplicationTitleFor(const QString& ExecutablePath)

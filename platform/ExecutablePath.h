@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
+#include "platform/NativeFileName.h"
 
 // The full path of the running executable as the system reports it, or an
-// empty text when it cannot be read.
-QString ReadExecutablePath();
+// empty name when it cannot be read.
+TNativeFileName ReadExecutablePath();

@@ -1,21 +1,20 @@
 #include "platform/ExecutablePath.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <climits>
 #include <unistd.h>
 
-QString ReadExecutablePath()
+TNativeFileName ReadExecutablePath()
 {
     // The link's length is not known in advance; grow the buffer until it fits.
     QByteArray buffer(PATH_MAX, Qt::Uninitialized);
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), size_t(buffer.size()));
         if (n < 0)
-            return QString();
+            return TNativeFileName();
         if (n < buffer.size())
-            return QFile::decodeName(buffer.left(n));
+            return TNativeFileName::FromBytes(buffer.left(n));
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -277,7 +277,7 @@ void LoadSettingsFile(const TNativeFileName& FileName, TPasswordOptions& Options
 
 void LoadSettings(TPasswordOptions& Options)
 {
-    LoadSettingsFile(GetSettingsFileName(), Options);
+    LoadSettingsFile(GetSettingsNativeFileName(), Options);
 }
 
 QByteArray SettingsFileContent(const TPasswordOptions& Options)
@@ -313,5 +313,5 @@ void SaveSettingsFile(const TNativeFileName& FileName, const TPasswordOptions& O
 
 void SaveSettings(const TPasswordOptions& Options)
 {
-    SaveSettingsFile(GetSettingsFileName(), Options);
+    SaveSettingsFile(GetSettingsNativeFileName(), Options);
 }

@@ -56,7 +56,7 @@ void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options);
 // key is missing; a file that exists but cannot be read raises EFOpenError.
 void LoadSettingsFile(const TNativeFileName& FileName, TPasswordOptions& Options);
 void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options);
-// LoadSettingsFile over GetSettingsFileName().
+// LoadSettingsFile over GetSettingsNativeFileName().
 void LoadSettings(TPasswordOptions& Options);
 
 // The exact bytes the program writes: the UTF-8 mark, the [General] header,
@@ -70,5 +70,5 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options);
 // replaced (EFCreateError); a failed write raises EWriteError.
 void SaveSettingsFile(const TNativeFileName& FileName, const TPasswordOptions& Options);
 void SaveSettingsFile(const QString& FileName, const TPasswordOptions& Options);
-// SaveSettingsFile over GetSettingsFileName().
+// SaveSettingsFile over GetSettingsNativeFileName().
 void SaveSettings(const TPasswordOptions& Options);

@@ -12,13 +12,18 @@ TFileVersion GCachedVersion;
 
 } // namespace
 
+bool ReadFileVersion(const QString& FileName, TFileVersion& Version)
+{
+    return ReadFileVersion(TNativeFileName::FromText(FileName), Version);
+}
+
 TFileVersion GetApplicationVersion()
 {
     if (!GVersionRead) {
         GVersionRead = true;
         // A failed read leaves the record all zero, and that is what we keep.
         TFileVersion Version;
-        ReadFileVersion(GetExecutablePath(), Version);
+        ReadFileVersion(GetExecutableFileName(), Version);
         GCachedVersion = Version;
     }
     return GCachedVersion;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NativeFileName.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -19,6 +21,7 @@ struct TFileVersion
 // Reads the fixed file version of the named executable. On any failure returns
 // false and leaves Version all zero. The platform file behind it knows the
 // executable format (an ELF note here, the version resource on Windows).
+bool ReadFileVersion(const TNativeFileName& FileName, TFileVersion& Version);
 bool ReadFileVersion(const QString& FileName, TFileVersion& Version);
 
 // The version of the running executable, read on the first call and cached for

@@ -7,8 +7,6 @@
 
 #include "versioninfo/MyVersionInfo.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -298,10 +296,10 @@ bool ReadFileVersionFromBytes(const unsigned char* Data, std::size_t Size, TFile
     return ReadVersion(TMemorySource(Data, Data ? Size : 0), Version);
 }
 
-bool ReadFileVersion(const QString& FileName, TFileVersion& Version)
+bool ReadFileVersion(const TNativeFileName& FileName, TFileVersion& Version)
 {
     Version = TFileVersion();
-    const QByteArray Name = QFile::encodeName(FileName);
+    const QByteArray& Name = FileName.Bytes();
     if (Name.isEmpty() || Name.contains('\0'))
         return false;
     // O_NONBLOCK so that a FIFO never blocks the caller; only regular files are read.

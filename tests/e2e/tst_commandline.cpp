@@ -336,6 +336,8 @@ private slots:
     void fileNames();
     void fileReplacesLongerFile();
     void fileToStandardOutput();
+    void fileNameNotValidUtf8();
+    void executableInFolderNotValidUtf8();
     void fileCreatedForOwnerOnly_data();
     void fileCreatedForOwnerOnly();
     void fileNeedsNoDisplay_data();
@@ -685,6 +687,69 @@ void TestCommandLine::fileToStandardOutput()
     QCOMPARE(Run.Err, QByteArray());
     QCOMPARE(Entries(Box.Cwd()), QStringList());
     VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::fileNameNotValidUtf8()
+{
+    // The name arrives as bytes; bytes that are not UTF-8 name their file
+    // all the same, never a file named with U+FFFD.
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"n"_s, 3, 2)));
+    const QByteArray Cwd = QFile::encodeName(Box.Cwd());
+    const QByteArray Name = "\xff\xfe-latin1-\xe9.txt";
+    const TAtScopeExit RemoveFile([&] { ::unlink((Cwd + '/' + Name).constData()); });
+
+    // QProcess passes its arguments as text; printf makes the bytes.
+    const QString Script =
+        QString::fromUtf8(R"sh(exec "$0" /file "$(printf '\377\376-latin1-\351.txt')")sh");
+    const TRun Run =
+        RunProcess(u"/bin/sh"_s, {u"-c"_s, Script, Box.Exe()}, Box.Cwd(), ChildEnvironment());
+    VERIFY_QUIET_RUN(Run);
+    QCOMPARE(NativeEntries(Cwd), QList<QByteArray>{Name});
+    QCOMPARE(ReadAllNative(Cwd + '/' + Name), QByteArray("nnn\r\nnnn"));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::executableInFolderNotValidUtf8()
+{
+    // The executable's path arrives as bytes too: a folder whose name is not
+    // UTF-8 still holds the settings file and the window module beside it.
+    QTemporaryDir Temp(QDir::tempPath() + u"/kestrix-e2e-XXXXXX"_s);
+    QVERIFY(Temp.isValid());
+    const QString Top = QFileInfo(Temp.path()).canonicalFilePath();
+    const QByteArray Staging = QFile::encodeName(Top) + "/staging";
+    const QByteArray Folder = QFile::encodeName(Top) + "/tools-\xff\xe9";
+    const QString Exe = QFile::decodeName(Folder + "/bin/kestrix");
+    QVERIFY(CopyKestrix(Top + u"/staging/bin/kestrix"_s, WorldExecutable));
+    QCOMPARE(::rename(Staging.constData(), Folder.constData()), 0);
+    const TAtScopeExit Restore([&] {
+        for (qint64 Pid : ProcessesOf(Exe))
+            ::kill(static_cast<pid_t>(Pid), SIGKILL);
+        // Back to a name the temporary folder can remove.
+        ::rename(Folder.constData(), Staging.constData());
+    });
+    const QByteArray Settings = OnlyCustomChars(u"u"_s, 5, 2);
+    QVERIFY(WriteAllNative(Folder + "/bin/kestrix.ini", Settings));
+    // QProcess takes the program as text; a link's target keeps the bytes,
+    // and /proc/self/exe names the target.
+    const QString Link = Top + u"/kestrix"_s;
+    QCOMPARE(::symlink((Folder + "/bin/kestrix").constData(), QFile::encodeName(Link).constData()),
+             0);
+
+    const TRun Run = RunProcess(Link, {u"/file"_s, u"out.txt"_s}, Top, ChildEnvironment());
+    VERIFY_QUIET_RUN(Run);
+    QCOMPARE(ReadAll(Top + u"/out.txt"_s), QByteArray("uuuuu\r\nuuuuu"));
+
+    // The clipboard needs the window module.
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    QVERIFY(TakeClipboard("before"));
+    const TRun Clipboard = RunProcess(Link, {u"/clipboard"_s}, Top, DisplayEnvironment());
+    VERIFY_QUIET_RUN(Clipboard);
+    QCOMPARE(ReadClipboard(), QByteArray("uuuuu\r\nuuuuu"));
+    QVERIFY(TakeClipboard("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Exe).isEmpty(), 10000);
+    QCOMPARE(ReadAllNative(Folder + "/bin/kestrix.ini"), Settings);
 }
 
 void TestCommandLine::fileCreatedForOwnerOnly_data()

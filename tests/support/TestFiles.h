@@ -3,12 +3,19 @@
 // Reading, writing and inspecting files and folders in tests, without the
 // code under test.
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // What ReadAll gives for a file that cannot be read: no file a test writes.
 inline const QByteArray Unreadable("<cannot read>");
@@ -48,6 +55,63 @@ inline QStringList Entries(const QString& Folder)
     return QDir(Folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// The names in Folder as the system gives them, bytes that are not valid
+// UTF-8 included (QDir shows those as U+FFFD, and cannot remove them).
+inline QList<QByteArray> NativeEntries(const QByteArray& Folder)
+{
+    QList<QByteArray> Names;
+    DIR* Dir = ::opendir(Folder.constData());
+    if (Dir == nullptr)
+        return Names;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const QByteArray Name(Entry->d_name);
+        if (Name != "." && Name != "..")
+            Names << Name;
+    }
+    ::closedir(Dir);
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+// ReadAll and WriteAll for a name given as the system's bytes.
+inline QByteArray ReadAllNative(const QByteArray& FileName)
+{
+    QFile File;
+    const int Fd = ::open(FileName.constData(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0 || !File.open(Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (Fd >= 0)
+            ::close(Fd);
+        return Unreadable;
+    }
+    return File.readAll();
+}
+
+inline bool WriteAllNative(const QByteArray& FileName, const QByteArray& Bytes)
+{
+    QFile File;
+    const int Fd = ::open(FileName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (Fd < 0 || !File.open(Fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (Fd >= 0)
+            ::close(Fd);
+        return false;
+    }
+    return File.write(Bytes) == Bytes.size();
+}
+
+// Runs Action when the scope ends, also when a failed check leaves the test
+// early: for files a QTemporaryDir cannot remove by itself.
+class TAtScopeExit
+{
+public:
+    explicit TAtScopeExit(std::function<void()> Action) : FAction(std::move(Action)) {}
+    ~TAtScopeExit() { FAction(); }
+    TAtScopeExit(const TAtScopeExit&) = delete;
+    TAtScopeExit& operator=(const TAtScopeExit&) = delete;
+
+private:
+    std::function<void()> FAction;
+};
 
 // The umask for the life of the object.
 class TScopedUmask

@@ -1,7 +1,10 @@
 #include "common/MyConfig.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestConfig : public QObject
 {
@@ -11,6 +14,7 @@ private slots:
     void executablePath();
     void settingsFileName_data();
     void settingsFileName();
+    void settingsFileNameKeepsBytes();
     void settingsFileNameOfThisProcess();
     void settingsFileNameForTesting();
     void applicationTitle_data();
@@ -55,6 +59,23 @@ void TestConfig::settingsFileName()
     QFETCH(QString, executable);
     QFETCH(QString, expected);
     QCOMPARE(SettingsFileNameFor(executable), expected);
+}
+
+void TestConfig::settingsFileNameKeepsBytes()
+{
+    // Bytes that are not UTF-8 stay as they are, where text would have lost
+    // them to U+FFFD.
+    QCOMPARE(
+        SettingsFileNameFor(TNativeFileName::FromBytes("/opt/\xff\xe9.d/kestrix.\xfe")).Bytes(),
+        QByteArray("/opt/\xff\xe9.d/kestrix.ini"));
+    QCOMPARE(SettingsFileNameFor(TNativeFileName::FromBytes("/opt/\xff\xe9.d/kestrix")).Bytes(),
+             QByteArray("/opt/\xff\xe9.d/kestrix.ini"));
+    // The executable's own path is the link's bytes.
+    char link[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", link, sizeof link);
+    QVERIFY(n > 0);
+    QCOMPARE(GetExecutableFileName().Bytes(), QByteArray(link, n));
+    QCOMPARE(GetExecutablePath(), QFile::decodeName(QByteArray(link, n)));
 }
 
 void TestConfig::settingsFileNameOfThisProcess()

@@ -57,6 +57,7 @@ private slots:
     void pipesWrittenInPlace_data();
     void pipesWrittenInPlace();
     void longestFileName();
+    void nameNotValidUtf8();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
@@ -487,6 +488,37 @@ void TestPasswordList::longestFileName()
     WritePasswordListFile(name, QStringLiteral("pw"), QStringLiteral("ASCII"));
     QCOMPARE(ReadAll(name), QByteArray("pw"));
     QCOMPARE(Entries(FDir->path()), QStringList{QString(255, u'n')});
+}
+
+void TestPasswordList::nameNotValidUtf8()
+{
+    // A name from the command line is bytes; those that are not UTF-8 name
+    // their file all the same, and only the message shows them as U+FFFD.
+    const QByteArray folder = QFile::encodeName(FDir->path());
+    const QByteArray name = "\xff\xfe-latin1-\xe9.txt";
+    const TAtScopeExit removeFile([&] { ::unlink((folder + '/' + name).constData()); });
+    QVERIFY(WriteAll(FDir->filePath(QStringLiteral("other.txt")), "old"));
+
+    WritePasswordListFile(TNativeFileName::FromBytes(folder + '/' + name), QStringLiteral("pw"),
+                          TTextEncoding::Ascii);
+    QCOMPARE(NativeEntries(folder), (QList<QByteArray>{"other.txt", name}));
+    const TFileDescriptor written(::open((folder + '/' + name).constData(), O_RDONLY | O_CLOEXEC));
+    char buffer[16];
+    const ssize_t got = ::read(written.Get(), buffer, sizeof buffer);
+    QCOMPARE(QByteArray(buffer, got > 0 ? got : 0), QByteArray("pw"));
+
+    // Replaced again, beside itself as any other file.
+    WritePasswordListFile(TNativeFileName::FromBytes(folder + '/' + name), QStringLiteral("pw2"),
+                          TTextEncoding::Ascii);
+    QCOMPARE(NativeEntries(folder), (QList<QByteArray>{"other.txt", name}));
+
+    const QString error = ErrorOf([&] {
+        WritePasswordListFile(TNativeFileName::FromBytes(folder + "/missing-\xff/" + name),
+                              QStringLiteral("pw"), TTextEncoding::Ascii);
+    });
+    QCOMPARE(error, QStringLiteral("EFCreateError: Cannot create file \"%1/missing-\uFFFD/"
+                                   "\uFFFD\uFFFD-latin1-\uFFFD.txt\". No such file or directory")
+                        .arg(FDir->path()));
 }
 
 QTEST_APPLESS_MAIN(TestPasswordList)

@@ -115,6 +115,7 @@ private slots:
     void loadUnreadableFile();
     void loadTooLargeForMemory();
     void loadAndSaveThroughSettingsFileName();
+    void loadAndSaveNameNotValidUtf8();
 
     void saveReplacesWholeFile();
     void saveModes_data();
@@ -691,6 +692,27 @@ void TestSettings::loadAndSaveThroughSettingsFileName()
     QCOMPARE(ReadAll(path), SettingsFileContent(options));
     TPasswordOptions read;
     LoadSettings(read);
+    QCOMPARE(read, options);
+}
+
+void TestSettings::loadAndSaveNameNotValidUtf8()
+{
+    // The settings file beside an executable in a folder whose name is not
+    // UTF-8: the bytes of the path name it exactly.
+    const QByteArray root = QFile::encodeName(FDir->path());
+    const QByteArray folder = root + "/tools-\xff\xe9";
+    const QByteArray path = folder + "/kestrix.ini";
+    const TAtScopeExit removeFolder([&] {
+        ::unlink(path.constData());
+        ::rmdir(folder.constData());
+    });
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const TNativeFileName name = TNativeFileName::FromBytes(path);
+    const TPasswordOptions options = With([](auto& o) { o.PasswordLength = 17; });
+    SaveSettingsFile(name, options);
+    QCOMPARE(NativeEntries(folder), QList<QByteArray>{"kestrix.ini"});
+    TPasswordOptions read;
+    LoadSettingsFile(name, read);
     QCOMPARE(read, options);
 }
 
