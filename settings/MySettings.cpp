@@ -8,7 +8,6 @@
 #include <unicode/uchar.h>
 
 #include <climits>
-#include <limits>
 
 namespace {
 
@@ -73,6 +72,10 @@ int HexDigit(char16_t C)
         return C - u'A' + 10;
     return -1;
 }
+
+// Far above any real settings file (a million keys take about 20 MB), and
+// a stop for a path that leads to an endless device such as /dev/zero.
+constexpr qsizetype MaximumFileSize = qsizetype(64) << 20;
 
 // The rules of the settings file: a new one gets the permissions the umask
 // allows; a replaced one keeps its mode and, where allowed, its owner.
@@ -268,7 +271,7 @@ void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options)
 void LoadSettingsFile(const TNativeFileName& FileName, TPasswordOptions& Options)
 {
     QByteArray bytes;
-    if (!ReadWholeFile(FileName, std::numeric_limits<qsizetype>::max(), bytes)) {
+    if (!ReadWholeFile(FileName, MaximumFileSize, bytes)) {
         ApplySettings(TSettingsReader(), Options);
         return;
     }

@@ -53,7 +53,8 @@ private:
 void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options);
 
 // Reads the named settings file into Options. No file at the name means every
-// key is missing; a file that exists but cannot be read raises EFOpenError.
+// key is missing; a file that exists but cannot be read, or is longer than
+// 64 MiB, raises EFOpenError.
 void LoadSettingsFile(const TNativeFileName& FileName, TPasswordOptions& Options);
 void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options);
 // LoadSettingsFile over GetSettingsNativeFileName().

@@ -114,6 +114,8 @@ private slots:
     void loadDirectory();
     void loadUnreadableFile();
     void loadTooLargeForMemory();
+    void loadSizeLimit_data();
+    void loadSizeLimit();
     void loadAndSaveThroughSettingsFileName();
     void loadAndSaveNameNotValidUtf8();
 
@@ -676,6 +678,51 @@ void TestSettings::loadTooLargeForMemory()
         });
     QVERIFY2(result.Exited && result.Status == 0, result.Output.constData());
     QCOMPARE(result.Output, QByteArray("EOutOfMemory: Out of memory, descriptors left open: 0"));
+}
+
+void TestSettings::loadSizeLimit_data()
+{
+    QTest::addColumn<QString>("linkTo"); // the settings path is a link to it; empty: a file
+    QTest::addColumn<qint64>("size");    // of the file (all NUL bytes)
+    QTest::addColumn<bool>("tooLarge");
+    const qint64 limit = qint64(64) << 20;
+    QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero") << qint64(0) << true;
+    QTest::newRow("one byte over 64 MiB") << QString() << limit + 1 << true;
+    QTest::newRow("64 MiB is read") << QString() << limit << false;
+}
+
+void TestSettings::loadSizeLimit()
+{
+    QFETCH(QString, linkTo);
+    QFETCH(qint64, size);
+    QFETCH(bool, tooLarge);
+    const QString path = SettingsPath();
+    if (linkTo.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+    } else {
+        QVERIFY2(QFile::exists(linkTo), qPrintable(linkTo));
+        QVERIFY(QFile::link(linkTo, path));
+    }
+    // Under a limit of the address space, so that a file read without end
+    // fails at once instead of taking the machine's memory.
+    ChildProcess::TOptions options;
+#if !defined(__SANITIZE_ADDRESS__)
+    options.AddressSpaceHeadroom = rlim_t(1) << 30;
+#endif
+    const ChildProcess::TResult result = ChildProcess::Run(options, [&] {
+        return ChildProcess::Outcome([&] {
+            TPasswordOptions read;
+            read.PasswordLength = 33;
+            LoadSettingsFile(path, read);
+        });
+    });
+    QVERIFY(result.Exited);
+    QCOMPARE(QString::fromUtf8(result.Output),
+             tooLarge
+                 ? QStringLiteral("EFOpenError: Cannot open file \"%1\". File too large").arg(path)
+                 : QStringLiteral("OK"));
 }
 
 void TestSettings::loadAndSaveThroughSettingsFileName()
