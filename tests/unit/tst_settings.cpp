@@ -2,6 +2,7 @@
 
 #include "common/KestrixErrors.h"
 #include "common/MyConfig.h"
+#include "platform/FileDescriptor.h"
 #include "support/ChildProcess.h"
 #include "support/SettingsFiles.h"
 #include "support/TestFiles.h"
@@ -11,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TPasswordOptions)
 
@@ -131,6 +134,8 @@ private slots:
     void saveOverDirectory();
     void saveDiskFull();
     void saveToDevice();
+    void saveToFifo_data();
+    void saveToFifo();
 
 private:
     QString SettingsPath(const QString& Folder = QString()) const;
@@ -939,6 +944,49 @@ void TestSettings::saveToDevice()
     QCOMPARE(::stat("/dev/full", &st), 0);
     QVERIFY(S_ISCHR(st.st_mode));
     QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void TestSettings::saveToFifo_data()
+{
+    QTest::addColumn<bool>("reader");
+    QTest::newRow("no reader: refused at once") << false;
+    QTest::newRow("with a reader: written into") << true;
+}
+
+void TestSettings::saveToFifo()
+{
+    // Closing the window must never wait for a reader that does not come.
+    QFETCH(bool, reader);
+    const QString path = SettingsPath();
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    TFileDescriptor readEnd;
+    if (reader) {
+        readEnd = TFileDescriptor(
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        QVERIFY(readEnd.IsOpen());
+    }
+    // In a child that a hang cannot keep: the alarm ends it.
+    const ChildProcess::TResult result = ChildProcess::Run({}, [&] {
+        ::alarm(20);
+        return ChildProcess::Outcome([&] { SaveSettingsFile(path, Defaults); });
+    });
+    QVERIFY2(result.Exited, "the write hung");
+    if (reader) {
+        QCOMPARE(result.Output, QByteArray("OK"));
+        QByteArray written(4096, Qt::Uninitialized);
+        const ssize_t got = ::read(readEnd.Get(), written.data(), size_t(written.size()));
+        written.truncate(got > 0 ? got : 0);
+        QCOMPARE(written, DefaultSettingsFile);
+    } else {
+        QCOMPARE(
+            QString::fromUtf8(result.Output),
+            QStringLiteral("EFCreateError: Cannot create file \"%1\". No such device or address")
+                .arg(path));
+    }
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
 }
 
 QTEST_APPLESS_MAIN(TestSettings)
