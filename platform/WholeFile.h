@@ -25,7 +25,9 @@ struct TFileResult
 
 // Reads the whole named file into Content. Exists is false when there is no
 // file at the name (nothing else is then done). A FIFO or device is opened
-// without waiting for a writer. A file longer than MaxSize fails with EFBIG, without being
+// without waiting for a writer. A regular file is read under a shared lock,
+// so that a writer working in place (which holds the exclusive one) is never
+// seen half way. A file longer than MaxSize fails with EFBIG, without being
 // read further. Running out of memory throws std::bad_alloc; the file is
 // closed on that way out as on every other.
 TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxSize,
@@ -54,7 +56,7 @@ struct TReplaceRules
 // whole and nothing is left beside it. A symbolic link is followed: the file
 // it names is replaced, in that file's folder, and the link stays. A FIFO or
 // device is written into, never renamed over; so is a regular file where no
-// new file can be put beside it (a folder the writer may not write to). An
-// existing file the writer may not write is refused.
+// new file can be put beside it (a folder the writer may not write to), under
+// an exclusive lock. An existing file the writer may not write is refused.
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
                                     const TReplaceRules& Rules);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,14 @@ namespace {
 TFileResult Failure(TFileResult::TStep Step, int Error)
 {
     return {Step, Error};
+}
+
+// Waits for the lock. A file system without locks is read and written
+// without one rather than not at all.
+void Lock(const TFileDescriptor& Fd, int Operation)
+{
+    while (::flock(Fd.Get(), Operation) != 0 && errno == EINTR) {
+    }
 }
 
 // A name with a NUL in it would name another file (the part before it).
@@ -121,6 +130,10 @@ TFileResult WriteInPlace(const QByteArray& Path, bool Regular, QByteArrayView Co
     // Once open, writes wait as usual.
     if (WithoutWaiting)
         ::fcntl(Fd.Get(), F_SETFL, ::fcntl(Fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    // Another process writing in place at the same time, or reading, must
+    // never meet half of this content.
+    if (Regular)
+        Lock(Fd, LOCK_EX);
     // Overwriting first and cutting off the rest afterwards needs no new
     // disk space for the part the old file already had.
     int Error = WriteAllBytes(Fd.Get(), Content);
@@ -154,9 +167,13 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
     Exists = true;
     struct stat Info;
     if (::fstat(Fd.Get(), &Info) == 0 && S_ISREG(Info.st_mode)) {
-        if (Info.st_size > MaxSize)
-            return Failure(TFileResult::Open, EFBIG);
-        Content.reserve(qsizetype(Info.st_size) + 1);
+        Lock(Fd, LOCK_SH);
+        // The size as it is under the lock.
+        if (::fstat(Fd.Get(), &Info) == 0) {
+            if (Info.st_size > MaxSize)
+                return Failure(TFileResult::Open, EFBIG);
+            Content.reserve(qsizetype(Info.st_size) + 1);
+        }
     }
     constexpr qsizetype Chunk = 64 * 1024;
     for (;;) {

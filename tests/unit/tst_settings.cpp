@@ -7,14 +7,18 @@
 #include "support/SettingsFiles.h"
 #include "support/TestFiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(TPasswordOptions)
@@ -53,6 +57,34 @@ TPasswordOptions With(const TChange& Change)
 }
 
 const TPasswordOptions Defaults;
+
+// Waits until a process waits for a lock (flock) on the file with inode
+// Inode, as /proc/locks shows it; false if none does within ten seconds.
+bool WaitForBlockedLock(ino_t Inode)
+{
+    const QByteArray inode = ':' + QByteArray::number(quint64(Inode));
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (locks.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : locks.readAll().split('\n')) {
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                // "N: -> FLOCK ADVISORY READ PID MAJOR:MINOR:INODE 0 EOF"
+                if (fields.size() >= 7 && fields[1] == "->" && fields[2] == "FLOCK" &&
+                    fields[6].endsWith(inode))
+                    return true;
+            }
+        }
+        QThread::msleep(2);
+    }
+    return false;
+}
+
+ino_t InodeOf(const QString& Path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(Path).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 // The descriptors the process has open.
 QStringList OpenDescriptors()
@@ -130,6 +162,8 @@ private slots:
     void saveReadOnlyFile();
     void saveFolderNotWritable();
     void saveFolderNotWritableFileWritable();
+    void readWaitsForWriterInPlace();
+    void writeInPlaceWaitsForReader();
     void saveMissingFolder();
     void saveOverDirectory();
     void saveDiskFull();
@@ -896,6 +930,72 @@ void TestSettings::saveFolderNotWritableFileWritable()
     QCOMPARE(outcome, QByteArray("OK"));
     QCOMPARE(ReadAll(path), DefaultSettingsFile);
     QCOMPARE(ModeOf(path), mode_t(0666));
+}
+
+void TestSettings::readWaitsForWriterInPlace()
+{
+    // Another instance writing the file in place holds it exclusively; a
+    // reader waits for the whole file instead of reading half of it.
+    const QString path = SettingsPath();
+    QVERIFY(WriteAll(path, DefaultSettingsFile));
+    const QByteArray written =
+        WrittenSettings({{"PasswordLength", "30"}, {"CustomFormat", "4-*-4"}});
+    TFileDescriptor writer(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
+    QVERIFY(writer.IsOpen());
+    QCOMPARE(::flock(writer.Get(), LOCK_EX), 0);
+    const QByteArray half = written.left(written.size() / 2);
+    QCOMPARE(::pwrite(writer.Get(), half.constData(), size_t(half.size()), 0), half.size());
+
+    TPasswordOptions read;
+    std::thread reader([&] { LoadSettingsFile(path, read); });
+    const bool waited = WaitForBlockedLock(InodeOf(path));
+    const QByteArray rest = written.mid(half.size());
+    const bool finished =
+        ::pwrite(writer.Get(), rest.constData(), size_t(rest.size()), half.size()) == rest.size();
+    writer = TFileDescriptor();
+    reader.join();
+
+    QVERIFY(finished);
+    QVERIFY2(waited, "the reader did not wait for the writer's lock");
+    QCOMPARE(read, With([](auto& o) {
+                 o.PasswordLength = 30;
+                 o.CustomFormat = QStringLiteral("4-*-4");
+             }));
+}
+
+void TestSettings::writeInPlaceWaitsForReader()
+{
+    // Written in place (the folder may not be written), the file is held
+    // exclusively: a reader that has the file never sees it change.
+    const QString folder = FDir->filePath(QStringLiteral("app"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = SettingsPath(QStringLiteral("app"));
+    const QByteArray old = WrittenSettings({{"PasswordLength", "20"}});
+    QVERIFY(WriteAll(path, old));
+    QVERIFY(ChangeMode(path, 0666));
+    QVERIFY(ChangeMode(folder, 0555));
+
+    TFileDescriptor reader(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(reader.IsOpen());
+    QCOMPARE(::flock(reader.Get(), LOCK_SH), 0);
+    QByteArray outcome;
+    std::thread writer([&, readerFd = reader.Get()] {
+        outcome = ChildProcess::OutcomeAsUnprivileged([&] {
+            // The child's copy of the reader's descriptor would hold the
+            // shared lock against the child itself.
+            ::close(readerFd);
+            SaveSettingsFile(path, Defaults);
+        });
+    });
+    const bool waited = WaitForBlockedLock(InodeOf(path));
+    const QByteArray seen = ReadAll(path);
+    reader = TFileDescriptor();
+    writer.join();
+
+    QVERIFY2(waited, "the writer did not wait for the reader's lock");
+    QCOMPARE(seen, old);
+    QCOMPARE(outcome, QByteArray("OK"));
+    QCOMPARE(ReadAll(path), DefaultSettingsFile);
 }
 
 void TestSettings::saveMissingFolder()
