@@ -78,11 +78,13 @@ int HexDigit(char16_t C)
 constexpr qsizetype MaximumFileSize = qsizetype(64) << 20;
 
 // The rules of the settings file: a new one gets the permissions the umask
-// allows; a replaced one keeps its mode and, where allowed, its owner. A FIFO
-// with no reader must not hang the closing window.
+// allows; a replaced one keeps its mode and, where allowed, its owner. A file
+// whose mode has no write bit is read-only, for root too, who could write it.
+// A FIFO with no reader must not hang the closing window.
 const TReplaceRules SettingsFileRules{
     .NewFileMode = 0666,
     .KeepOthersOwnership = true,
+    .RefuseReadOnly = true,
     .OpenWithoutWaiting = true,
 };
 

@@ -160,6 +160,8 @@ private slots:
     void saveKeepsOwnerOfOthersFile();
     void saveFollowsSymbolicLink();
     void saveReadOnlyFile();
+    void saveReadOnlyFileForEveryUser_data();
+    void saveReadOnlyFileForEveryUser();
     void saveFolderNotWritable();
     void saveFolderNotWritableFileWritable();
     void readWaitsForWriterInPlace();
@@ -898,6 +900,42 @@ void TestSettings::saveReadOnlyFile()
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(ModeOf(path), mode_t(0444));
     QCOMPARE(Entries(folder), QStringList{QStringLiteral("kestrix.ini")});
+}
+
+void TestSettings::saveReadOnlyFileForEveryUser_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("0444 is refused") << 0444 << true;
+    QTest::newRow("0400 is refused") << 0400 << true;
+    QTest::newRow("0000 is refused") << 0000 << true;
+    QTest::newRow("0644 is written") << 0644 << false;
+}
+
+void TestSettings::saveReadOnlyFileForEveryUser()
+{
+    // Run as whoever runs the tests, root included: root may write any file,
+    // but a settings file without a write bit is read-only all the same.
+    QFETCH(int, mode);
+    QFETCH(bool, refused);
+    const QString path = SettingsPath();
+    const QByteArray old = "[General]\r\nPasswordLength=20\r\n";
+    QVERIFY(WriteAll(path, old));
+    QVERIFY(ChangeMode(path, mode_t(mode)));
+    const QString outcome =
+        QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(path, Defaults); }));
+    QCOMPARE(ModeOf(path), mode_t(mode));
+    QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
+    QVERIFY(ChangeMode(path, 0644)); // for reading back as any user
+    if (refused) {
+        QCOMPARE(outcome,
+                 QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied")
+                     .arg(path));
+        QCOMPARE(ReadAll(path), old);
+    } else {
+        QCOMPARE(outcome, QStringLiteral("OK"));
+        QCOMPARE(ReadAll(path), DefaultSettingsFile);
+    }
 }
 
 void TestSettings::saveFolderNotWritable()
