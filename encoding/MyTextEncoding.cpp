@@ -2,6 +2,8 @@
 
 #include "common/TextUnits.h"
 
+#include <QStringDecoder>
+
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -516,5 +518,8 @@ std::optional<QString> DecodeUtf8Strict(const char* Data, qsizetype Size)
                 return std::nullopt;
         p += trail + 1;
     }
-    return QString::fromUtf8(Data, Size);
+    // QString::fromUtf8 would drop a mark at the start; the caller has taken
+    // off the one that chose the encoding, and a second one is text.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(Data, Size));
 }

@@ -49,5 +49,6 @@ QString DecodeAnsiText(const QByteArray& Bytes);
 QString DecodeAnsiText(const QByteArray& Bytes, const QByteArray& AnsiCodeSet);
 
 // Strict UTF-8: overlong forms, encoded surrogates, code points above
-// U+10FFFF and truncated sequences give no text at all.
+// U+10FFFF and truncated sequences give no text at all. A byte-order mark at
+// the start is kept, as U+FEFF.
 std::optional<QString> DecodeUtf8Strict(const char* Data, qsizetype Size);

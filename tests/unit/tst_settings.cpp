@@ -459,6 +459,15 @@ void TestSettings::readingRules_data()
                o.CustomChars = U(u"\uFFFD");
                o.UseCustomChars = true;
            });
+    QTest::newRow("two UTF-8 marks: the second is part of the first line")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[General]\r\nPasswordLength=20\r\n") << utf8
+        << Defaults;
+    QTest::newRow("two UTF-8 marks, then a line before the section")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\r\n[General]\r\nPasswordLength=20\r\n") << utf8
+        << length20;
+    QTest::newRow("two UTF-16 marks: the second is part of the first line")
+        << Utf16(QChar(0xFEFF) + QStringLiteral("[General]\r\nPasswordLength=20\r\n"), false)
+        << utf8 << Defaults;
     QTest::newRow("first two bytes of the UTF-8 mark are no mark")
         << QByteArray("\xEF\xBB[General]\r\nPasswordLength=20\r\n") << QByteArray("ISO-8859-1")
         << Defaults;

@@ -303,6 +303,11 @@ void TestTextEncoding::strictUtf8_data()
                                          << std::optional<QString>(U(u"a\u00E9\u20AC\U0001F600"));
     QTest::newRow("highest code point")
         << QByteArray("\xF4\x8F\xBF\xBF") << std::optional<QString>(U(u"\U0010FFFF"));
+    // A mark at the start is text like any other (U+FEFF); QString::fromUtf8
+    // (and fromUtf16) would drop it.
+    QTest::newRow("byte-order mark at the start is kept")
+        << QByteArray("\xEF\xBB\xBF[x]")
+        << std::optional<QString>(QChar(0xFEFF) + QStringLiteral("[x]"));
     const std::optional<QString> none;
     QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << none;
     QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << none;
