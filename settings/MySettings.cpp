@@ -287,6 +287,20 @@ void LoadSettings(TPasswordOptions& Options)
     LoadSettingsFile(GetSettingsNativeFileName(), Options);
 }
 
+namespace {
+
+// A text as one value line: without CR and LF, which would end the line and
+// make the rest a line of its own, and without NUL, which ends the text for
+// the reader and so would cut off every key after it.
+QString SingleLineValue(const QString& Text)
+{
+    QString Value = Text;
+    Value.removeIf([](QChar C) { return C == u'\r' || C == u'\n' || C == u'\0'; });
+    return Value;
+}
+
+} // namespace
+
 QByteArray SettingsFileContent(const TPasswordOptions& Options)
 {
     const auto flag = [](bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); };
@@ -302,8 +316,8 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options)
     text += KeyNoSimilarChars + u'=' + flag(Options.NoSimilarChars) + crlf;
     text += KeyUseCustomChars + u'=' + flag(Options.UseCustomChars) + crlf;
     text += KeyUseCustomFormat + u'=' + flag(Options.UseCustomFormat) + crlf;
-    text += KeyCustomChars + u'=' + Options.CustomChars + crlf;
-    text += KeyCustomFormat + u'=' + Options.CustomFormat + crlf;
+    text += KeyCustomChars + u'=' + SingleLineValue(Options.CustomChars) + crlf;
+    text += KeyCustomFormat + u'=' + SingleLineValue(Options.CustomFormat) + crlf;
     text += crlf;
     return ByteOrderMark(TTextEncoding::Utf8) + EncodeText(text, TTextEncoding::Utf8);
 }

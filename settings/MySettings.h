@@ -62,7 +62,8 @@ void LoadSettings(TPasswordOptions& Options);
 
 // The exact bytes the program writes: the UTF-8 mark, the [General] header,
 // the eleven keys in their write order and an empty line, each line ended by
-// CR LF.
+// CR LF. The two texts are written without any CR, LF or NUL they hold, so
+// that a value never turns into lines of its own or ends the file early.
 QByteArray SettingsFileContent(const TPasswordOptions& Options);
 
 // Replaces the named settings file as a whole. The content goes to a new file

@@ -604,6 +604,17 @@ void TestSettings::savedBytes_data()
         << QByteArray(DefaultSettingsFile)
                .replace("PasswordLength=10", "PasswordLength=-5")
                .replace("NumberOfPasswords=5", "NumberOfPasswords=2147483647");
+    QTest::newRow("line breaks in the texts are dropped")
+        << With([](auto& o) {
+               o.CustomChars = QStringLiteral("a\r\nb\rc\nd");
+               o.CustomFormat = QStringLiteral("\n4-*-4\r\n[General]\r");
+           })
+        << QByteArray(DefaultSettingsFile)
+               .replace("\nCustomChars=", "\nCustomChars=abcd")
+               .replace("\nCustomFormat=", "\nCustomFormat=4-*-4[General]");
+    QTest::newRow("a NUL in a text is dropped") << With([](auto& o) {
+        o.CustomChars = QStringLiteral("x") + QChar(0) + QStringLiteral("y");
+    }) << QByteArray(DefaultSettingsFile).replace("\nCustomChars=", "\nCustomChars=xy");
     QTest::newRow("a lone surrogate becomes U+FFFD, so the file stays valid UTF-8")
         << With([](auto& o) { o.CustomChars = QStringLiteral("a") + QChar(char16_t(0xDC00)); })
         << QByteArray(DefaultSettingsFile).replace("\nCustomChars=", "\nCustomChars=a\xEF\xBF\xBD");
@@ -643,6 +654,17 @@ void TestSettings::roundTrip_data()
     }) << With([](auto& o) {
         o.CustomChars = QStringLiteral(";abc");
         o.CustomFormat = QStringLiteral("[General]");
+    });
+    QTest::newRow("a text with line breaks splits into no keys") << With([](auto& o) {
+        o.CustomChars = QStringLiteral("ab\r\nPasswordLength=3\r\n[Other]\r\n");
+        o.UseCustomChars = true;
+        o.CustomFormat = QStringLiteral("2-*\n-2");
+        o.UseCustomFormat = true;
+    }) << With([](auto& o) {
+        o.CustomChars = QStringLiteral("abPasswordLength=3[Other]");
+        o.UseCustomChars = true;
+        o.CustomFormat = QStringLiteral("2-*-2");
+        o.UseCustomFormat = true;
     });
     QTest::newRow("outer spaces are written but not read back") << With([](auto& o) {
         o.CustomChars = QStringLiteral("  a b  ");
