@@ -26,12 +26,6 @@ void Lock(const TFileDescriptor& Fd, int Operation)
     }
 }
 
-// A name with a NUL in it would name another file (the part before it).
-bool IsUsableName(const QByteArray& Name)
-{
-    return !Name.isEmpty() && !Name.contains('\0');
-}
-
 // The file a chain of symbolic links at Path ends at; Path itself when it is
 // no link. A link that points nowhere gives the name it points to, so that
 // the file is created there. ELOOP for a chain that does not end.
@@ -89,9 +83,10 @@ public:
     {
         for (int Attempt = 0; Attempt < 100; ++Attempt) {
             const QByteArray Name = NameBeside(Target);
-            FFd = TFileDescriptor(
-                ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(Mode)));
-            if (FFd.IsOpen()) {
+            const int Fd =
+                ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(Mode));
+            if (Fd >= 0) {
+                FFd = TFileDescriptor(Fd);
                 FName = Name;
                 return 0;
             }
@@ -155,6 +150,7 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
     Exists = false;
     Content.clear();
     const QByteArray& Path = FileName.Bytes();
+    // A name with a NUL in it would name another file (the part before it).
     if (Path.contains('\0'))
         return Failure(TFileResult::Open, EINVAL);
     // O_NONBLOCK: a FIFO at the name must not hang the caller.
@@ -204,7 +200,7 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
     const QByteArray& Named = FileName.Bytes();
     if (Named.isEmpty())
         return Failure(TFileResult::Open, ENOENT);
-    if (!IsUsableName(Named))
+    if (Named.contains('\0'))
         return Failure(TFileResult::Open, EINVAL);
 
     struct stat Old;
