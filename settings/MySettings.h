@@ -68,8 +68,11 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options);
 
 // Replaces the named settings file as a whole. The content goes to a new file
 // beside it that is then renamed over the old one, so a failed write leaves
-// the old file as it was. A settings file that may not be written is not
-// replaced (EFCreateError); a failed write raises EWriteError.
+// the old file as it was; where nothing can go beside it, the file is written
+// in place under an exclusive lock. A settings file that may not be written,
+// or whose mode has no write bit (for root too), is not replaced, and a FIFO
+// without a reader is not waited for (EFCreateError); a failed write raises
+// EWriteError.
 void SaveSettingsFile(const TNativeFileName& FileName, const TPasswordOptions& Options);
 void SaveSettingsFile(const QString& FileName, const TPasswordOptions& Options);
 // SaveSettingsFile over GetSettingsNativeFileName().
