@@ -1,5 +1,6 @@
 #include "generation/PasswordStrength.h"
 
+#include "common/TextUnits.h"
 #include "generation/MyPasswordFormat.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ std::vector<std::int64_t> EntryWeights(const QString& Pool)
     std::vector<char32_t> Pairs;
     for (qsizetype I = 0; I < Pool.size(); ++I) {
         const QChar Unit = Pool.at(I);
-        if (Unit.isHighSurrogate() && I + 1 < Pool.size() && Pool.at(I + 1).isLowSurrogate()) {
+        if (IsSurrogatePairAt(Pool, I)) {
             Pairs.push_back(QChar::surrogateToUcs4(Unit, Pool.at(I + 1)));
             ++I;
         } else {

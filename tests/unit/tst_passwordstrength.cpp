@@ -1,6 +1,7 @@
 // The strength figure against values worked out by hand, and against the
 // character frequencies of a real batch.
 
+#include "common/TextUnits.h"
 #include "generation/PasswordGenerator.h"
 #include "generation/PasswordStrength.h"
 #include "platform/RandomSource.h"
@@ -65,8 +66,7 @@ QStringList CharactersOf(const QString& Text)
 {
     QStringList Characters;
     for (qsizetype I = 0; I < Text.size(); ++I) {
-        const bool Pair =
-            Text.at(I).isHighSurrogate() && I + 1 < Text.size() && Text.at(I + 1).isLowSurrogate();
+        const bool Pair = IsSurrogatePairAt(Text, I);
         Characters.append(Text.mid(I, Pair ? 2 : 1));
         if (Pair)
             ++I;
