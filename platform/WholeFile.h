@@ -41,7 +41,8 @@ struct TReplaceRules
     // An existing file of another user: true keeps its owner (where the
     // system lets the writer give a file away) and its mode; false makes the
     // replacement the writer's own, with NewFileMode. The writer's own file
-    // always keeps its mode.
+    // always keeps its mode. False also refuses to write in place into a
+    // file of another user (other than root) that cannot be replaced.
     bool KeepOthersOwnership = true;
     // Refuse an existing file whose mode has no write bit at all, even where
     // the writer could write it anyway (root).

@@ -233,8 +233,13 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
 
     TFileBeside New;
     if (const int Error = New.Create(Target, Rules.NewFileMode)) {
-        if (Exists && (Error == EACCES || Error == EPERM))
+        if (Exists && (Error == EACCES || Error == EPERM)) {
+            // Written into, a file of another user would hand that user the
+            // content; root, who can read every file anyway, is no such user.
+            if (!Rules.KeepOthersOwnership && Old.st_uid != ::geteuid() && Old.st_uid != 0)
+                return Failure(TFileResult::Open, Error);
             return WriteInPlace(Named, true, Content, Rules);
+        }
         return Failure(TFileResult::Open, Error);
     }
     const int Fd = New.Fd().Get();

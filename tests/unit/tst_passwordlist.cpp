@@ -52,6 +52,7 @@ private slots:
     void fullFileSystemKeepsOldFile();
     void othersFileBecomesWritersOwn();
     void othersFileInStickyFolder();
+    void othersFileInLockedFolder();
     void followsSymbolicLinks_data();
     void followsSymbolicLinks();
     void pipesWrittenInPlace_data();
@@ -383,6 +384,30 @@ void TestPasswordList::othersFileInStickyFolder()
                  .arg(name));
     QCOMPARE(ReadAll(name), QByteArray("planted"));
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
+}
+
+void TestPasswordList::othersFileInLockedFolder()
+{
+    // A world-writable file of a third user in a folder the writer may not
+    // write to: it cannot be replaced, and written into it would hand the
+    // passwords to its owner, so the list is refused.
+    if (!ChildProcess::DropsPrivileges())
+        QSKIP("the planted file needs an owner other than root and the writer");
+    QVERIFY(ChangeMode(FDir->path(), 0755));
+    const QString folder = FDir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString name = folder + QStringLiteral("/list.txt");
+    QVERIFY(WriteAll(name, "planted"));
+    const uid_t Third = ChildProcess::UnprivilegedId - 1;
+    QCOMPARE(::chown(QFile::encodeName(name).constData(), Third, Third), 0);
+    QVERIFY(ChangeMode(name, 0666));
+    QVERIFY(ChangeMode(folder, 0555));
+    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
+        [&] { WritePasswordListFile(name, QStringLiteral("secret"), QStringLiteral("ASCII")); });
+    QVERIFY(ChangeMode(folder, 0755));
+    QCOMPARE(QString::fromUtf8(outcome),
+             QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(name));
+    QCOMPARE(ReadAll(name), QByteArray("planted"));
 }
 
 void TestPasswordList::followsSymbolicLinks_data()
