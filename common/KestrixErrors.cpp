@@ -1,11 +1,11 @@
 #include "common/KestrixErrors.h"
 
+#include "platform/PathNames.h"
 #include "resources/ResourceStrings.h"
 
 #include <QDir>
 
 #include <new>
-
 
 EKestrixError::EKestrixError(QString TypeName, QString Message)
     : FTypeName(std::move(TypeName)), FMessage(std::move(Message)),
@@ -27,9 +27,9 @@ TErrorReport ErrorReportOf(const std::exception& Error)
 
 QString AbsoluteFileName(const QString& FileName)
 {
-    if (FileName.startsWith(u'/'))
-        return QDir::cleanPath(FileName);
-    return QDir::cleanPath(QDir::currentPath() + u'/' + FileName);
+    if (IsAbsolutePath(FileName))
+        return NativePathText(QDir::cleanPath(FileName));
+    return NativePathText(QDir::cleanPath(QDir::currentPath() + u'/' + FileName));
 }
 
 void RaiseCreateError(const QString& FileName, int ErrorNumber)
@@ -40,6 +40,6 @@ void RaiseCreateError(const QString& FileName, int ErrorNumber)
 
 void RaiseOpenError(const QString& FileName, int ErrorNumber)
 {
-    throw EFOpenError(
-        ResourceStrings::SCannotOpenFile.arg(AbsoluteFileName(FileName), SystemErrorText(ErrorNumber)));
+    throw EFOpenError(ResourceStrings::SCannotOpenFile.arg(AbsoluteFileName(FileName),
+                                                           SystemErrorText(ErrorNumber)));
 }

@@ -1,9 +1,9 @@
 #include "common/MyConfig.h"
 
+#include "common/TextCase.h"
 #include "common/TextUnits.h"
 #include "platform/ExecutablePath.h"
-
-#include <unicode/uchar.h>
+#include "platform/PathNames.h"
 
 #include <optional>
 
@@ -15,21 +15,37 @@ std::optional<TNativeFileName>& SettingsFileNameOverride()
     return name;
 }
 
-// Where the extension begins: the last period after the last "/", else the
-// end. The rule is the same over bytes, as "/" and "." are single bytes in
-// every file-name encoding of the system.
+// Where the last folder name of Path ends: the position of its last path
+// separator, or -1.
+qsizetype LastSeparator(const QString& Path)
+{
+    qsizetype At = Path.size() - 1;
+    while (At >= 0 && !IsPathSeparator(Path.at(At)))
+        --At;
+    return At;
+}
+
+qsizetype LastSeparator(const QByteArray& Path)
+{
+    qsizetype At = Path.size() - 1;
+    while (At >= 0 && !(uchar(Path.at(At)) < 0x80 && IsPathSeparator(QLatin1Char(Path.at(At)))))
+        --At;
+    return At;
+}
+
+// Where the extension begins: the last period after the last path separator,
+// else the end. The rule is the same over bytes, as the separators and "."
+// are single bytes in every file-name encoding of the system.
 qsizetype ExtensionStart(const QString& Path)
 {
-    const qsizetype slash = Path.lastIndexOf(u'/');
     const qsizetype period = Path.lastIndexOf(u'.');
-    return period > slash ? period : Path.size();
+    return period > LastSeparator(Path) ? period : Path.size();
 }
 
 qsizetype ExtensionStart(const QByteArray& Path)
 {
-    const qsizetype slash = Path.lastIndexOf('/');
     const qsizetype period = Path.lastIndexOf('.');
-    return period > slash ? period : Path.size();
+    return period > LastSeparator(Path) ? period : Path.size();
 }
 
 } // namespace
@@ -83,7 +99,7 @@ void SetSettingsFileNameForTesting(const QString& FileName)
 
 QString ApplicationTitleFor(const QString& ExecutablePath)
 {
-    QString name = ExecutablePath.mid(ExecutablePath.lastIndexOf(u'/') + 1);
+    QString name = ExecutablePath.mid(LastSeparator(ExecutablePath) + 1);
     const qsizetype period = name.indexOf(u'.');
     if (period >= 0)
         name.truncate(period);
@@ -91,27 +107,10 @@ QString ApplicationTitleFor(const QString& ExecutablePath)
         return name;
 
     // The first character stays as it is (a surrogate pair counts as one);
-    // the rest is lowered one code point at a time by the simple mapping, so
-    // the length never changes and a lone surrogate is kept.
-    QString title;
-    title.reserve(name.size());
-    qsizetype i = 0;
-    while (i < name.size()) {
-        char32_t c = name.at(i).unicode();
-        qsizetype units = 1;
-        if (IsSurrogatePairAt(name, i)) {
-            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
-            units = 2;
-        }
-        if (i > 0 && !QChar::isSurrogate(c))
-            c = char32_t(u_tolower(UChar32(c)));
-        if (units == 2 || QChar::requiresSurrogates(c))
-            title += QString::fromUcs4(&c, 1);
-        else
-            title += QChar(char16_t(c));
-        i += units;
-    }
-    return title;
+    // the rest goes through the system's lower-case mapping, which keeps the
+    // length and a lone surrogate.
+    const qsizetype first = IsSurrogatePairAt(name, 0) ? 2 : 1;
+    return name.left(first) + LowerCaseText(QStringView(name).sliced(first));
 }
 
 QString GetApplicationTitle()

@@ -6,14 +6,16 @@
 #include <QString>
 
 // The full path of the running executable as the system reports it
-// (/proc/self/exe), read on the first call: the bytes exactly, which name the
-// folder even where they are not valid in the locale's encoding.
+// (/proc/self/exe, GetModuleFileNameW), read on the first call: the bytes
+// exactly, which name the folder even where they are not valid in the
+// locale's encoding.
 const TNativeFileName& GetExecutableFileName();
 // The same as text, for showing.
 QString GetExecutablePath();
 
 // ExecutablePath with its extension replaced by ".ini". The extension is the
-// part from the last period that follows the last "/"; a name without one
+// part from the last period that follows the last path separator ("/"; on
+// Windows also "\" and a drive's ":"); a name without one
 // gets ".ini" appended, so a period in a folder name is never an extension.
 QString SettingsFileNameFor(const QString& ExecutablePath);
 TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath);

@@ -2,10 +2,8 @@
 
 #include "common/MyConfig.h"
 #include "common/MyFiles.h"
-#include "common/TextUnits.h"
+#include "common/TextCase.h"
 #include "encoding/MyTextEncoding.h"
-
-#include <unicode/uchar.h>
 
 #include <climits>
 
@@ -37,29 +35,10 @@ QStringView TrimControls(QStringView S)
     return S.sliced(begin, end - begin);
 }
 
-// Names are compared by the simple upper-case mapping, one code point at a time.
+// Names are compared by the system's upper-case mapping.
 QString UpperName(QStringView Name)
 {
-    QString upper(Name.size(), Qt::Uninitialized);
-    QChar* out = upper.data();
-    const qsizetype n = Name.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = Name[i].unicode();
-        if (c < 0x80) {
-            out[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
-        } else if (IsSurrogatePairAt(Name, i)) {
-            const char32_t u =
-                char32_t(u_toupper(UChar32(QChar::surrogateToUcs4(Name[i], Name[i + 1]))));
-            out[i] = QChar(QChar::highSurrogate(u));
-            out[++i] = QChar(QChar::lowSurrogate(u));
-        } else if (QChar::isSurrogate(c)) {
-            out[i] = QChar(c);
-        } else {
-            // The simple mapping keeps a BMP character in the BMP.
-            out[i] = QChar(char16_t(u_toupper(UChar32(c))));
-        }
-    }
-    return upper;
+    return UpperCaseText(Name);
 }
 
 int HexDigit(char16_t C)

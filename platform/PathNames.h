@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+// How the system writes paths: "/" on Linux; "\", "/" and a drive's ":" on
+// Windows.
+
+// True for a character that ends a folder (or drive) name in a path.
+bool IsPathSeparator(QChar C);
+
+// True for a path that does not depend on the current directory.
+bool IsAbsolutePath(const QString& Path);
+
+// Path with the system's own separators, as messages show it.
+QString NativePathText(const QString& Path);

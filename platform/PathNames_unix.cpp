@@ -1,0 +1,16 @@
+#include "platform/PathNames.h"
+
+bool IsPathSeparator(QChar C)
+{
+    return C == u'/';
+}
+
+bool IsAbsolutePath(const QString& Path)
+{
+    return Path.startsWith(u'/');
+}
+
+QString NativePathText(const QString& Path)
+{
+    return Path;
+}
