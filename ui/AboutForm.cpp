@@ -1,5 +1,6 @@
 #include "ui/AboutForm.h"
 
+#include "ui/FormResources.h"
 #include "ui_AboutForm.h"
 
 #include "KestrixBuildConfig.h"
@@ -113,6 +114,7 @@ QString TranslatorLabelText(const QString& DesignText)
 TFormAbout::TFormAbout(QWidget* MainWindow)
     : QDialog(MainWindow), ui(std::make_unique<Ui::TFormAbout>()), FMainWindow(MainWindow)
 {
+    LoadFormResources();
     // Before the labels exist: an interface, once made, is kept for the
     // object's life.
     static const bool FactoryInstalled = [] {

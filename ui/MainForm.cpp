@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 
+#include "ui/FormResources.h"
 #include "ui_MainForm.h"
 
 #include "KestrixBuildConfig.h"
@@ -154,6 +155,7 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
                      bool PasswordAscii, QWidget* Parent)
     : QMainWindow(Parent), ui(std::make_unique<Ui::TFormMain>())
 {
+    LoadFormResources();
     ui->setupUi(this);
     setWindowIcon([] {
         QIcon Icon;
