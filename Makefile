@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 DEPS := scripts/install-deps.sh
 
-.PHONY: all deps build run test test-asan bench fuzz format format-check clean
+.PHONY: all deps build run test test-asan windows test-windows bench fuzz format format-check clean
 
 all: build
 
@@ -27,6 +27,23 @@ test-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
+# Kestrix for Windows, cross-built with mingw-w64 against a Qt that
+# scripts/build-windows-qt.sh builds once into a cache (about 5 minutes on 15
+# cores), which also installs mingw-w64 and Wine. Leaves the portable folder
+# build-windows/Kestrix/ and its zip.
+windows:
+	@$(DEPS) windows
+	KESTRIX_WINDOWS_QT="$$(scripts/build-windows-qt.sh)" cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
+	cmake --build --preset windows --target kestrix_portable
+	@ls -l build-windows/Kestrix-*-windows-x86_64.zip
+
+# The unit and window tests under Wine, headless, and kestrix.exe end to end
+# (under an Xvfb of its own).
+test-windows: windows
+	@$(DEPS) test
+	ctest --preset windows -j $(JOBS)
+
 bench:
 	@$(DEPS) build bench
 	cmake --preset bench
@@ -48,4 +65,4 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz
+	rm -rf build build-asan build-bench build-fuzz build-windows

@@ -4,9 +4,10 @@
 #include <QString>
 
 // A file name in the form the system takes it: on Linux the bytes, exactly
-// as they came from the command line or /proc/self/exe. A name whose bytes
-// are not valid in the locale's encoding still names its file; only Text(),
-// for messages, shows such bytes as U+FFFD.
+// as they came from the command line or /proc/self/exe; on Windows, whose
+// names are text, the name in UTF-8. A name whose bytes are not valid in the
+// locale's encoding still names its file; only Text(), for messages, shows
+// such bytes as U+FFFD.
 class TNativeFileName
 {
 public:

@@ -4,8 +4,9 @@
 
 #include <chrono>
 
-// The shell's "open with the default handler" on Linux: xdg-open, started with
-// posix_spawnp from PATH, never through a shell.
+// The shell's "open with the default handler". On Linux xdg-open, started
+// with posix_spawnp from PATH, never through a shell; on Windows ShellExecuteW
+// with the default verb, which gives its verdict at once: no child to wait for.
 
 // An xdg-open that was still running when ShellOpen stopped waiting for it.
 struct TShellChild
@@ -18,7 +19,7 @@ struct TShellChild
 // when Target names no file and is no URL. A name that exists as a file,
 // relative names checked against the current directory, wins over a URL
 // reading; a relative name is passed as "./name", so a name that begins with
-// "-" can never be taken for an option.
+// "-" can never be taken for an option. Linux only.
 QString ShellOpenArgument(const QString& Target, int& ErrorNumber);
 
 // Hands Target to xdg-open and waits up to Wait for its verdict. Returns 0 when
@@ -27,6 +28,8 @@ QString ShellOpenArgument(const QString& Target, int& ErrorNumber);
 // it reported a failure (status 1: EINVAL, 2: ENOENT, 3: ENOPKG, other: EIO).
 // A child still running is handed to StillRunning, whose owner reaps it with
 // ReapShellChild; with StillRunning null the call waits for the child's end.
+// On Windows: 0 when ShellExecuteW accepted Target, else the number it
+// returned (32 or less), a system error number; StillRunning stays empty.
 int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild* StillRunning);
 
 // Reaps Child if it has ended, without blocking; true (and Child reset) once it

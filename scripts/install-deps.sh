@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
-# when every one of them is already there. Usage: install-deps.sh build|test|bench|fuzz ...
+# when every one of them is already there. Usage: install-deps.sh build|test|bench|fuzz|windows ...
 set -euo pipefail
 
 packages_for() {
@@ -10,6 +10,8 @@ packages_for() {
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
+        # the icon of kestrix.exe; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
+        windows) echo imagemagick ;;
         *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }

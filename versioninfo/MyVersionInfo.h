@@ -37,4 +37,5 @@ void SetApplicationVersionForTesting(const TFileVersion& Version);
 
 // The ELF parser itself, over the bytes of a whole file; used by
 // ReadFileVersion and by the fuzz target. Same contract as ReadFileVersion.
+// Linux only: a Windows executable carries a version resource instead.
 bool ReadFileVersionFromBytes(const unsigned char* Data, std::size_t Size, TFileVersion& Version);

@@ -5,6 +5,8 @@
 #include "common/MyWindowMessages.h"
 #include "versioninfo/MyVersionInfo.h"
 
+#include "support/SystemClipboard.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -112,7 +114,7 @@ void TestAboutForm::initTestCase()
 void TestAboutForm::init()
 {
     Boxes.clear();
-    QGuiApplication::clipboard()->setText(SUntouched);
+    SystemClipboard::SetText(SUntouched);
 }
 
 void TestAboutForm::cleanup()
@@ -248,8 +250,11 @@ void TestAboutForm::fontsAndColours()
     QCOMPARE(Title.family(), QStringLiteral("Times New Roman"));
     QCOMPARE(Title.pointSize(), 24);
     QVERIFY(!Title.bold());
-    // The metric-compatible stand-in that the test machines install.
+#ifndef Q_OS_WIN
+    // The metric-compatible stand-in that the test machines install (Linux's
+    // font substitution; Windows has the font itself).
     QCOMPARE(QFontInfo(Title).family(), QStringLiteral("Liberation Serif"));
+#endif
     QCOMPARE(Control("Label_Title")->palette().color(QPalette::WindowText), WindowText);
 
     for (const char* Name :
@@ -465,7 +470,7 @@ void TestAboutForm::headerRelease()
 
     QTest::mousePress(Form->windowHandle(), button, modifiers, At);
     QTest::mouseRelease(Form->windowHandle(), button, modifiers, At);
-    QCOMPARE(QGuiApplication::clipboard()->text(),
+    QCOMPARE(SystemClipboard::Text(),
              copies ? QStringLiteral("Kestrix 1.3.0.7 Beta (2015-02-25)") : SUntouched);
 }
 
@@ -498,7 +503,7 @@ void TestAboutForm::copyKey()
     ShowAndWait();
     QTRY_VERIFY(Form->isActiveWindow());
     QTest::keyClick(Form->windowHandle(), Qt::Key(key), modifiers);
-    QCOMPARE(QGuiApplication::clipboard()->text(),
+    QCOMPARE(SystemClipboard::Text(),
              copies ? QStringLiteral("Kestrix 1.3.0.7 Beta (2015-02-25)") : SUntouched);
     QVERIFY(Form->isVisible());
 }
@@ -566,6 +571,10 @@ void TestAboutForm::linkClick()
     QFETCH(QString, link);
     QFETCH(Qt::MouseButton, button);
     QFETCH(QString, opened);
+#ifdef Q_OS_WIN
+    if (!opened.isEmpty())
+        QSKIP("The stand-in handler is an xdg-open; tst_windowsservices checks ShellExecuteW");
+#endif
 
     QVERIFY(TempDir.isValid());
     const QString Log = TempDir.filePath(QStringLiteral("opened.log"));

@@ -2,9 +2,10 @@
 
 #include "ui/MainForm.h"
 
+#include "common/MessageBox.h"
+#include "common/TextCase.h"
 #include "listtools/MyCollation.h"
 #include "platform/RandomSource.h"
-#include "common/MessageBox.h"
 #include "resources/ResourceStrings.h"
 
 #include <QAction>
@@ -12,7 +13,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <unicode/locid.h>
+#endif
 
 #include <deque>
 #include <memory>
@@ -110,9 +113,13 @@ void TestListActions::initTestCase()
 {
     // One collation whatever the machine's locale; the cached collator is
     // rebuilt for it.
+#ifdef Q_OS_WIN
+    // The user's locale, which scripts/wine-run.sh sets to en-US for every run.
+#else
     UErrorCode Status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale("en", "US"), Status);
     QVERIFY(U_SUCCESS(Status));
+#endif
     ResetDefaultCollator();
 }
 
@@ -306,7 +313,14 @@ void TestListActions::caseConversionsKeepLengthAndLineCount()
     Form->ActionUpperCaseExecute();
     QCOMPARE(Blocks(), (QStringList{u"STRAßE"_qs, u"\U00010400X"_qs, u"İ"_qs}));
     Form->ActionLowerCaseExecute();
-    QCOMPARE(Blocks(), (QStringList{u"straße"_qs, u"\U00010428x"_qs, u"i"_qs}));
+#ifdef Q_OS_WIN
+    // What "İ" lowers to is the system's table (ICU gives "i"); one unit either way.
+    const QString DottedI = LowerCaseText(u"İ"_qs);
+    QCOMPARE(DottedI.size(), 1);
+#else
+    const QString DottedI = u"i"_qs;
+#endif
+    QCOMPARE(Blocks(), (QStringList{u"straße"_qs, u"\U00010428x"_qs, DottedI}));
     QCOMPARE(Memo->document()->blockCount(), BlockCount);
     QCOMPARE(Boxes.size(), 0);
 }

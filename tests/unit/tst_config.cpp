@@ -1,10 +1,13 @@
 #include "common/MyConfig.h"
+#include "platform/PathNames.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 class TestConfig : public QObject
 {
@@ -26,9 +29,9 @@ private slots:
 void TestConfig::executablePath()
 {
     const QString path = GetExecutablePath();
-    QVERIFY(path.startsWith(u'/'));
-    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("tst_config"));
-    QCOMPARE(QFileInfo(path).canonicalFilePath(), path);
+    QVERIFY(IsAbsolutePath(path));
+    QCOMPARE(QFileInfo(path).baseName(), QStringLiteral("tst_config"));
+    QCOMPARE(NativePathText(QFileInfo(path).canonicalFilePath()), path);
     QCOMPARE(GetExecutablePath(), path);
 }
 
@@ -50,8 +53,19 @@ void TestConfig::settingsFileName_data()
     QTest::newRow("hidden file name")
         << QStringLiteral("/bin/.kestrix") << QStringLiteral("/bin/.ini");
     QTest::newRow("no folder") << QStringLiteral("kestrix.bin") << QStringLiteral("kestrix.ini");
+    QTest::newRow("Windows path") << QStringLiteral("C:\\Tools\\Kestrix.exe")
+                                  << QStringLiteral("C:\\Tools\\Kestrix.ini");
+#ifdef Q_OS_WIN
+    QTest::newRow("backslash separates folders")
+        << QStringLiteral("C:\\Tools.d\\kestrix") << QStringLiteral("C:\\Tools.d\\kestrix.ini");
+    QTest::newRow("drive colon ends the folder")
+        << QStringLiteral("C:kestrix") << QStringLiteral("C:kestrix.ini");
+    QTest::newRow("slash separates folders too")
+        << QStringLiteral("C:/Tools.d/kestrix") << QStringLiteral("C:/Tools.d/kestrix.ini");
+#else
     QTest::newRow("backslash is part of the name on Linux")
         << QStringLiteral("/bin/a.b\\kestrix") << QStringLiteral("/bin/a.ini");
+#endif
 }
 
 void TestConfig::settingsFileName()
@@ -70,18 +84,27 @@ void TestConfig::settingsFileNameKeepsBytes()
         QByteArray("/opt/\xff\xe9.d/kestrix.ini"));
     QCOMPARE(SettingsFileNameFor(TNativeFileName::FromBytes("/opt/\xff\xe9.d/kestrix")).Bytes(),
              QByteArray("/opt/\xff\xe9.d/kestrix.ini"));
+#ifdef Q_OS_WIN
+    // Windows names are text: the name and its text are the same path.
+    QCOMPARE(GetExecutableFileName().Text(), GetExecutablePath());
+    QCOMPARE(GetExecutableFileName().Bytes(), GetExecutablePath().toUtf8());
+#else
     // The executable's own path is the link's bytes.
     char link[4096];
     const ssize_t n = ::readlink("/proc/self/exe", link, sizeof link);
     QVERIFY(n > 0);
     QCOMPARE(GetExecutableFileName().Bytes(), QByteArray(link, n));
     QCOMPARE(GetExecutablePath(), QFile::decodeName(QByteArray(link, n)));
+#endif
 }
 
 void TestConfig::settingsFileNameOfThisProcess()
 {
     // Runs before any test points the name elsewhere.
-    const QString expected = GetExecutablePath() + QStringLiteral(".ini");
+    QString expected = GetExecutablePath();
+    if (expected.endsWith(QStringLiteral(".exe")))
+        expected.chop(4);
+    expected += QStringLiteral(".ini");
     QCOMPARE(GetSettingsFileName(), expected);
     QCOMPARE(GetSettingsFileName(), expected);
 }
@@ -113,6 +136,11 @@ void TestConfig::applicationTitle_data()
         << QString::fromUtf16(u"\u00C9t\u00E9");
     QTest::newRow("name starting with a period") << QStringLiteral("/opt/.Kestrix") << QString();
     QTest::newRow("no folder") << QStringLiteral("KESTRIX") << QStringLiteral("Kestrix");
+#ifdef Q_OS_WIN
+    QTest::newRow("backslash folders")
+        << QStringLiteral("C:\\Tools.v2\\KESTRIX.EXE") << QStringLiteral("Kestrix");
+    QTest::newRow("drive only") << QStringLiteral("D:KESTRIX.EXE") << QStringLiteral("Kestrix");
+#endif
 }
 
 void TestConfig::applicationTitle()

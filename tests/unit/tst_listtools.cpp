@@ -1,14 +1,16 @@
 // The list tools: whole-line and random case, IsSameString and the duplicate search.
 
-#include "listtools/MyCollation.h"
 #include "common/MyFunctions.h"
+#include "listtools/MyCollation.h"
 #include "listtools/MyFunctionsLines.h"
 #include "platform/RandomSource.h"
 #include "support/ReferenceModels.h"
 
 #include <QtTest>
 
+#ifndef Q_OS_WIN
 #include <unicode/locid.h>
+#endif
 
 #include <deque>
 #include <random>
@@ -89,9 +91,13 @@ void TestListTools::initTestCase()
 {
     // A fixed collation for every run, whatever the machine's locale; the
     // cached collator is dropped so that it is built for this locale.
+#ifdef Q_OS_WIN
+    // The user's locale, which scripts/wine-run.sh sets to en-US for every run.
+#else
     UErrorCode Status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale("en", "US"), Status);
     QVERIFY(U_SUCCESS(Status));
+#endif
     ResetDefaultCollator();
 }
 
@@ -117,16 +123,22 @@ void TestListTools::caseConversion_data()
     // Simple mappings only: one code point for one, so the length holds.
     QTest::newRow("sharp s stays")
         << QStringList{u"Straße"_qs} << QStringList{u"STRAßE"_qs} << QStringList{u"straße"_qs};
+#ifndef Q_OS_WIN
+    // ICU's case tables; Windows has tables of its own (and Wine others again).
     QTest::newRow("capital sharp s")
         << QStringList{u"ẞ"_qs} << QStringList{u"ẞ"_qs} << QStringList{u"ß"_qs};
     QTest::newRow("dotted capital I")
         << QStringList{u"İi"_qs} << QStringList{u"İI"_qs} << QStringList{u"ii"_qs};
+#endif
     QTest::newRow("ligature and n with apostrophe")
         << QStringList{u"ﬁŉ"_qs} << QStringList{u"ﬁŉ"_qs} << QStringList{u"ﬁŉ"_qs};
     QTest::newRow("no final sigma")
         << QStringList{u"ΟΔΟΣ"_qs} << QStringList{u"ΟΔΟΣ"_qs} << QStringList{u"οδοσ"_qs};
+#ifndef Q_OS_WIN
+    // ICU's case tables; Windows has tables of its own (and Wine others again).
     QTest::newRow("title-case digraph")
         << QStringList{u"ǅ"_qs} << QStringList{u"Ǆ"_qs} << QStringList{u"ǆ"_qs};
+#endif
     QTest::newRow("Cyrillic and Greek")
         << QStringList{u"Жж Ωω"_qs} << QStringList{u"ЖЖ ΩΩ"_qs} << QStringList{u"жж ωω"_qs};
     // Deseret letters lie outside the BMP: the pair is mapped as one code point.
@@ -187,8 +199,11 @@ void TestListTools::randomCase_data()
     QTest::newRow("lone surrogates")
         << QStringList{Units({0xD801, u'a', 0xDC00})} << QList<bool>{false, false, false}
         << QStringList{Units({0xD801, u'A', 0xDC00})};
+#ifndef Q_OS_WIN
+    // ICU's case tables; Windows has tables of its own (and Wine others again).
     QTest::newRow("sharp s has no single upper form")
         << QStringList{u"ßẞ"_qs} << QList<bool>{false, true} << QStringList{u"ßß"_qs};
+#endif
     QTest::newRow("Cyrillic") << QStringList{u"жЖ"_qs} << QList<bool>{false, true}
                               << QStringList{u"Жж"_qs};
 }
@@ -255,10 +270,16 @@ void TestListTools::isSameString_data()
     QTest::newRow("case differs") << u"abc"_qs << u"ABC"_qs << false;
     QTest::newRow("accent differs") << u"e"_qs << u"é"_qs << false;
     QTest::newRow("width differs") << u"A"_qs << u"Ａ"_qs << false;
+#ifndef Q_OS_WIN
+    // ICU's collation; CompareStringW weighs these characters by the system's tables.
     QTest::newRow("sharp s is not ss") << u"ß"_qs << u"ss"_qs << false;
+#endif
     QTest::newRow("blank is not empty") << u" "_qs << QString() << false;
     QTest::newRow("soft hyphen ignored") << u"pass\u00ADword"_qs << u"password"_qs << true;
+#ifndef Q_OS_WIN
+    // ICU's collation; CompareStringW weighs these characters by the system's tables.
     QTest::newRow("zero-width space ignored") << u"pass\u200Bword"_qs << u"password"_qs << true;
+#endif
     QTest::newRow("composed and decomposed")
         << u"\u00E9t\u00E9"_qs << u"e\u0301te\u0301"_qs << true;
 }
@@ -318,16 +339,22 @@ void TestListTools::linesAreUnique_data()
     QTest::newRow("soft hyphen, hyphenated line last")
         << QStringList{u"password"_qs, u"pass\u00ADword"_qs} << true << false
         << u"pass\u00ADword"_qs;
+#ifndef Q_OS_WIN
+    // ICU's collation; CompareStringW weighs these characters by the system's tables.
     QTest::newRow("zero-width space")
         << QStringList{u"abc"_qs, u"a\u200Bbc"_qs, u"abd"_qs} << true << false << u"a\u200Bbc"_qs;
+#endif
     QTest::newRow("composed and decomposed")
         << QStringList{u"e\u0301"_qs, u"\u00E9"_qs} << true << false << u"\u00E9"_qs;
     // A line of one ignorable character equals the empty line, but only when
     // empty lines take part at all.
     QTest::newRow("soft hyphen alone, empty ignored")
         << QStringList{u"\u00AD"_qs, QString()} << true << true << QString();
+#ifndef Q_OS_WIN
+    // ICU's collation; CompareStringW weighs these characters by the system's tables.
     QTest::newRow("soft hyphen alone, empty compared")
         << QStringList{QString(), u"\u00AD"_qs} << false << false << u"\u00AD"_qs;
+#endif
     // Longer lines share the first bytes of their sort keys, so only their
     // whole keys can tell them apart or find them equal.
     const QString Stem = u"Kestrix-passwords-share-a-long-stem-"_qs;

@@ -1,0 +1,8 @@
+#include "platform/Display.h"
+
+// A Windows session always has a desktop to show windows on; a service
+// without one is no place for this program.
+bool HasDisplay()
+{
+    return true;
+}

@@ -1,0 +1,26 @@
+#include "platform/ExecutablePath.h"
+
+#include <QString>
+
+#include <windows.h>
+
+#include <vector>
+
+TNativeFileName ReadExecutablePath()
+{
+    // GetModuleFileNameW cuts a path that does not fit and says so only by
+    // filling the buffer; grow it until the path fits, up to the 32767
+    // characters of a long path.
+    std::vector<wchar_t> Buffer(MAX_PATH);
+    for (;;) {
+        const DWORD Length = GetModuleFileNameW(nullptr, Buffer.data(), DWORD(Buffer.size()));
+        if (Length == 0)
+            return TNativeFileName();
+        if (Length < Buffer.size())
+            return TNativeFileName::FromText(
+                QString::fromWCharArray(Buffer.data(), qsizetype(Length)));
+        if (Buffer.size() > 32768)
+            return TNativeFileName();
+        Buffer.resize(Buffer.size() * 2);
+    }
+}

@@ -1,0 +1,19 @@
+#include "platform/NativeFileName.h"
+
+// Windows names are UTF-16 throughout; they are kept as UTF-8, in which the
+// separators and the period of an extension are the bytes they are on Linux.
+
+TNativeFileName TNativeFileName::FromBytes(QByteArray Bytes)
+{
+    return TNativeFileName(std::move(Bytes));
+}
+
+TNativeFileName TNativeFileName::FromText(const QString& Text)
+{
+    return TNativeFileName(Text.toUtf8());
+}
+
+QString TNativeFileName::Text() const
+{
+    return QString::fromUtf8(FBytes);
+}

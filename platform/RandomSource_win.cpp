@@ -1,0 +1,42 @@
+#include "platform/SystemRandom.h"
+
+#include <windows.h>
+
+#include <bcrypt.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void StopOnRandomFailure(NTSTATUS Status)
+{
+    std::fprintf(stderr,
+                 "Kestrix: the system random generator failed (BCryptGenRandom: 0x%08lX). "
+                 "No passwords can be generated; the program stops.\n",
+                 static_cast<unsigned long>(Status));
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+} // namespace
+
+void FillFromSystemRandom(unsigned char* Buffer, std::size_t Size)
+{
+    // BCryptGenRandom takes at most 2^32 - 1 bytes at a time.
+    constexpr std::size_t MaxChunk = 0x40000000;
+    while (Size > 0) {
+        const std::size_t Chunk = Size < MaxChunk ? Size : MaxChunk;
+        const NTSTATUS Status = BCryptGenRandom(nullptr, Buffer, static_cast<ULONG>(Chunk),
+                                                BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        if (Status < 0)
+            StopOnRandomFailure(Status);
+        Buffer += Chunk;
+        Size -= Chunk;
+    }
+}
+
+void WipeRandomBytes(void* Buffer, std::size_t Size)
+{
+    SecureZeroMemory(Buffer, Size);
+}

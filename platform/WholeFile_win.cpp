@@ -1,0 +1,215 @@
+#include "platform/WholeFile.h"
+
+#include <QRandomGenerator>
+
+#include <windows.h>
+
+#include <string>
+
+// Error numbers here are the system's (GetLastError), as SystemErrorText reads them.
+
+namespace {
+
+TFileResult Failure(TFileResult::TStep Step, DWORD Error)
+{
+    return {Step, int(Error)};
+}
+
+std::wstring Wide(const QString& Name)
+{
+    return Name.toStdWString();
+}
+
+// A name with a NUL in it would name another file (the part before it).
+bool IsUsableName(const QString& Name)
+{
+    return !Name.isEmpty() && !Name.contains(QChar(u'\0'));
+}
+
+// Closes the handle on every way out.
+class THandle
+{
+public:
+    explicit THandle(HANDLE Handle) : FHandle(Handle) {}
+    ~THandle() { Close(); }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+
+    bool IsOpen() const { return FHandle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return FHandle; }
+    // 0, or the error of CloseHandle.
+    DWORD Close()
+    {
+        if (FHandle == INVALID_HANDLE_VALUE)
+            return 0;
+        const BOOL Closed = CloseHandle(FHandle);
+        FHandle = INVALID_HANDLE_VALUE;
+        return Closed ? 0 : GetLastError();
+    }
+
+private:
+    HANDLE FHandle;
+};
+
+// 0 once every byte is written, else the error of the write that failed.
+DWORD WriteAll(HANDLE File, QByteArrayView Content)
+{
+    const char* Next = Content.data();
+    qsizetype Left = Content.size();
+    while (Left > 0) {
+        const DWORD Part = Left > 0x40000000 ? 0x40000000 : DWORD(Left);
+        DWORD Written = 0;
+        if (!WriteFile(File, Next, Part, &Written, nullptr))
+            return GetLastError();
+        if (Written == 0)
+            return ERROR_DISK_FULL;
+        Next += Written;
+        Left -= Written;
+    }
+    return 0;
+}
+
+QString NameBeside(const QString& Target)
+{
+    static const char16_t Digits[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
+    qsizetype Slash = Target.size() - 1;
+    while (Slash >= 0 && Target.at(Slash) != u'\\' && Target.at(Slash) != u'/' &&
+           Target.at(Slash) != u':')
+        --Slash;
+    QString Name = Target.left(Slash + 1) + u'.' + Target.mid(Slash + 1).left(230) + u'.';
+    for (int I = 0; I < 8; ++I)
+        Name += QChar(Digits[QRandomGenerator::global()->bounded(36)]);
+    return Name;
+}
+
+// Writes into the existing file itself, where no new file can be put beside it.
+TFileResult WriteInPlace(const QString& Name, QByteArrayView Content)
+{
+    THandle File(CreateFileW(Wide(Name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!File.IsOpen())
+        return Failure(TFileResult::Open, GetLastError());
+    DWORD Error = WriteAll(File.Get(), Content);
+    if (Error == 0 && !SetEndOfFile(File.Get()))
+        Error = GetLastError();
+    if (Error == 0 && !FlushFileBuffers(File.Get()))
+        Error = GetLastError();
+    const DWORD CloseError = File.Close();
+    if (Error == 0)
+        Error = CloseError;
+    return Error == 0 ? TFileResult() : Failure(TFileResult::Write, Error);
+}
+
+} // namespace
+
+TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxSize,
+                                 QByteArray& Content, bool& Exists)
+{
+    Exists = false;
+    Content.clear();
+    const QString Name = FileName.Text();
+    if (Name.contains(QChar(u'\0')))
+        return Failure(TFileResult::Open, ERROR_INVALID_NAME);
+    // Others may read along, but a file that another program holds open for
+    // writing is refused (a sharing violation): its content may be half new.
+    THandle File(CreateFileW(Wide(Name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!File.IsOpen()) {
+        const DWORD Error = GetLastError();
+        if (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND)
+            return {};
+        return Failure(TFileResult::Open, Error);
+    }
+    Exists = true;
+    LARGE_INTEGER Size{};
+    if (GetFileSizeEx(File.Get(), &Size)) {
+        if (Size.QuadPart > MaxSize)
+            return Failure(TFileResult::Open, ERROR_FILE_TOO_LARGE);
+        Content.reserve(qsizetype(Size.QuadPart) + 1);
+    }
+    constexpr qsizetype Chunk = 64 * 1024;
+    for (;;) {
+        const qsizetype Have = Content.size();
+        qsizetype Want = MaxSize - Have < Chunk ? MaxSize - Have + 1 : Chunk;
+        if (Content.capacity() > Have)
+            Want = qMin(Want, Content.capacity() - Have);
+        Content.resize(Have + Want);
+        DWORD Got = 0;
+        const BOOL Read = ReadFile(File.Get(), Content.data() + Have, DWORD(Want), &Got, nullptr);
+        Content.resize(Have + qsizetype(Read ? Got : 0));
+        if (!Read)
+            return Failure(TFileResult::Open, GetLastError());
+        if (Got == 0)
+            return {};
+        if (Content.size() > MaxSize)
+            return Failure(TFileResult::Open, ERROR_FILE_TOO_LARGE);
+    }
+}
+
+TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
+                                    const TReplaceRules& Rules)
+{
+    Q_UNUSED(Rules); // modes and owners are Linux's; the read-only attribute always refuses
+    const QString Name = FileName.Text();
+    if (Name.isEmpty())
+        return Failure(TFileResult::Open, ERROR_PATH_NOT_FOUND);
+    if (!IsUsableName(Name))
+        return Failure(TFileResult::Open, ERROR_INVALID_NAME);
+
+    const DWORD Attributes = GetFileAttributesW(Wide(Name).c_str());
+    const bool Exists = Attributes != INVALID_FILE_ATTRIBUTES;
+    if (!Exists) {
+        const DWORD Error = GetLastError();
+        if (Error != ERROR_FILE_NOT_FOUND)
+            return Failure(TFileResult::Open, Error);
+    } else if ((Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        // A rename would replace a read-only file as well; it is refused as
+        // writing into it would be.
+        return Failure(TFileResult::Open, ERROR_ACCESS_DENIED);
+    }
+
+    // The new content goes beside the file and then takes its place, so that
+    // on any failure the old file stays whole and nothing is left beside it.
+    QString Beside;
+    HANDLE Created = INVALID_HANDLE_VALUE;
+    DWORD Error = 0;
+    for (int Attempt = 0; Attempt < 100 && Created == INVALID_HANDLE_VALUE; ++Attempt) {
+        Beside = NameBeside(Name);
+        Created = CreateFileW(Wide(Beside).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        Error = Created == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (Error != 0 && Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (Created == INVALID_HANDLE_VALUE) {
+        if (Exists && Error == ERROR_ACCESS_DENIED)
+            return WriteInPlace(Name, Content);
+        return Failure(TFileResult::Open, Error);
+    }
+    THandle New(Created);
+    Error = WriteAll(New.Get(), Content);
+    if (Error == 0 && !FlushFileBuffers(New.Get()))
+        Error = GetLastError();
+    const DWORD CloseError = New.Close();
+    if (Error == 0)
+        Error = CloseError;
+    if (Error != 0) {
+        DeleteFileW(Wide(Beside).c_str());
+        return Failure(TFileResult::Write, Error);
+    }
+    // ReplaceFileW keeps the old file's attributes and security; a file that
+    // appeared or went meanwhile is put in place by a plain move.
+    BOOL Placed = FALSE;
+    if (Exists)
+        Placed = ReplaceFileW(Wide(Name).c_str(), Wide(Beside).c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    if (!Placed)
+        Placed = MoveFileExW(Wide(Beside).c_str(), Wide(Name).c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!Placed) {
+        Error = GetLastError();
+        DeleteFileW(Wide(Beside).c_str());
+        return Failure(TFileResult::Open, Error);
+    }
+    return {};
+}
