@@ -64,10 +64,10 @@ if [[ $qtest -eq 1 ]]; then
 fi
 
 status=0
-# One locale for every run: the user's locale decides collation, case mapping
-# and the ANSI code page (1252 for en-US). Wine takes the name even where the
-# host has no such locale installed.
-env LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
+# One locale for every run: C.UTF-8, which every Debian system has. Wine takes
+# it as the user locale en-US (ANSI code page 1252, which decides collation,
+# case mapping and "ANSI"), and passes UTF-8 arguments and file names on whole.
+env LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     timeout --kill-after=10 "$limit" wine "$program" "${arguments[@]}" </dev/null || status=$?
 if [[ -n "$report" ]]; then
     cat "$report"

@@ -114,7 +114,7 @@ void TestListActions::initTestCase()
     // One collation whatever the machine's locale; the cached collator is
     // rebuilt for it.
 #ifdef Q_OS_WIN
-    // The user's locale, which scripts/wine-run.sh sets to en-US for every run.
+    // The user's locale, en-US for every run of scripts/wine-run.sh.
 #else
     UErrorCode Status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale("en", "US"), Status);
