@@ -6,11 +6,10 @@
 #include "common/MessageBox.h"
 #include "generation/PasswordGenerator.h"
 #include "listfile/MyPasswordList.h"
+#include "platform/CommandLine.h"
 #include "platform/Display.h"
 #include "resources/ResourceStrings.h"
 #include "settings/MySettings.h"
-
-#include <QFile>
 
 #include <clocale>
 #include <cstdio>
@@ -30,14 +29,14 @@ void GenerateInto(TStartupState& State)
 
 // Runs a recognised switch. Returns normally when the batch was delivered;
 // errors pass to the caller.
-void RunSwitch(TSwitch Switch, int argc, char** argv, TStartupState& State)
+void RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartupState& State)
 {
     GenerateInto(State);
     if (Switch == TSwitch::File) {
-        // The argument's bytes as they are: they name the file even where
-        // they are not valid in the locale's encoding.
+        // The argument as the system gave it: on Linux its bytes, which name
+        // the file even where they are not valid in the locale's encoding.
         const TNativeFileName fileName =
-            argc > 2 ? TNativeFileName::FromBytes(argv[2]) : TNativeFileName();
+            Parameters.size() > 1 ? Parameters.at(1) : TNativeFileName();
         WritePasswordListFile(fileName, State.Passwords,
                               State.IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8);
     } else {
@@ -78,12 +77,13 @@ int RunKestrix(int argc, char** argv)
         failed = true;
     }
 
-    if (!failed && argc > 1) {
-        const TSwitch recognised = ClassifySwitch(QFile::decodeName(argv[1]));
+    const QList<TNativeFileName> parameters = CommandLineParameters(argc, argv);
+    if (!failed && !parameters.isEmpty()) {
+        const TSwitch recognised = ClassifySwitch(parameters.first().Text());
         if (recognised == TSwitch::None)
             return 0;
         try {
-            RunSwitch(recognised, argc, argv, state);
+            RunSwitch(recognised, parameters, state);
             StopGui();
             return 0;
         } catch (const std::exception& error) {

@@ -94,6 +94,11 @@ printf '\xEF\xBB\xBF[General]\r\nPasswordLength=4\r\nNumberOfPasswords=1\r\nUseL
 (cd "$out" && "$wine_run" --timeout 120 "$kestrix" /FILE utf8.txt) || fail "/FILE ended with status $?"
 check_bytes "$out/utf8.txt" '\xEF\xBB\xBF\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9' "/FILE writes UTF-8 with its mark for a pool above 127"
 
+# --- /file with a name outside the ANSI code page, spaces in it: one parameter, whole.
+name=$'\u00FC \u20AC \u65E5.txt'
+(cd "$out" && "$wine_run" --timeout 120 "$kestrix" /file "$name") || fail "/file with a Unicode name ended with status $?"
+check_bytes "$out/$name" '\xEF\xBB\xBF\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9' "/file takes a name outside the ANSI code page from the command line"
+
 # --- /clipboard: read back by another program after kestrix.exe has ended.
 printf '\xEF\xBB\xBF[General]\r\nPasswordLength=5\r\nNumberOfPasswords=2\r\nUseLowerLetters=0\r\nUseUpperLetters=0\r\nUseDigits=0\r\nCustomChars=x\r\n\r\n' >"$ini"
 "$wine_run" --timeout 120 "$kestrix" /clipboard || fail "/clipboard ended with status $?"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/NativeFileName.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The program's parameters after its own name, as the system splits its
+// command line. On Linux the arguments' bytes exactly as given. On Windows
+// the UTF-16 command line itself (GetCommandLineW), so that a file name
+// outside the ANSI code page arrives whole, split by SplitCommandLine.
+QList<TNativeFileName> CommandLineParameters(int Argc, char** Argv);
+
+// A Windows command line split as the program splits it: blanks and control
+// characters separate parameters; a double quote opens or closes a quoted
+// part, in which blanks belong to the parameter, and is itself dropped; a
+// backslash is an ordinary character. An empty parameter (a lone pair of
+// double quotes) ends the list. The first parameter is the program's name.
+QStringList SplitCommandLine(QStringView CommandLine);

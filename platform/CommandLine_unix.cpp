@@ -1,0 +1,9 @@
+#include "platform/CommandLine.h"
+
+QList<TNativeFileName> CommandLineParameters(int Argc, char** Argv)
+{
+    QList<TNativeFileName> Parameters;
+    for (int I = 1; I < Argc; ++I)
+        Parameters.append(TNativeFileName::FromBytes(Argv[I]));
+    return Parameters;
+}
