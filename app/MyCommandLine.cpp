@@ -23,6 +23,12 @@ bool SameIgnoringAsciiCase(const QString& A, QStringView B)
 
 } // namespace
 
+QList<TNativeFileName> WithoutEmptyParameters(QList<TNativeFileName> Parameters)
+{
+    Parameters.removeIf([](const TNativeFileName& Parameter) { return Parameter.IsEmpty(); });
+    return Parameters;
+}
+
 TSwitch ClassifySwitch(const QString& Parameter)
 {
     if (SameIgnoringAsciiCase(Parameter, u"/file"))

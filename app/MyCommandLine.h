@@ -1,6 +1,14 @@
 #pragma once
 
+#include "platform/NativeFileName.h"
+
+#include <QList>
 #include <QString>
+
+// The parameters as the program numbers them: a lone pair of double quotes
+// yields no parameter at all, wherever it stands, so the empty ones go before
+// parameters 1 and 2 are looked at.
+QList<TNativeFileName> WithoutEmptyParameters(QList<TNativeFileName> Parameters);
 
 enum class TSwitch
 {

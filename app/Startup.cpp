@@ -77,7 +77,8 @@ int RunKestrix(int argc, char** argv)
         failed = true;
     }
 
-    const QList<TNativeFileName> parameters = CommandLineParameters(argc, argv);
+    const QList<TNativeFileName> parameters =
+        WithoutEmptyParameters(CommandLineParameters(argc, argv));
     if (!failed && !parameters.isEmpty()) {
         const TSwitch recognised = ClassifySwitch(parameters.first().Text());
         if (recognised == TSwitch::None)

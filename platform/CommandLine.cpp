@@ -19,9 +19,8 @@ QStringList SplitCommandLine(QStringView CommandLine)
                 Parameter += CommandLine[I];
             ++I;
         }
-        if (Parameter.isEmpty())
-            break;
-        Parameters.append(Parameter);
+        if (!Parameter.isEmpty())
+            Parameters.append(Parameter);
     }
     return Parameters;
 }

@@ -16,6 +16,7 @@ QList<TNativeFileName> CommandLineParameters(int Argc, char** Argv);
 // A Windows command line split as the program splits it: blanks and control
 // characters separate parameters; a double quote opens or closes a quoted
 // part, in which blanks belong to the parameter, and is itself dropped; a
-// backslash is an ordinary character. An empty parameter (a lone pair of
-// double quotes) ends the list. The first parameter is the program's name.
+// backslash is an ordinary character. A lone pair of double quotes yields no
+// parameter at all; those after it keep their places. The first parameter is
+// the program's name.
 QStringList SplitCommandLine(QStringView CommandLine);

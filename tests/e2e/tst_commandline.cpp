@@ -343,6 +343,9 @@ private slots:
     void fileNeedsNoDisplay_data();
     void fileNeedsNoDisplay();
 
+    void emptyArgumentsAreNoParameters_data();
+    void emptyArgumentsAreNoParameters();
+    void emptyArgumentOpensWindow();
     void unrecognisedSwitchEndsSilently_data();
     void unrecognisedSwitchEndsSilently();
     void settingsFileUntouched_data();
@@ -829,6 +832,80 @@ void TestCommandLine::fileNeedsNoDisplay()
         QCOMPARE(Entries(Box.Cwd()), QStringList());
 }
 
+// ---- Empty arguments ----------------------------------------------------------------------------
+
+// A lone pair of double quotes gives no parameter, so each of these runs as
+// the same command line without its empty arguments.
+void TestCommandLine::emptyArgumentsAreNoParameters_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("same"); // the command line it must behave as
+
+    const QString E;
+    const QString Out = u"out.txt"_s;
+    const QStringList File = {u"/file"_s, Out};
+    QTest::addRow("alone") << QStringList{E} << QStringList();
+    QTest::addRow("two of them") << QStringList{E, E} << QStringList();
+    QTest::addRow("between switch and name") << QStringList{u"/file"_s, E, Out} << File;
+    QTest::addRow("before the switch") << QStringList{E, u"/file"_s, Out} << File;
+    QTest::addRow("after the name") << QStringList{u"/file"_s, Out, E} << File;
+    QTest::addRow("everywhere") << QStringList{E, u"/FILE"_s, E, E, Out, E}
+                                << QStringList{u"/FILE"_s, Out};
+    QTest::addRow("before an unrecognised switch")
+        << QStringList{E, u"/help"_s, Out} << QStringList{u"/help"_s, Out};
+    QTest::addRow("as the only file name") << QStringList{u"/file"_s, E} << QStringList{u"/file"_s};
+}
+
+void TestCommandLine::emptyArgumentsAreNoParameters()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, same);
+
+    TSandbox Expected;
+    QVERIFY(Expected.IsValid());
+    QVERIFY(Expected.SetSettings(OnlyCustomChars(u"e"_s, 3, 2)));
+    const TRun Want = Expected.Run(same);
+    QVERIFY2(Want.Finished && !Want.Crashed, qPrintable(Describe(Want)));
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"e"_s, 3, 2)));
+    const TRun Run = Box.Run(args);
+    VERIFY_RUN(Run, Want.ExitCode);
+    QCOMPARE(Run.Out, Want.Out);
+    // Paths in a message name the sandbox of the run.
+    QCOMPARE(QString::fromUtf8(Run.Err),
+             QString::fromUtf8(Want.Err).replace(Expected.Cwd(), Box.Cwd()));
+    QCOMPARE(Entries(Box.Cwd()), Entries(Expected.Cwd()));
+    // One pool character: a written batch is known to the byte.
+    for (const QString& Name : Entries(Expected.Cwd()))
+        QCOMPARE(ReadAll(Box.InCwd(Name)), QByteArray("eee\r\neee"));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// With a display, a command line of nothing but "" is an interactive start.
+void TestCommandLine::emptyArgumentOpensWindow()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(SettingsFile({u"PasswordLength=9"_s})));
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), {QString()}, Box.Cwd(), DisplayEnvironment()));
+
+    const QString Window = WaitForWindow(u"Kestrix"_s);
+    QVERIFY2(!Window.isEmpty(), "the main window did not open");
+    QVERIFY(PressKeys(Window, u"alt+F4"_s));
+    QVERIFY2(Kestrix.state() == QProcess::NotRunning || Kestrix.waitForFinished(15000),
+             "still running after Alt+F4");
+    QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(Kestrix.readAllStandardError(), QByteArray());
+    // Closed as an interactive window: the close query stored the options.
+    QCOMPARE(ReadAll(Box.SettingsPath()), WrittenSettings({{"PasswordLength", "9"}}));
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
+}
+
 // ---- Other first parameters, and the settings file --------------------------------------------
 
 void TestCommandLine::unrecognisedSwitchEndsSilently_data()
@@ -838,8 +915,8 @@ void TestCommandLine::unrecognisedSwitchEndsSilently_data()
     const QString Out = u"out.txt"_s;
     QTest::addRow("-file") << QStringList{u"-file"_s, Out};
     QTest::addRow("/help") << QStringList{u"/help"_s, Out};
+    // The empty argument is no parameter: "out.txt" is parameter 1.
     QTest::addRow("empty text") << QStringList{QString(), Out};
-    QTest::addRow("empty text alone") << QStringList{QString()};
     QTest::addRow("/filex") << QStringList{u"/filex"_s, Out};
     QTest::addRow("/fil") << QStringList{u"/fil"_s, Out};
     QTest::addRow("file without slash") << QStringList{u"file"_s, Out};
@@ -894,7 +971,8 @@ void TestCommandLine::settingsFileUntouched_data()
         {"/file", {u"/file"_s, u"out.txt"_s}, 0},
         {"/FILE with a third parameter", {u"/FILE"_s, u"out.txt"_s, u"x"_s}, 0},
         {"/help", {u"/help"_s}, 0},
-        {"empty first parameter", {QString()}, 0},
+        {"empty first parameter", {QString()}, 1},
+        {"empty parameters around /file", {QString(), u"/file"_s, QString(), u"out.txt"_s}, 0},
         {"/file without a name", {u"/file"_s}, 1},
         {"/clipboard without a display", {u"/clipboard"_s}, 1},
         {"no parameters without a display", {}, 1},

@@ -32,10 +32,13 @@ void TestCommandLineSplit::split_data()
     QTest::newRow("backslash before a quote is ordinary")
         << QStringLiteral("kestrix.exe \"a\\\" b")
         << QStringList{Exe, QStringLiteral("a\\"), QStringLiteral("b")};
-    QTest::newRow("lone pair of quotes ends the list")
-        << QStringLiteral("kestrix.exe \"\" /file") << QStringList{Exe};
-    QTest::newRow("no empty file name") << QStringLiteral("kestrix.exe /file \"\" out.txt")
-                                        << QStringList{Exe, QStringLiteral("/file")};
+    QTest::newRow("lone pair of quotes is no parameter")
+        << QStringLiteral("kestrix.exe \"\" /file") << QStringList{Exe, QStringLiteral("/file")};
+    QTest::newRow("no empty file name")
+        << QStringLiteral("kestrix.exe /file \"\" out.txt")
+        << QStringList{Exe, QStringLiteral("/file"), QStringLiteral("out.txt")};
+    QTest::newRow("only lone pairs of quotes")
+        << QStringLiteral("kestrix.exe \"\" \"\"") << QStringList{Exe};
     QTest::newRow("tabs and runs of blanks")
         << QStringLiteral("kestrix.exe\t  /clipboard \t x ")
         << QStringList{Exe, QStringLiteral("/clipboard"), QStringLiteral("x")};

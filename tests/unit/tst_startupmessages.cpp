@@ -8,6 +8,8 @@ class TestStartupMessages : public QObject
     Q_OBJECT
 
 private slots:
+    void commandLineParameters_data();
+    void commandLineParameters();
     void classifySwitch_data();
     void classifySwitch();
     void composedError();
@@ -17,6 +19,45 @@ private slots:
     void consoleText();
     void hookReceivesTheBox();
 };
+
+void TestStartupMessages::commandLineParameters_data()
+{
+    QTest::addColumn<QList<QByteArray>>("split"); // as the system splits the command line
+    QTest::addColumn<QList<QByteArray>>("parameters");
+
+    const QList<QByteArray> fileOut{"/file", "out.txt"};
+    QTest::addRow("none") << QList<QByteArray>{} << QList<QByteArray>{};
+    QTest::addRow("switch and name") << fileOut << fileOut;
+    // A lone pair of double quotes is no parameter: nothing moves up a place
+    // or stays behind as an empty file name.
+    QTest::addRow("only an empty argument") << QList<QByteArray>{""} << QList<QByteArray>{};
+    QTest::addRow("two empty arguments") << QList<QByteArray>{"", ""} << QList<QByteArray>{};
+    QTest::addRow("empty before the switch")
+        << QList<QByteArray>{"", "/file", "out.txt"} << fileOut;
+    QTest::addRow("empty between switch and name")
+        << QList<QByteArray>{"/file", "", "out.txt"} << fileOut;
+    QTest::addRow("empty after the name") << QList<QByteArray>{"/file", "out.txt", ""} << fileOut;
+    QTest::addRow("empty file name alone")
+        << QList<QByteArray>{"/file", ""} << QList<QByteArray>{"/file"};
+    // Blanks are text, not emptiness, and bytes stay as they came.
+    QTest::addRow("a space is a parameter")
+        << QList<QByteArray>{" ", "/file"} << QList<QByteArray>{" ", "/file"};
+    QTest::addRow("name above 127") << QList<QByteArray>{"", "/file", "", "\xC3\xA9t\xC3\xA9.txt"}
+                                    << QList<QByteArray>{"/file", "\xC3\xA9t\xC3\xA9.txt"};
+}
+
+void TestStartupMessages::commandLineParameters()
+{
+    QFETCH(QList<QByteArray>, split);
+    QFETCH(QList<QByteArray>, parameters);
+    QList<TNativeFileName> given;
+    for (const QByteArray& argument : split)
+        given.append(TNativeFileName::FromBytes(argument));
+    QList<QByteArray> got;
+    for (const TNativeFileName& parameter : WithoutEmptyParameters(given))
+        got.append(parameter.Bytes());
+    QCOMPARE(got, parameters);
+}
 
 void TestStartupMessages::classifySwitch_data()
 {
@@ -51,8 +92,10 @@ void TestStartupMessages::classifySwitch()
 
 void TestStartupMessages::composedError()
 {
-    QCOMPARE(ComposeCommandLineError(QStringLiteral("EWriteError"), QStringLiteral("Stream write error")),
-             QStringLiteral("Error occurred while running in command line mode.\r\rEWriteError: Stream write error"));
+    QCOMPARE(ComposeCommandLineError(QStringLiteral("EWriteError"),
+                                     QStringLiteral("Stream write error")),
+             QStringLiteral("Error occurred while running in command line mode.\r\rEWriteError: "
+                            "Stream write error"));
 }
 
 void TestStartupMessages::applicationErrorText_data()
@@ -60,7 +103,8 @@ void TestStartupMessages::applicationErrorText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::addRow("letter") << QStringLiteral("Stream write error") << QStringLiteral("Stream write error.");
+    QTest::addRow("letter") << QStringLiteral("Stream write error")
+                            << QStringLiteral("Stream write error.");
     QTest::addRow("period") << QStringLiteral("Done.") << QStringLiteral("Done.");
     QTest::addRow("empty") << QString() << QString();
     // Characters up to the period (code 46) get nothing appended.
@@ -84,9 +128,12 @@ void TestStartupMessages::consoleText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("console");
 
-    QTest::addRow("one line") << QStringLiteral("Selected parameters") << QStringLiteral("Warning: Selected parameters\n");
-    QTest::addRow("lone CRs") << QStringLiteral("a\r\rb") << QStringLiteral("Warning: a\nWarning:\nWarning: b\n");
-    QTest::addRow("CR LF and LF") << QStringLiteral("a\r\nb\nc") << QStringLiteral("Warning: a\nWarning: b\nWarning: c\n");
+    QTest::addRow("one line") << QStringLiteral("Selected parameters")
+                              << QStringLiteral("Warning: Selected parameters\n");
+    QTest::addRow("lone CRs") << QStringLiteral("a\r\rb")
+                              << QStringLiteral("Warning: a\nWarning:\nWarning: b\n");
+    QTest::addRow("CR LF and LF") << QStringLiteral("a\r\nb\nc")
+                                  << QStringLiteral("Warning: a\nWarning: b\nWarning: c\n");
     QTest::addRow("empty") << QString() << QStringLiteral("Warning:\n");
 }
 
