@@ -102,5 +102,8 @@ int RunKestrix(int argc, char** argv)
         }
         return 1;
     }
-    return GuiModule().RunInteractive(state);
+    const int windowStatus = GuiModule().RunInteractive(state);
+    // The window that follows a failed command-line run must not make it look
+    // like a success to the script that started it: no batch was delivered.
+    return failed && !parameters.isEmpty() ? 1 : windowStatus;
 }

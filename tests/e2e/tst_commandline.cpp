@@ -369,6 +369,8 @@ private slots:
     void emptyPoolWarningIsTheOnlyWindow();
     void failedRunShowsBoxThenWindow();
     void failedRunLeavesBatchInPane();
+    void failedRunEndsWithStatusOne_data();
+    void failedRunEndsWithStatusOne();
 
 private:
     // The test's own X server, started by the first test that needs it.
@@ -1457,7 +1459,7 @@ void TestCommandLine::failedRunShowsBoxThenWindow()
 
     QVERIFY2(Kestrix.waitForFinished(15000), "still running after Alt+F4");
     QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(Kestrix.exitCode(), 1); // no file was written
     QCOMPARE(ReadAll(Box.SettingsPath()), WrittenSettings({{"PasswordLength", "3"},
                                                            {"NumberOfPasswords", "2"},
                                                            {"UseLowerLetters", "0"},
@@ -1540,10 +1542,52 @@ void TestCommandLine::failedRunLeavesBatchInPane()
     QVERIFY2(Kestrix.state() == QProcess::NotRunning || Kestrix.waitForFinished(15000),
              "still running after Alt+F4");
     QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(Kestrix.exitCode(), 1);
     QCOMPARE(ReadAll(Box.SettingsPath()),
              WrittenSettings({{"PasswordLength", "7"}, {"NumberOfPasswords", "4"}}));
     QCOMPARE(Entries(Box.Cwd()), QStringList());
+}
+
+// Whatever way the window that follows a failed run is closed, the status
+// tells the caller that nothing was delivered.
+void TestCommandLine::failedRunEndsWithStatusOne_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("closingKeys"); // pressed one after the other
+
+    const QStringList MissingFolder = {u"/file"_s, u"nosuch/x.txt"_s};
+    QTest::addRow("missing folder, Alt+F4") << MissingFolder << QStringList{u"alt+F4"_s};
+    QTest::addRow("missing folder, File menu Close")
+        << MissingFolder << QStringList{u"alt+f"_s, u"c"_s};
+    QTest::addRow("no file name, Alt+F4") << QStringList{u"/file"_s} << QStringList{u"alt+F4"_s};
+}
+
+void TestCommandLine::failedRunEndsWithStatusOne()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, closingKeys);
+
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), args, Box.Cwd(), DisplayEnvironment()));
+
+    const QString ErrorBox = WaitForWindow(u"kestrix"_s);
+    QVERIFY2(!ErrorBox.isEmpty(), "no error box appeared");
+    QVERIFY(PressKeys(ErrorBox, u"Return"_s));
+    const QString Window = WaitForWindow(u"Kestrix"_s);
+    QVERIFY2(!Window.isEmpty(), "the main window did not open after the error box");
+    for (const QString& Keys : closingKeys)
+        QVERIFY(PressKeys(Window, Keys));
+
+    QVERIFY2(Kestrix.state() == QProcess::NotRunning || Kestrix.waitForFinished(15000),
+             "still running after the window was closed");
+    QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Kestrix.exitCode(), 1);
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
+    // The window closed as usual: its close query stored the options.
+    QCOMPARE(ReadAll(Box.SettingsPath()), DefaultSettingsFile);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
