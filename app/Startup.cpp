@@ -44,11 +44,16 @@ void RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartu
     }
 }
 
-// The first box of a run with a display brings up the GUI, whose presenter
-// then shows that box and every later one as a window.
+// The first box of a run decides where the boxes go. With a display that
+// answers it brings up the GUI, whose presenter then shows that box and every
+// later one as a window; without one the boxes go to standard error. A run
+// that shows no box never asks the display.
 void StartGuiForBox(TMessageKind Kind, const QString& Caption, const QString& Text)
 {
-    GuiModule().StartGui();
+    if (HasDisplay())
+        GuiModule().StartGui();
+    else
+        SetMessageBoxPresenter({});
     ShowMessageBox(Kind, Caption, Text);
 }
 
@@ -63,8 +68,7 @@ void StopGui()
 int RunKestrix(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
-    if (HasDisplay())
-        SetMessageBoxPresenter(StartGuiForBox);
+    SetMessageBoxPresenter(StartGuiForBox);
     TStartupState state;
     bool failed = false;
 

@@ -1,4 +1,9 @@
 #pragma once
 
-// True when the session names a display that windows could be shown on.
+// True when the session names a display that windows could be shown on and
+// that display answers: an X server that accepts our connection with the
+// credentials on file, or a Wayland compositor's socket (with the toolkit's
+// Wayland plugin there to use it). A display that does not answer, such as a
+// stale DISPLAY in an SSH login, counts as none. Asked once per process, at
+// the first call, which may wait a few seconds for a remote display.
 bool HasDisplay();

@@ -56,7 +56,7 @@ inline const QString SBeta = QStringLiteral("Beta");
 inline const QString SAboutTitle = QStringLiteral("Kestrix");
 
 inline const QString SNeedsDisplay =
-    QStringLiteral("Kestrix needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set. "
+    QStringLiteral("Kestrix needs a display: DISPLAY and WAYLAND_DISPLAY name none that answers. "
                    "Use /file NAME to generate passwords without one.");
 
 } // namespace ResourceStrings

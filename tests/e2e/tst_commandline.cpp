@@ -184,6 +184,33 @@ QList<qint64> ProcessesOf(const QString& Exe)
     return Pids;
 }
 
+// A display number that no server listens on.
+int UnusedXDisplayNumber()
+{
+    int Number = 239;
+    while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)) ||
+           QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)))
+        ++Number;
+    return Number;
+}
+
+// One entry of an X authority file, with a magic cookie: for every display
+// when Number is empty, else for display Number reached locally on this host,
+// as the X client library looks it up.
+QByteArray XAuthorityEntry(const QByteArray& Cookie, const QByteArray& Number = {})
+{
+    const auto Counted = [](const QByteArray& Field) {
+        return QByteArray(1, char(Field.size() >> 8)) + char(Field.size() & 0xFF) + Field;
+    };
+    char Host[256] = {};
+    if (::gethostname(Host, sizeof(Host) - 1) != 0)
+        return QByteArray();
+    const bool AnyDisplay = Number.isEmpty();
+    const QByteArray Family = AnyDisplay ? QByteArray("\xFF\xFF") : QByteArray("\x01\x00", 2);
+    return Family + Counted(AnyDisplay ? QByteArray() : QByteArray(Host)) + Counted(Number) +
+           Counted("MIT-MAGIC-COOKIE-1") + Counted(Cookie);
+}
+
 constexpr QFile::Permissions WorldExecutable = QFile::ReadOwner | QFile::WriteOwner |
                                                QFile::ExeOwner | QFile::ReadGroup |
                                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
@@ -358,6 +385,9 @@ private slots:
     void errorBoxLayout();
     void captionFromExecutableName_data();
     void captionFromExecutableName();
+    void displayThatDoesNotAnswer_data();
+    void displayThatDoesNotAnswer();
+    void lockedDisplayTakesOurCookie();
     void interactiveStartNeedsDisplay_data();
     void interactiveStartNeedsDisplay();
     void unprivilegedUser_data();
@@ -393,9 +423,26 @@ private:
     }
     QByteArray CopyFromFocus(const QString& Window);
 
+    // An X server that lets in only the clients with its cookie, FCookie.
+    QString RequireLockedXvfb();
+
     TXvfbSession FXvfb;
+    TXvfbSession FLockedXvfb;
     QTemporaryDir FRuntimeDir;
+    QTemporaryDir FAuthDir;
+    QByteArray FCookie;
 };
+
+QString TestCommandLine::RequireLockedXvfb()
+{
+    if (FLockedXvfb.IsRunning())
+        return FLockedXvfb.Display();
+    FCookie = QByteArray::fromHex("6b657374726978207465737420636b69");
+    const QString ServerFile = FAuthDir.filePath(u"server"_s);
+    if (!WriteAll(ServerFile, XAuthorityEntry(FCookie)) || !FLockedXvfb.Start(ServerFile))
+        return QString();
+    return FLockedXvfb.Display();
+}
 
 void TestCommandLine::initTestCase()
 {
@@ -406,6 +453,7 @@ void TestCommandLine::initTestCase()
 void TestCommandLine::cleanupTestCase()
 {
     FXvfb.Stop();
+    FLockedXvfb.Stop();
 }
 
 // ---- /file: the batch in the file -------------------------------------------------------------
@@ -811,14 +859,8 @@ void TestCommandLine::fileNeedsNoDisplay()
         QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
         Env = DisplayEnvironment();
     } else {
-        if (display == u"dead"_s) {
-            // A display number that no server listens on.
-            int Number = 239;
-            while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)) ||
-                   QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)))
-                ++Number;
-            display = u":%1"_s.arg(Number);
-        }
+        if (display == u"dead"_s)
+            display = u":%1"_s.arg(UnusedXDisplayNumber());
         Env = ChildEnvironment(display, wayland);
     }
 
@@ -1195,6 +1237,119 @@ void TestCommandLine::captionFromExecutableName()
             caption, CommandLineError +
                          u"\r\rEFCreateError: Cannot create file \"%1/nosuch/out.txt\". %2."_s.arg(
                              Box.Cwd(), SystemText(ENOENT)))));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// A display that cannot be opened is no display: a stale DISPLAY of an SSH
+// login, a Wayland name without its compositor, a server that refuses our
+// credentials. Each run prints and writes what it would without any display.
+void TestCommandLine::displayThatDoesNotAnswer_data()
+{
+    QTest::addColumn<QString>("display"); // how the display named fails
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("args");
+
+    const QByteArray EmptyPool =
+        SettingsFile({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s});
+    const QByteArray OneChar = OnlyCustomChars(u"d"_s, 3, 2);
+    const struct
+    {
+        const char* Name;
+        QByteArray Settings;
+        QStringList Args;
+    } Runs[] = {
+        {"empty pool, /file", EmptyPool, {u"/file"_s, u"out.txt"_s}},
+        {"empty pool, /file into a missing folder", EmptyPool, {u"/file"_s, u"nosuch/out.txt"_s}},
+        {"/file into a missing folder", OneChar, {u"/file"_s, u"nosuch/out.txt"_s}},
+        {"/clipboard", OneChar, {u"/clipboard"_s}},
+        {"empty pool, /clipboard", EmptyPool, {u"/clipboard"_s}},
+        {"no parameters", OneChar, {}},
+    };
+    for (const char* Display :
+         {"no X server", "no X server over TCP", "no Wayland compositor", "X server refuses"}) {
+        for (const auto& Run : Runs)
+            QTest::addRow("%s, %s", Display, Run.Name)
+                << QString::fromLatin1(Display) << Run.Settings << Run.Args;
+    }
+    QTest::addRow("X server without credentials, empty pool, /file")
+        << u"X server without credentials"_s << EmptyPool << QStringList{u"/file"_s, u"out.txt"_s};
+}
+
+void TestCommandLine::displayThatDoesNotAnswer()
+{
+    QFETCH(QString, display);
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, args);
+
+    TSandbox Expected;
+    QVERIFY(Expected.IsValid());
+    QVERIFY(Expected.SetSettings(settings));
+    const TRun Want = Expected.Run(args);
+    QVERIFY2(Want.Finished && !Want.Crashed, qPrintable(Describe(Want)));
+
+    // No authority file of the test's user is consulted unless a row names one.
+    QProcessEnvironment Env = ChildEnvironment();
+    Env.insert(u"XAUTHORITY"_s, FAuthDir.filePath(u"none"_s));
+    if (display == u"no X server"_s) {
+        Env.insert(u"DISPLAY"_s, u":%1"_s.arg(UnusedXDisplayNumber()));
+    } else if (display == u"no X server over TCP"_s) {
+        Env.insert(u"DISPLAY"_s, u"127.0.0.1:%1"_s.arg(UnusedXDisplayNumber()));
+    } else if (display == u"no Wayland compositor"_s) {
+        Env.insert(u"WAYLAND_DISPLAY"_s, u"kestrix-test-no-such-socket"_s);
+        Env.insert(u"XDG_RUNTIME_DIR"_s, FRuntimeDir.path());
+    } else {
+        const QString Locked = RequireLockedXvfb();
+        QVERIFY2(!Locked.isEmpty(), "Xvfb with an authority file could not be started");
+        Env.insert(u"DISPLAY"_s, Locked);
+        if (display == u"X server refuses"_s) {
+            const QString Wrong = FAuthDir.filePath(u"wrong"_s);
+            QVERIFY(WriteAll(Wrong, XAuthorityEntry("0123456789abcdef")));
+            Env.insert(u"XAUTHORITY"_s, Wrong);
+        }
+    }
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(settings));
+    const TRun Run = Box.Run(args, Env);
+    VERIFY_RUN(Run, Want.ExitCode);
+    QCOMPARE(Run.Out, Want.Out);
+    QCOMPARE(QString::fromUtf8(Run.Err),
+             QString::fromUtf8(Want.Err).replace(Expected.Cwd(), Box.Cwd()));
+    QCOMPARE(Entries(Box.Cwd()), Entries(Expected.Cwd()));
+    for (const QString& Name : Entries(Expected.Cwd()))
+        QCOMPARE(ReadAll(Box.InCwd(Name)), ReadAll(Expected.InCwd(Name)));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// The counterpart of the refusing server: with the cookie on file, the same
+// server takes us, and the empty-pool warning is a window there.
+void TestCommandLine::lockedDisplayTakesOurCookie()
+{
+    const QString Locked = RequireLockedXvfb();
+    QVERIFY2(!Locked.isEmpty(), "Xvfb with an authority file could not be started");
+    // The entry as a local client looks it up: this host, this display.
+    const QString ClientFile = FAuthDir.filePath(u"client"_s);
+    QVERIFY(WriteAll(ClientFile, XAuthorityEntry(FCookie, Locked.mid(1).toLatin1())));
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        SettingsFile({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s})));
+    QProcessEnvironment Env = KestrixEnvironment(Locked, FRuntimeDir.path());
+    Env.insert(u"XAUTHORITY"_s, ClientFile);
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), {u"/file"_s, u"out.txt"_s}, Box.Cwd(), Env));
+
+    const QProcessEnvironment Tools = FLockedXvfb.ToolEnvironment();
+    const QString Warning = ::WaitForWindow(Tools, u"Warning"_s);
+    QVERIFY2(!Warning.isEmpty(), "no Warning box appeared on the locked display");
+    QVERIFY(::PressKeys(Tools, Warning, u"Return"_s));
+    QVERIFY2(Kestrix.waitForFinished(15000), "still running after the warning was closed");
+    QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(Kestrix.readAllStandardError(), QByteArray());
+    QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), Utf8Mark);
     VERIFY_SANDBOX_CLEAN(Box);
 }
 

@@ -42,11 +42,14 @@ public:
     // Empty until Start has succeeded.
     const QString& Display() const { return FDisplay; }
 
-    // True once the server answers; a server already running is kept.
-    bool Start()
+    // True once the server answers; a server already running is kept. With
+    // an AuthFile (an X authority file) the server lets in only the clients
+    // that present one of its cookies; the probe and the tools use the file.
+    bool Start(const QString& AuthFile = {})
     {
         if (FServer)
             return true;
+        FAuthFile = AuthFile;
         for (int Number = 90; Number < 140; ++Number) {
             if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(Number)) ||
                 QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)))
@@ -55,10 +58,15 @@ public:
             auto Server = std::make_unique<QProcess>();
             Server->setStandardOutputFile(QProcess::nullDevice());
             Server->setStandardErrorFile(QProcess::nullDevice());
-            Server->start(QStringLiteral("Xvfb"),
-                          {Display, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                           QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1024x768x24")});
+            QStringList Args = {Display,
+                                QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp"),
+                                QStringLiteral("-screen"),
+                                QStringLiteral("0"),
+                                QStringLiteral("1024x768x24")};
+            if (!FAuthFile.isEmpty())
+                Args << QStringLiteral("-auth") << FAuthFile;
+            Server->start(QStringLiteral("Xvfb"), Args);
             if (!Server->waitForStarted(5000))
                 return false;
             for (int Try = 0; Try < 100; ++Try) {
@@ -67,6 +75,7 @@ public:
                 if (Server->waitForFinished(100))
                     break;
                 QProcess Probe;
+                Probe.setProcessEnvironment(AuthEnvironment());
                 Probe.setStandardOutputFile(QProcess::nullDevice());
                 Probe.setStandardErrorFile(QProcess::nullDevice());
                 Probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), Display});
@@ -96,14 +105,23 @@ public:
     // The test's own environment, with this display.
     QProcessEnvironment ToolEnvironment() const
     {
-        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment Env = AuthEnvironment();
         Env.insert(QStringLiteral("DISPLAY"), FDisplay);
         return Env;
     }
 
 private:
+    QProcessEnvironment AuthEnvironment() const
+    {
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        if (!FAuthFile.isEmpty())
+            Env.insert(QStringLiteral("XAUTHORITY"), FAuthFile);
+        return Env;
+    }
+
     std::unique_ptr<QProcess> FServer;
     QString FDisplay;
+    QString FAuthFile;
 };
 
 // The environment for the executable: no display unless one is given, English
@@ -138,7 +156,8 @@ inline bool CopyKestrix(const QString& Path, QFile::Permissions Mode = QFile::Re
         return false;
     if (!QDir().mkpath(LibDir))
         return false;
-    for (const QString& Library : {QStringLiteral(KESTRIX_CORE_LIBRARY), QStringLiteral(KESTRIX_GUI_LIBRARY)}) {
+    for (const QString& Library :
+         {QStringLiteral(KESTRIX_CORE_LIBRARY), QStringLiteral(KESTRIX_GUI_LIBRARY)}) {
         const QString Target = LibDir + u'/' + QFileInfo(Library).fileName();
         if (!QFileInfo::exists(Target) && !QFile::copy(Library, Target))
             return false;
