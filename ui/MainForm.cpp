@@ -30,6 +30,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QValidator>
 
 #include <algorithm>
 #include <limits>
@@ -141,6 +142,35 @@ QStringList WithAccessKeys(const QStringList& Captions)
     }
     return Result;
 }
+
+// Keeps a single-line edit on one line: whatever reaches it (typed, pasted,
+// dropped, set by the program, or picked from a combo box's list) loses its
+// CR and LF characters, so a list of characters pasted as lines becomes one
+// run of them and the settings file never gets a broken line.
+class TSingleLineValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& Input, int& Position) const override
+    {
+        qsizetype Kept = 0;
+        int NewPosition = Position;
+        for (qsizetype I = 0; I < Input.size(); ++I) {
+            const QChar C = Input.at(I);
+            if (C == u'\r' || C == u'\n') {
+                if (I < Position) {
+                    --NewPosition;
+                }
+                continue;
+            }
+            Input[Kept++] = C;
+        }
+        Input.truncate(Kept);
+        Position = NewPosition;
+        return Acceptable;
+    }
+};
 
 // The height the window's layout gives its menu bar at Width.
 int MenuBarHeightFor(QMenuBar* Bar, int Width)
@@ -349,6 +379,8 @@ void TFormMain::SetUpBehaviour()
     // No length limit of their own: a stored text comes back whole.
     ui->Edit_CustomChars->setMaxLength(std::numeric_limits<int>::max());
     ui->CB_CustomFormat->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    ui->Edit_CustomChars->setValidator(new TSingleLineValidator(ui->Edit_CustomChars));
+    ui->CB_CustomFormat->setValidator(new TSingleLineValidator(ui->CB_CustomFormat));
     ui->CB_CustomFormat->setCurrentIndex(-1);
     ui->CB_CustomFormat->setEditText(QString());
     connect(ui->Edit_CustomChars, &QLineEdit::textChanged, this,

@@ -31,8 +31,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -139,6 +141,9 @@ private slots:
 
     void customCharsTicking();
     void customFormatTicking();
+    void singleLineEditsKeepNoLineBreak_data();
+    void singleLineEditsKeepNoLineBreak();
+    void pastedLinesMakeOnePool();
 
     void generateFillsPane();
     void generateUsesTypedEdits_data();
@@ -602,6 +607,122 @@ void TestMainForm::customFormatTicking()
     QTest::keyClick(Edit, Qt::Key_Delete);
     QCOMPARE(Format->currentText(), QString());
     QVERIFY(!Box->isChecked());
+}
+
+// Line breaks in the single-line edits ----------------------------------------------
+
+void TestMainForm::singleLineEditsKeepNoLineBreak_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("way"); // set, paste, drop or item
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+
+    const struct
+    {
+        const char* Name;
+        QString Text;
+        QString Kept;
+    } Texts[] = {
+        {"LF", u"x\ny"_s, u"xy"_s},
+        {"CR LF", u"4-*\r\n-4"_s, u"4-*-4"_s},
+        {"lone CR", u"a\rb"_s, u"ab"_s},
+        {"breaks at both ends", u"\r\nab\n\r"_s, u"ab"_s},
+        {"nothing but breaks", u"\n\r\n\r"_s, QString()},
+        // Other separators are characters a pool may hold.
+        {"paragraph separator stays", u"a\u2029b\u2028c"_s, u"a\u2029b\u2028c"_s},
+    };
+    for (const char* Control : {"Edit_CustomChars", "CB_CustomFormat"}) {
+        QStringList Ways{u"set"_s, u"paste"_s, u"drop"_s};
+        if (QByteArray(Control) == "CB_CustomFormat") {
+            Ways << u"item"_s;
+        }
+        for (const QString& Way : Ways) {
+            for (const auto& Text : Texts) {
+                QTest::addRow("%s, %s, %s", Control, qPrintable(Way), Text.Name)
+                    << QString::fromLatin1(Control) << Way << Text.Text << Text.Kept;
+            }
+        }
+    }
+}
+
+void TestMainForm::singleLineEditsKeepNoLineBreak()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+
+    auto* Format = Control<QComboBox>(u"CB_CustomFormat"_s);
+    QLineEdit* Edit = control == u"CB_CustomFormat"_s ? Format->lineEdit()
+                                                      : Control<QLineEdit>(u"Edit_CustomChars"_s);
+    FocusOn(Control(control));
+    if (way == u"set"_s) {
+        if (Edit == Format->lineEdit()) {
+            Format->setEditText(text);
+        } else {
+            Edit->setText(text);
+        }
+    } else if (way == u"paste"_s) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == u"drop"_s) {
+        // A drag from another program: it enters, moves, and is dropped.
+        QMimeData Data;
+        Data.setText(text);
+        const QPoint At(Edit->width() / 2, Edit->height() / 2);
+        QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Edit, &Enter);
+        QDragMoveEvent Move(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Edit, &Move);
+        QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Edit, &Drop);
+        QVERIFY(Drop.isAccepted());
+    } else {
+        Format->addItem(text);
+        Format->setCurrentIndex(Format->count() - 1);
+    }
+    QCOMPARE(Edit->text(), kept);
+    if (Edit == Format->lineEdit()) {
+        QCOMPARE(Format->currentText(), kept);
+    }
+    QCOMPARE(Edit->cursorPosition(), int(kept.size()));
+}
+
+// A list of characters pasted as lines is one pool, and the settings file
+// that closing writes keeps one line per key.
+void TestMainForm::pastedLinesMakeOnePool()
+{
+    TFormMain& F = Form();
+    for (const auto* Name : {"CB_UseLowerLetters", "CB_UseUpperLetters", "CB_UseDigits"}) {
+        Control<QCheckBox>(QString::fromLatin1(Name))->setChecked(false);
+    }
+    auto* Chars = Control<QLineEdit>(u"Edit_CustomChars"_s);
+    FocusOn(Chars);
+    QApplication::clipboard()->setText(u"x\ny"_s);
+    QTest::keyClick(Chars, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(Control<QCheckBox>(u"CB_UseCustomChars"_s)->isChecked());
+    QTest::keyClick(Chars, Qt::Key_F5);
+    const QStringList Lines = F.PasswordLines();
+    QCOMPARE(Lines.size(), 5);
+    for (const QString& Line : Lines) {
+        QCOMPARE(Line.size(), 10);
+        QVERIFY2(QRegularExpression(u"^[xy]+$"_s).match(Line).hasMatch(), qPrintable(Line));
+    }
+
+    FocusOn(Control(u"CB_CustomFormat"_s));
+    QLineEdit* Format = Control<QComboBox>(u"CB_CustomFormat"_s)->lineEdit();
+    QApplication::clipboard()->setText(u"4-*\r\n-4\r\n"_s);
+    QTest::keyClick(Format, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(F.close());
+    QCOMPARE(ReadAll(FDir->filePath(u"kestrix.ini"_s)),
+             WrittenSettings({{"UseLowerLetters", "0"},
+                              {"UseUpperLetters", "0"},
+                              {"UseDigits", "0"},
+                              {"UseCustomChars", "1"},
+                              {"UseCustomFormat", "1"},
+                              {"CustomChars", "xy"},
+                              {"CustomFormat", "4-*-4"}}));
 }
 
 // Generation -------------------------------------------------------------------
