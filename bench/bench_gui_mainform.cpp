@@ -66,6 +66,47 @@ void BM_WindowGenerate(benchmark::State& State)
 }
 BENCHMARK(BM_WindowGenerate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A pool of "x" and the paragraph separator: about half the characters go
+// into the pane as stand-ins, each run of them a piece of the document.
+std::unique_ptr<TFormMain> GSeparatorForm;
+
+void BM_WindowGenerateSeparators(benchmark::State& State)
+{
+    if (!GSeparatorForm) {
+        TPasswordOptions Options = LargestBatch();
+        Options.UseLowerLetters = false;
+        Options.UseUpperLetters = false;
+        Options.UseDigits = false;
+        Options.UseCustomChars = true;
+        Options.CustomChars = QStringLiteral("x\u2029");
+        GSeparatorForm = std::make_unique<TFormMain>(Options, QString(), false);
+        GSeparatorForm->show();
+        QApplication::processEvents();
+    }
+    auto* Generate = GSeparatorForm->findChild<QAction*>(QStringLiteral("ActionGenerate"));
+    auto* Pane = GSeparatorForm->findChild<QPlainTextEdit*>(QStringLiteral("Memo_Passwords"));
+    for (auto _ : State) {
+        Generate->trigger();
+        Pane->viewport()->repaint();
+    }
+    if (GSeparatorForm->PasswordLines().size() != 1000 ||
+        GSeparatorForm->PasswordsText().size() != 1000 * 1000 + 999 * 2) {
+        State.SkipWithError("the pane does not hold the batch");
+    }
+}
+BENCHMARK(BM_WindowGenerateSeparators)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pane's whole text, as Save and the list tools read it.
+void BM_WindowPasswordsText(benchmark::State& State)
+{
+    TFormMain& Form = Window();
+    Form.findChild<QAction*>(QStringLiteral("ActionGenerate"))->trigger();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(Form.PasswordsText().size());
+    }
+}
+BENCHMARK(BM_WindowPasswordsText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The case conversions rewrite the pane's lines in place.
 void BM_WindowUpperCase(benchmark::State& State)
 {
@@ -130,6 +171,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&Reporter);
     benchmark::Shutdown();
     GForm.reset();
+    GSeparatorForm.reset();
     std::fflush(stdout);
     Reporter.PrintRatio("BM_WindowGenerate/real_time", "BM_CoreBatch/real_time", 5);
     return 0;

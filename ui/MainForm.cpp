@@ -15,6 +15,7 @@
 #include "ui/AboutForm.h"
 #include "ui/GuiApplication.h"
 #include "ui/MyFunctionsGui.h"
+#include "ui/PasswordMemo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,9 +28,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QStatusBar>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
 #include <QValidator>
 
 #include <algorithm>
@@ -211,7 +210,7 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     ApplySizeConstraints();
     LoadOptions(Options);
     UpdateStrengthReadout();
-    ui->Memo_Passwords->setPlainText(PasswordsText);
+    ui->Memo_Passwords->SetText(PasswordsText);
     IsPasswordAscii = PasswordAscii;
 }
 
@@ -568,21 +567,12 @@ void TFormMain::ShowCentered()
 
 QString TFormMain::PasswordsText() const
 {
-    // The raw text keeps every character as typed (toPlainText would turn a
-    // no-break space into a space); blocks are the pane's lines.
-    QString Text = ui->Memo_Passwords->document()->toRawText();
-    Text.replace(QChar(QChar::ParagraphSeparator), QStringLiteral("\r\n"));
-    return Text;
+    return ui->Memo_Passwords->Text();
 }
 
 QStringList TFormMain::PasswordLines() const
 {
-    QStringList Lines;
-    const QTextDocument* Document = ui->Memo_Passwords->document();
-    Lines.reserve(Document->blockCount());
-    for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next()) {
-        Lines.append(Block.text());
-    }
+    QStringList Lines = ui->Memo_Passwords->Lines();
     if (!Lines.isEmpty() && Lines.last().isEmpty()) {
         Lines.removeLast();
     }
@@ -591,23 +581,7 @@ QStringList TFormMain::PasswordLines() const
 
 void TFormMain::WritePasswordLines(const QStringList& Lines)
 {
-    QTextDocument* Document = ui->Memo_Passwords->document();
-    QTextCursor Cursor(Document);
-    Cursor.beginEditBlock();
-    QTextBlock Block = Document->begin();
-    for (const QString& Line : Lines) {
-        if (!Block.isValid()) {
-            break;
-        }
-        const QTextBlock Next = Block.next();
-        if (Block.text() != Line) {
-            Cursor.setPosition(Block.position());
-            Cursor.setPosition(Block.position() + Block.length() - 1, QTextCursor::KeepAnchor);
-            Cursor.insertText(Line);
-        }
-        Block = Next;
-    }
-    Cursor.endEditBlock();
+    ui->Memo_Passwords->ReplaceLines(Lines);
 }
 
 void TFormMain::SavePasswordsTo(const QString& FileName, const QString& EncodingName)
@@ -796,7 +770,7 @@ void TFormMain::GeneratePasswordsIntoPane()
     }
     // One piece into the pane, replacing the old list: a million characters
     // go in at once.
-    ui->Memo_Passwords->setPlainText(Target.Text());
+    ui->Memo_Passwords->SetText(Target.Text());
 }
 
 void TFormMain::ActionGenerateExecute()

@@ -27,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <memory>
@@ -151,6 +153,9 @@ private slots:
     void generateWithButton();
     void emptyPoolWarning();
     void paneTextIsExact();
+    void batchKeepsItsLines_data();
+    void batchKeepsItsLines();
+    void separatorsSurviveCopyPasteAndTools();
 
     void selectAll_data();
     void selectAll();
@@ -852,6 +857,119 @@ void TestMainForm::paneTextIsExact()
     QTest::keyClick(Pane, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(Pane, u"z"_s);
     QCOMPARE(F.PasswordsText(), u"X\r\n-\r\ny\r\nz"_s);
+}
+
+// Characters that the pane's document would take as line breaks ----------------------
+
+void TestMainForm::batchKeepsItsLines_data()
+{
+    QTest::addColumn<QString>("pool");
+
+    QTest::newRow("paragraph separator") << u"x\u2029"_s;
+    QTest::newRow("line separator") << u"x\u2028"_s;
+    QTest::newRow("frame start mark") << u"x\uFDD0"_s;
+    QTest::newRow("frame end mark") << u"x\uFDD1"_s;
+    QTest::newRow("all four") << u"x\u2028\u2029\uFDD0\uFDD1"_s;
+    // The symbols that stand in for them are characters of their own.
+    QTest::newRow("with their stand-in symbols") << u"\u2029\u00B6\u2028\u21B5\uFDD0\uFFFD"_s;
+    QTest::newRow("nothing but paragraph separators") << u"\u2029"_s;
+}
+
+void TestMainForm::batchKeepsItsLines()
+{
+    QFETCH(QString, pool);
+    TFormMain& F = Form();
+    for (const auto* Name : {"CB_UseLowerLetters", "CB_UseUpperLetters", "CB_UseDigits"}) {
+        Control<QCheckBox>(QString::fromLatin1(Name))->setChecked(false);
+    }
+    Control<QLineEdit>(u"Edit_CustomChars"_s)->setText(pool);
+    TypeInto(Control<QLineEdit>(u"Edit_NumberOfPasswords"_s), u"20"_s);
+    auto* Pane = Control<QPlainTextEdit>(u"Memo_Passwords"_s);
+    FocusOn(Pane);
+    QTest::keyClick(Pane, Qt::Key_F5);
+    QVERIFY(FBoxes.isEmpty());
+
+    // Twenty lines of ten characters of the pool, each shown on one line.
+    const QStringList Lines = F.PasswordLines();
+    QCOMPARE(Lines.size(), 20);
+    QString Drawn;
+    for (const QString& Line : Lines) {
+        QCOMPARE(Line.size(), 10);
+        for (const QChar C : Line) {
+            QVERIFY2(pool.contains(C),
+                     qPrintable(u"U+%1"_s.arg(uint(C.unicode()), 4, 16, QChar(u'0'))));
+        }
+        Drawn += Line;
+    }
+    for (const QChar C : pool) {
+        QVERIFY2(Drawn.contains(C), "two hundred draws left out a character of the pool");
+    }
+    QCOMPARE(Pane->document()->blockCount(), 20);
+    for (QTextBlock Block = Pane->document()->begin(); Block.isValid(); Block = Block.next()) {
+        QVERIFY(Block.layout());
+        QCOMPARE(Block.layout()->lineCount(), 1);
+    }
+    const QString Text = F.PasswordsText();
+    QCOMPARE(Text, Lines.join(u"\r\n"_s));
+    QCOMPARE(Text.count(u"\r\n"_s), 19);
+
+    // Saved as generated: no line break where a password had a separator.
+    const QString Name = FDir->filePath(u"list.txt"_s);
+    F.SavePasswordsTo(Name, u"UTF-8"_s);
+    QCOMPARE(ReadAll(Name), Utf8Mark + Text.toUtf8());
+    F.SavePasswordsTo(Name, u"Unicode"_s);
+    QCOMPARE(ReadAll(Name), QByteArray("\xFF\xFE") + Utf16(Text, false));
+}
+
+// What leaves the pane or comes into it keeps the characters too, and the
+// list tools see them as characters of their lines.
+void TestMainForm::separatorsSurviveCopyPasteAndTools()
+{
+    const QString Passed = u"a\u2029b\r\n\u2028c\uFDD0\r\nd\uFDD1\u00B6"_s;
+    TFormMain F(TPasswordOptions{}, Passed, false);
+    const QStringList Lines{u"a\u2029b"_s, u"\u2028c\uFDD0"_s, u"d\uFDD1\u00B6"_s};
+    QCOMPARE(F.PasswordLines(), Lines);
+    QCOMPARE(F.PasswordsText(), Passed);
+
+    F.show();
+    QApplication::setActiveWindow(&F);
+    QVERIFY(QTest::qWaitForWindowActive(&F));
+    auto* Pane = F.findChild<QPlainTextEdit*>(u"Memo_Passwords"_s);
+    Pane->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), Pane);
+
+    // Copy: the real characters, lines separated by LF.
+    QTest::keyClick(Pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Pane, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), Lines.join(u'\n'));
+    // A part of a line.
+    QTextCursor Part(Pane->document());
+    Part.setPosition(1);
+    Part.setPosition(2, QTextCursor::KeepAnchor);
+    Pane->setTextCursor(Part);
+    QTest::keyClick(Pane, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), u"\u2029"_s);
+
+    // Paste: line breaks make lines, the separators stay inside them.
+    QApplication::clipboard()->setText(u"p\u2029q\nr\u2028"_s);
+    Pane->moveCursor(QTextCursor::End);
+    QTest::keyClick(Pane, Qt::Key_Return);
+    QTest::keyClick(Pane, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(F.PasswordLines(), (Lines + QStringList{u"p\u2029q"_s, u"r\u2028"_s}));
+
+    // Typed next to a stand-in, its symbol is that symbol.
+    for (const QString& Typed : {u"\u21B5"_s, u"\u00B6"_s, u"z"_s}) {
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Typed);
+        QApplication::sendEvent(Pane, &Press);
+    }
+    QCOMPARE(F.PasswordLines().last(), u"r\u2028\u21B5\u00B6z"_s);
+
+    // The case tools rewrite the lines in place, separators and all.
+    QTest::keyClick(Pane, Qt::Key_U, Qt::ControlModifier);
+    QCOMPARE(F.PasswordLines(), (QStringList{u"A\u2029B"_s, u"\u2028C\uFDD0"_s, u"D\uFDD1\u00B6"_s,
+                                             u"P\u2029Q"_s, u"R\u2028\u21B5\u00B6Z"_s}));
+    QCOMPARE(Pane->document()->blockCount(), 5);
+    F.hide();
 }
 
 // Select All and shortcuts -------------------------------------------------------

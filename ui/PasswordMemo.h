@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+class QTextBlock;
+
+// The text pane of the password list: one password per line, and only a line
+// break (CR LF, a lone CR or a lone LF) ends a line. The text document under
+// the pane would take four more characters as line or paragraph breaks: the
+// line separator U+2028, the paragraph separator U+2029, and U+FDD0 and U+FDD1,
+// with which it marks frames. A pool may hold them like any other character,
+// so the pane shows each by a stand-in symbol in a muted colour and gives it
+// back as itself in every text it hands out: its lines, its whole text, and
+// what is copied or dragged from it. Pasted, dropped and typed text is taken
+// by the same rule.
+class TPasswordMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TPasswordMemo(QWidget* Parent = nullptr);
+
+    // Replaces the whole content, as setPlainText does (the undo history goes).
+    void SetText(const QString& Text);
+    // The lines joined by CR LF, every character as it stands in the list.
+    QString Text() const;
+    // Every line, an empty last one included.
+    QStringList Lines() const;
+    // Replaces the first Lines.size() lines in place, as one undo step; lines
+    // beyond the last are left alone, and none are added.
+    void ReplaceLines(const QStringList& Lines);
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* Source) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    // Inserts Text at Cursor: line breaks start new lines, and the four
+    // characters above go in as their stand-ins.
+    void InsertText(QTextCursor& Cursor, const QString& Text) const;
+    // Block's text from document position From up to To, with the stand-ins
+    // given back.
+    static QString LineText(const QTextBlock& Block, int From, int To);
+    void ResetTypingFormat();
+};
