@@ -628,6 +628,14 @@ bool TFormMain::eventFilter(QObject* Watched, QEvent* Event)
             return true; // the numeric edits take digit keys only
         }
         if (Watched == ui->Memo_Passwords &&
+            (Key->key() == Qt::Key_Tab || Key->key() == Qt::Key_Backtab) &&
+            (Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            // Tab and Shift+Tab move the focus; with Ctrl or Alt, which the
+            // focus chain leaves alone, the pane would type a tab into a
+            // password.
+            return true;
+        }
+        if (Watched == ui->Memo_Passwords &&
             (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) &&
             (Key->modifiers() & Qt::ShiftModifier)) {
             // A soft line break would make one list entry look like two.

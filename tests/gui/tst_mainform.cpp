@@ -134,6 +134,8 @@ private slots:
     void paneFollowsResize();
     void showCentered();
     void tabOrder();
+    void tabLeavesThePane_data();
+    void tabLeavesThePane();
     void captionsFit();
 
     void numericEditNormalisation_data();
@@ -439,6 +441,41 @@ void TestMainForm::tabOrder()
     }
     QCOMPARE(Visited, Expected);
     QCOMPARE(Control(u"UD_PasswordLength"_s)->focusPolicy(), Qt::NoFocus);
+}
+
+void TestMainForm::tabLeavesThePane_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focus"); // where the focus goes; the pane keeps it when empty
+
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << u"Edit_PasswordLength"_s;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Tab) << int(Qt::ShiftModifier) << u"BB_Generate"_s;
+    QTest::newRow("Backtab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << u"BB_Generate"_s;
+    QTest::newRow("keypad Tab") << int(Qt::Key_Tab) << int(Qt::KeypadModifier)
+                                << u"Edit_PasswordLength"_s;
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << QString();
+    QTest::newRow("Ctrl+Shift+Tab")
+        << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << QString();
+    QTest::newRow("Alt+Tab") << int(Qt::Key_Tab) << int(Qt::AltModifier) << QString();
+    QTest::newRow("Alt+Shift+Tab")
+        << int(Qt::Key_Backtab) << int(Qt::AltModifier | Qt::ShiftModifier) << QString();
+}
+
+// No key with Tab on it changes a password; Tab and Shift+Tab move on.
+void TestMainForm::tabLeavesThePane()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focus);
+    auto* Pane = Control<QPlainTextEdit>(u"Memo_Passwords"_s);
+    QTest::keyClick(&Form(), Qt::Key_F5);
+    const QString Before = Form().PasswordsText();
+    FocusOn(Pane);
+    Pane->moveCursor(QTextCursor::Start);
+    QTest::keyClick(Pane, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(Form().PasswordsText(), Before);
+    QCOMPARE(QApplication::focusWidget(), focus.isEmpty() ? Pane : Control(focus));
 }
 
 void TestMainForm::captionsFit()
