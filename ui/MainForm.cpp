@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QValidator>
@@ -362,6 +363,13 @@ void TFormMain::SetUpMenu()
     for (qsizetype I = 0; I < Menus.size(); ++I) {
         Menus[I]->setTitle(MarkedTitles[I]);
     }
+
+    // F10 opens the first menu, as the desktop has it; the arrow keys then
+    // walk the menus and Esc goes back to the control that had the focus.
+    auto* MenuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    MenuKey->setObjectName(QStringLiteral("MenuBarKey"));
+    connect(MenuKey, &QShortcut::activated, this,
+            [this] { ui->MainMenu->setActiveAction(ui->MI_File->menuAction()); });
 }
 
 void TFormMain::SetUpBehaviour()
@@ -554,7 +562,9 @@ void TFormMain::ShowCentered()
         return Size;
     };
     const QSize Before = Screen ? Centre() : QSize();
+    // As when Tab reaches it: the text is selected, so typing replaces it.
     ui->Edit_PasswordLength->setFocus(Qt::OtherFocusReason);
+    ui->Edit_PasswordLength->selectAll();
     show();
     // The frame is known once the window is shown; centre again by it.
     if (Screen && frameGeometry().size() != Before) {

@@ -96,8 +96,8 @@ void TestMainWindowX11::generateScreenshotAndClose()
     QVERIFY(Ok);
     QTest::qWait(300);
 
-    // The focus starts in the length edit: a new length, typed and not left.
-    QVERIFY(Keys({u"ctrl+a"_s, u"BackSpace"_s}));
+    // The focus starts in the length edit, its text selected: a new length
+    // typed over it, and not left.
     QVERIFY(Type(u"12"_s));
     QVERIFY(Keys({u"F5"_s}));
 

@@ -44,6 +44,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 #include <sys/stat.h>
@@ -162,6 +163,8 @@ private slots:
     void selectAll_data();
     void selectAll();
     void shortcutsReachActionsInEdits();
+    void f10OpensTheMenuBar_data();
+    void f10OpensTheMenuBar();
 
     void actionList();
     void menuTree();
@@ -421,7 +424,12 @@ void TestMainForm::showCentered()
     const QRect Frame = F.frameGeometry();
     QVERIFY(qAbs(Frame.center().x() - Area.center().x()) <= 1);
     QVERIFY(qAbs(Frame.center().y() - Area.center().y()) <= 1);
-    QCOMPARE(QApplication::focusWidget(), F.findChild<QWidget*>(u"Edit_PasswordLength"_s));
+    auto* Length = F.findChild<QLineEdit*>(u"Edit_PasswordLength"_s);
+    QCOMPARE(QApplication::focusWidget(), Length);
+    // Selected as Tab would leave it: what is typed replaces the value.
+    QCOMPARE(Length->selectedText(), u"10"_s);
+    QTest::keyClick(Length, Qt::Key_5);
+    QCOMPARE(Length->text(), u"5"_s);
 }
 
 void TestMainForm::tabOrder()
@@ -1072,6 +1080,46 @@ void TestMainForm::shortcutsReachActionsInEdits()
     QTest::keyClick(Control(u"CB_CustomFormat"_s), Qt::Key_L, Qt::ControlModifier);
     QCOMPARE(Lower.count(), 1);
     QCOMPARE(Form().PasswordsText(), u"ab12cd"_s);
+}
+
+void TestMainForm::f10OpensTheMenuBar_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("length edit") << u"Edit_PasswordLength"_s;
+    QTest::newRow("custom characters") << u"Edit_CustomChars"_s;
+    QTest::newRow("format combo box") << u"CB_CustomFormat"_s;
+    QTest::newRow("check box") << u"CB_UseDigits"_s;
+    QTest::newRow("text pane") << u"Memo_Passwords"_s;
+}
+
+// F10 reaches the menu bar from any control; the keys after it walk the
+// menu and change nothing in the window.
+void TestMainForm::f10OpensTheMenuBar()
+{
+    QFETCH(QString, control);
+    TFormMain& F = Form();
+    QWidget* Widget = Control(control);
+    FocusOn(Widget);
+    const TPasswordOptions Before = F.ReadOptions();
+    const QString Text = F.PasswordsText();
+
+    // Keys as the window gets them, to whatever has them now.
+    QWindow* Window = F.windowHandle();
+    QTest::keyClick(Window, Qt::Key_F10);
+    auto* File = Control<QMenu>(u"MI_File"_s);
+    QTRY_COMPARE(QApplication::activePopupWidget(), File);
+    QTest::keyClick(Window, Qt::Key_Down);
+    QCOMPARE(File->activeAction(), Action(u"MI_SavePasswords"_s));
+    QTest::keyClick(Window, Qt::Key_Right);
+    QTRY_COMPARE(QApplication::activePopupWidget(), Control<QMenu>(u"MI_Actions"_s));
+    QTest::keyClick(Window, Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTest::keyClick(Window, Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), Widget);
+
+    QCOMPARE(F.ReadOptions(), Before);
+    QCOMPARE(F.PasswordsText(), Text);
+    QVERIFY(FBoxes.isEmpty());
 }
 
 // Actions and menu ------------------------------------------------------------------
