@@ -42,6 +42,9 @@ using namespace ResourceStrings;
 constexpr int MinCount = 1;
 constexpr int MaxCount = 1000;
 
+// The client area at design size, below the menu bar.
+constexpr QSize DesignClientSize(577, 369);
+
 // The families the window asks for, then the nearest ones Debian installs:
 // DejaVu Sans Condensed has Tahoma's build and width, Liberation Mono the
 // metrics of Courier New.
@@ -202,10 +205,14 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     SetUpAccessibility();
     move(0, 0);
     // The client area has the design size; the menu bar comes on top of it
-    // and the status bar below it.
+    // and the status bar below it. Until the window is shown the bars'
+    // heights are the layout's estimates; the first show sets the size again
+    // from the real ones.
     ensurePolished();
     ui->MainMenu->ensurePolished();
-    resize(577, 369 + MenuBarHeightFor(ui->MainMenu, 577) + StatusBarHeight());
+    resize(DesignClientSize.width(), DesignClientSize.height() +
+                                         MenuBarHeightFor(ui->MainMenu, DesignClientSize.width()) +
+                                         StatusBarHeight());
     LayOutClientArea();
 
     ApplySizeConstraints();
@@ -441,16 +448,36 @@ void TFormMain::ApplySizeConstraints()
     const int TopFrame = Inner.top() - Frame.top();
     const int RightFrame = Frame.right() - Inner.right();
     const int BottomFrame = Frame.bottom() - Inner.bottom();
-    const int MenuHeight = MenuBarHeightFor(ui->MainMenu, width());
+    const int MenuHeight =
+        isVisible() ? ui->MainMenu->height() : MenuBarHeightFor(ui->MainMenu, width());
     const int Ox = LeftFrame;
     const int Oy = TopFrame + MenuHeight;
     const QRect Group = ui->GB_Parameters->geometry();
     const QRect Button = ui->BB_Generate->geometry();
     const int MinWidth = Ox + 2 * Group.left() + Group.width();
-    const int MinHeight =
-        Oy + Button.top() + Button.height() + GetMenuBarHeight() + StatusBarHeight();
+    const int StatusHeight = isVisible() ? statusBar()->height() : StatusBarHeight();
+    const int MinHeight = Oy + Button.top() + Button.height() + GetMenuBarHeight() + StatusHeight;
     // Qt's minimum excludes the frame that the outer sizes above include.
-    setMinimumSize(MinWidth - LeftFrame - RightFrame, MinHeight - TopFrame - BottomFrame);
+    const QSize Minimum(MinWidth - LeftFrame - RightFrame, MinHeight - TopFrame - BottomFrame);
+    // The menu bar height below the button stands for the bottom frame and
+    // the margin there. A window with a thin bottom frame, or none (as under a
+    // bare X server), would get a minimum above the design size and open
+    // taller than designed: the design size is the most the minimum asks.
+    setMinimumSize(Minimum.boundedTo(DesignClientSize + QSize(0, MenuHeight + StatusHeight)));
+}
+
+void TFormMain::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    if (FShown) {
+        return;
+    }
+    FShown = true;
+    // Now the bars have their real heights, and the frame is known as far as
+    // the window system tells it: the minimum from these, and the client
+    // area at the design size.
+    ApplySizeConstraints();
+    resize(DesignClientSize + QSize(0, ui->MainMenu->height() + statusBar()->height()));
 }
 
 void TFormMain::SetUpStrengthReadout()

@@ -88,6 +88,7 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -113,6 +114,9 @@ private:
     QList<QAction*> FActions;
     TFormAbout* FFormAbout = nullptr;
     QLabel* FLabelStrength = nullptr;
+
+    // Set by the first show, which sizes the window from its real bars.
+    bool FShown = false;
 
     // One for the run, so that it offers its last choices again.
     TSaveDialog FSaveDialog;

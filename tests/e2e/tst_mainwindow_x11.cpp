@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -30,6 +32,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void generateScreenshotAndClose();
+    void openingGeometry();
 
 private:
     QProcessEnvironment Environment() const
@@ -136,6 +139,93 @@ void TestMainWindowX11::generateScreenshotAndClose()
     QCOMPARE(ReadAll(Settings), WrittenSettings({{"PasswordLength", "12"}}));
     QCOMPARE(QDir(Box.filePath(u"bin"_s)).entryList(QDir::Files | QDir::Hidden | QDir::System),
              (QStringList{u"kestrix"_s, u"kestrix.ini"_s}));
+}
+
+namespace {
+
+// One column of a PNG as 8-bit grey values, top to bottom, read by ImageMagick.
+QByteArray GreyColumn(const QString& Png, int X, int Height, const QProcessEnvironment& Env)
+{
+    bool Ok = false;
+    const QByteArray Grey = RunTool(u"convert"_s,
+                                    {Png, u"-crop"_s, u"1x%1+%2+0"_s.arg(Height).arg(X),
+                                     u"+repage"_s, u"-depth"_s, u"8"_s, u"gray:-"_s},
+                                    Env, &Ok);
+    return Ok && Grey.size() == Height ? Grey : QByteArray();
+}
+
+// The first row of Column from From up that stands out from the background
+// at From: the bottom edge of the control the column crosses there. -1 when
+// there is none.
+int BottomEdge(const QByteArray& Column, qsizetype From)
+{
+    From = std::min(From, Column.size() - 1);
+    const int Background = quint8(Column[From]);
+    for (qsizetype Row = From; Row >= 0; --Row) {
+        if (qAbs(int(quint8(Column[Row])) - Background) > 20)
+            return int(Row);
+    }
+    return -1;
+}
+
+} // namespace
+
+// The window as it opens: the design client area between a menu bar and a
+// status bar of the heights they really have, so that the pane ends level with the Generate
+// button, and a minimum that leaves that size alone.
+void TestMainWindowX11::openingGeometry()
+{
+    QTemporaryDir Box;
+    QVERIFY(Box.isValid());
+    const QString Exe = Box.filePath(u"bin/kestrix"_s);
+    QVERIFY(CopyKestrix(Exe));
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Exe, {}, Box.path(), Environment()));
+    const QString Window = WaitForWindow(Environment(), u"Kestrix"_s);
+    QVERIFY2(!Window.isEmpty(), "the main window did not appear");
+    QTest::qWait(300);
+
+    // Without a window manager the X window is the whole window, menu bar
+    // included, and carries the minimum as a size hint.
+    const QString Info = Run(u"xwininfo"_s, {u"-id"_s, Window});
+    const QRegularExpressionMatch Width = QRegularExpression(u"Width: (\\d+)"_s).match(Info);
+    const QRegularExpressionMatch Height = QRegularExpression(u"Height: (\\d+)"_s).match(Info);
+    QVERIFY2(Width.hasMatch() && Height.hasMatch(), qPrintable(Info));
+    QCOMPARE(Width.captured(1).toInt(), 577);
+    const int WindowHeight = Height.captured(1).toInt();
+    const QString Hints = Run(u"xprop"_s, {u"-id"_s, Window, u"WM_NORMAL_HINTS"_s});
+    const QRegularExpressionMatch Minimum =
+        QRegularExpression(u"minimum size: (\\d+) by (\\d+)"_s).match(Hints);
+    QVERIFY2(Minimum.hasMatch(), qPrintable(Hints));
+    QVERIFY2(Minimum.captured(2).toInt() <= WindowHeight, qPrintable(Hints));
+
+    const QString Shot = QStringLiteral(KESTRIX_BUILD_DIR "/mainwindow-x11-opening.png");
+    QVERIFY2(TakeScreenshot(Environment(), Window, Shot), "import could not take the screenshot");
+    // A column through the empty pane, right of any text, left of its
+    // scroll bar; another through the button.
+    const QByteArray Pane = GreyColumn(Shot, 535, WindowHeight, Environment());
+    const QByteArray Button = GreyColumn(Shot, 100, WindowHeight, Environment());
+    QVERIFY2(!Pane.isEmpty() && !Button.isEmpty(), "convert could not read the screenshot");
+    // The status bar below holds text at the left, none this far right.
+    const int PaneBottom = BottomEdge(Pane, Pane.size() - 1);
+    QVERIFY(PaneBottom > 0);
+    // From the margin below the pane, above the status bar.
+    QCOMPARE(BottomEdge(Button, PaneBottom + 8), PaneBottom);
+    // Up from the pane's bottom edge: its scroll bar, its white inside, and
+    // its top edge, 16 px below the client area's top.
+    int Row = PaneBottom - 1;
+    while (Row > 0 && quint8(Pane[Row]) != 255)
+        --Row;
+    while (Row > 0 && quint8(Pane[Row]) == 255)
+        --Row;
+    const int PaneTop = Row;
+    // 16 px from the client area's top and bottom: the client area is 369 high.
+    QCOMPARE(PaneBottom - PaneTop + 1, 337);
+
+    QVERIFY(PressKeys(Environment(), Window, u"alt+F4"_s));
+    QVERIFY2(Kestrix.state() == QProcess::NotRunning || Kestrix.waitForFinished(15000),
+             "still running after Alt+F4");
+    QCOMPARE(Kestrix.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMainWindowX11)

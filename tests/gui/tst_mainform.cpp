@@ -134,6 +134,8 @@ private slots:
     void minimumSize();
     void paneFollowsResize();
     void showCentered();
+    void openingSizeFollowsShownMenuBar_data();
+    void openingSizeFollowsShownMenuBar();
     void tabOrder();
     void tabLeavesThePane_data();
     void tabLeavesThePane();
@@ -301,18 +303,15 @@ void TestMainForm::designValues()
     QCOMPARE(Control<QPushButton>(u"BB_Generate"_s)->iconSize(), QSize(16, 16));
     QVERIFY(!Control<QPushButton>(u"BB_Generate"_s)->icon().isNull());
     QCOMPARE(Control<QGroupBox>(u"GB_Parameters"_s)->title(), u"Parameters:"_s);
-    // The design client area, unless the minimum height (which counts no
-    // frame before the window is shown) asks a few pixels more. The menu bar
-    // lies above it and the status bar below it.
-    const int MenuHeight = F.menuBar()->height();
+    // The design client area between the menu bar and the status bar as
+    // they are once shown; the pane ends level with the button.
     const int StatusHeight = F.statusBar()->height();
     QVERIFY(StatusHeight > 0);
-    QCOMPARE(F.centralWidget()->size(),
-             QSize(577, std::max(369, F.minimumHeight() - MenuHeight - StatusHeight)));
+    QCOMPARE(F.centralWidget()->size(), QSize(577, 369));
+    QCOMPARE(F.size(), QSize(577, F.menuBar()->height() + 369 + StatusHeight));
     QCOMPARE(Control(u"GB_Parameters"_s)->geometry(), QRect(16, 8, 321, 297));
     QCOMPARE(Control(u"BB_Generate"_s)->geometry(), QRect(16, 320, 321, 33));
-    QCOMPARE(Pane->geometry(),
-             QRect(352, 16, 209, F.centralWidget()->height() - 32)); // 337 at design size
+    QCOMPARE(Pane->geometry(), QRect(352, 16, 209, 337));
     QVERIFY(!F.IsPasswordAscii);
 }
 
@@ -385,10 +384,19 @@ void TestMainForm::minimumSize()
     const int MenuHeight = F.menuBar()->height();
     QVERIFY(MenuHeight > 0);
     QCOMPARE(F.centralWidget()->y(), MenuHeight);
-    // The group box with its margin on both sides; the button with one menu
-    // bar height below it.
-    QVERIFY2(F.minimumWidth() >= 2 * 16 + 321, qPrintable(QString::number(F.minimumWidth())));
-    QVERIFY(F.minimumHeight() >= MenuHeight + 320 + 33 + GetMenuBarHeight());
+    // Counted from the frame's outer edge: the group box with its margin on
+    // both sides, and the button with one menu bar height (and the status
+    // bar) below it, but never more than the design size. The frame is what
+    // the window system reports once the window is shown.
+    const int StatusHeight = F.statusBar()->height();
+    const QRect Frame = F.frameGeometry();
+    const QRect Inner = F.geometry();
+    const int RightFrame = Frame.right() - Inner.right();
+    const int BottomFrame = Frame.bottom() - Inner.bottom();
+    QCOMPARE(F.minimumWidth(), 2 * 16 + 321 - RightFrame);
+    QCOMPARE(F.minimumHeight(),
+             std::min(MenuHeight + 320 + 33 + GetMenuBarHeight() + StatusHeight - BottomFrame,
+                      MenuHeight + 369 + StatusHeight));
     QCOMPARE(F.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
     F.resize(100, 100);
@@ -424,12 +432,45 @@ void TestMainForm::showCentered()
     const QRect Frame = F.frameGeometry();
     QVERIFY(qAbs(Frame.center().x() - Area.center().x()) <= 1);
     QVERIFY(qAbs(Frame.center().y() - Area.center().y()) <= 1);
+    // The design client area, whatever height the layout gave the menu bar
+    // before the window was shown: the pane's bottom is level with the button's.
+    QCOMPARE(F.centralWidget()->size(), QSize(577, 369));
+    QCOMPARE(F.findChild<QWidget*>(u"Memo_Passwords"_s)->geometry().bottom(),
+             F.findChild<QWidget*>(u"BB_Generate"_s)->geometry().bottom());
+    QVERIFY(F.minimumHeight() <= F.height());
     auto* Length = F.findChild<QLineEdit*>(u"Edit_PasswordLength"_s);
     QCOMPARE(QApplication::focusWidget(), Length);
     // Selected as Tab would leave it: what is typed replaces the value.
     QCOMPARE(Length->selectedText(), u"10"_s);
     QTest::keyClick(Length, Qt::Key_5);
     QCOMPARE(Length->text(), u"5"_s);
+}
+
+void TestMainForm::openingSizeFollowsShownMenuBar_data()
+{
+    QTest::addColumn<int>("pixelSize"); // of the menu bar's font, set before the first show
+    QTest::newRow("smaller") << 9;
+    QTest::newRow("larger") << 24;
+}
+
+// The menu bar can be taller or shorter once shown than the layout had it
+// when the window was made; the client area has the design size all the same.
+void TestMainForm::openingSizeFollowsShownMenuBar()
+{
+    QFETCH(int, pixelSize);
+    TFormMain F(TPasswordOptions{}, QString(), false);
+    const int Estimated = F.menuBar()->sizeHint().height();
+    QFont Font = F.menuBar()->font();
+    Font.setPixelSize(pixelSize);
+    F.menuBar()->setFont(Font);
+    F.ShowCentered();
+    QVERIFY(QTest::qWaitForWindowExposed(&F));
+    QVERIFY(F.menuBar()->height() != Estimated);
+    QCOMPARE(F.centralWidget()->size(), QSize(577, 369));
+    QCOMPARE(F.size(), QSize(577, F.menuBar()->height() + 369 + F.statusBar()->height()));
+    QVERIFY(F.minimumHeight() <= F.height());
+    QCOMPARE(F.findChild<QWidget*>(u"Memo_Passwords"_s)->geometry().bottom(),
+             F.findChild<QWidget*>(u"BB_Generate"_s)->geometry().bottom());
 }
 
 void TestMainForm::tabOrder()
