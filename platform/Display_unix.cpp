@@ -53,6 +53,8 @@ public:
     TSocket(const TSocket&) = delete;
     TSocket& operator=(const TSocket&) = delete;
     int Fd() const { return FFd; }
+    // Keeps the connection open for the rest of the process.
+    void Keep() { FFd = -1; }
 
 private:
     int FFd;
@@ -355,8 +357,15 @@ bool XServerAnswers(const QByteArray& Name)
         return false;
     const TClock::time_point Deadline = TClock::now() + AnswerTime;
     const auto Accepts = [&](int Fd) {
-        const TSocket Socket(Fd);
-        return Fd >= 0 && XServerAccepts(Fd, Display->Number, Deadline);
+        TSocket Socket(Fd);
+        if (Fd < 0 || !XServerAccepts(Fd, Display->Number, Deadline))
+            return false;
+        // A server without other clients resets when its last one leaves,
+        // and a connection made during the reset can fail: the toolkit's
+        // would come right after ours. So ours stays, an idle client, until
+        // the process ends.
+        Socket.Keep();
+        return true;
     };
     const int Port = 6000 + Display->Number;
     const bool Local =
