@@ -158,6 +158,15 @@ QString Describe(const TRun& Run)
         QString::fromUtf8(Run.Err.toPercentEncoding(" /:.\"")));
 }
 
+// For a failure message: whether Process still runs, and what it printed.
+QString StateOf(QProcess& Process)
+{
+    const QString State = Process.state() == QProcess::NotRunning
+                              ? u"ended with status %1"_s.arg(Process.exitCode())
+                              : u"still running"_s;
+    return State + u", stderr: "_s + QString::fromUtf8(Process.readAllStandardError());
+}
+
 // The environment of every child (see KestrixEnvironment), and a Wayland
 // display when one is given.
 QProcessEnvironment ChildEnvironment(const QString& Display = {}, const QString& Wayland = {})
@@ -938,7 +947,7 @@ void TestCommandLine::emptyArgumentOpensWindow()
     QVERIFY(Kestrix.Start(Box.Exe(), {QString()}, Box.Cwd(), DisplayEnvironment()));
 
     const QString Window = WaitForWindow(u"Kestrix"_s);
-    QVERIFY2(!Window.isEmpty(), "the main window did not open");
+    QVERIFY2(!Window.isEmpty(), qPrintable(u"the main window did not open; "_s + StateOf(Kestrix)));
     QVERIFY(PressKeys(Window, u"alt+F4"_s));
     QVERIFY2(Kestrix.state() == QProcess::NotRunning || Kestrix.waitForFinished(15000),
              "still running after Alt+F4");
@@ -1343,7 +1352,8 @@ void TestCommandLine::lockedDisplayTakesOurCookie()
 
     const QProcessEnvironment Tools = FLockedXvfb.ToolEnvironment();
     const QString Warning = ::WaitForWindow(Tools, u"Warning"_s);
-    QVERIFY2(!Warning.isEmpty(), "no Warning box appeared on the locked display");
+    QVERIFY2(!Warning.isEmpty(),
+             qPrintable(u"no Warning box appeared on the locked display; "_s + StateOf(Kestrix)));
     QVERIFY(::PressKeys(Tools, Warning, u"Return"_s));
     QVERIFY2(Kestrix.waitForFinished(15000), "still running after the warning was closed");
     QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
@@ -1729,7 +1739,7 @@ void TestCommandLine::failedRunEndsWithStatusOne()
     QVERIFY(Kestrix.Start(Box.Exe(), args, Box.Cwd(), DisplayEnvironment()));
 
     const QString ErrorBox = WaitForWindow(u"kestrix"_s);
-    QVERIFY2(!ErrorBox.isEmpty(), "no error box appeared");
+    QVERIFY2(!ErrorBox.isEmpty(), qPrintable(u"no error box appeared; "_s + StateOf(Kestrix)));
     QVERIFY(PressKeys(ErrorBox, u"Return"_s));
     const QString Window = WaitForWindow(u"Kestrix"_s);
     QVERIFY2(!Window.isEmpty(), "the main window did not open after the error box");

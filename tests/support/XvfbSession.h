@@ -29,7 +29,10 @@ inline void StopProcess(QProcess& Process)
     }
 }
 
-// An X server on the first free display from :90 up, stopped with the object.
+// An X server on a display number of its own choosing, stopped with the
+// object. The server picks the first free number itself and tells it, so two
+// tests (of this tree or of another on the same machine) that start a server
+// at the same moment never end up sharing one.
 class TXvfbSession
 {
 public:
@@ -50,47 +53,41 @@ public:
         if (FServer)
             return true;
         FAuthFile = AuthFile;
-        for (int Number = 90; Number < 140; ++Number) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(Number)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)))
-                continue;
-            const QString Display = QStringLiteral(":%1").arg(Number);
-            auto Server = std::make_unique<QProcess>();
-            Server->setStandardOutputFile(QProcess::nullDevice());
-            Server->setStandardErrorFile(QProcess::nullDevice());
-            QStringList Args = {Display,
-                                QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"),
-                                QStringLiteral("-screen"),
-                                QStringLiteral("0"),
-                                QStringLiteral("1024x768x24")};
-            if (!FAuthFile.isEmpty())
-                Args << QStringLiteral("-auth") << FAuthFile;
-            Server->start(QStringLiteral("Xvfb"), Args);
-            if (!Server->waitForStarted(5000))
-                return false;
-            for (int Try = 0; Try < 100; ++Try) {
-                // Doubles as the pause between probes; true means the display
-                // was taken after all and the server gave up.
-                if (Server->waitForFinished(100))
-                    break;
-                QProcess Probe;
-                Probe.setProcessEnvironment(AuthEnvironment());
-                Probe.setStandardOutputFile(QProcess::nullDevice());
-                Probe.setStandardErrorFile(QProcess::nullDevice());
-                Probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), Display});
-                if (Probe.waitForFinished(5000) && Probe.exitStatus() == QProcess::NormalExit &&
-                    Probe.exitCode() == 0) {
-                    FServer = std::move(Server);
-                    FDisplay = Display;
-                    return true;
-                }
-            }
-            if (Server->state() != QProcess::NotRunning) {
-                Server->kill();
-                Server->waitForFinished(5000);
+        auto Server = std::make_unique<QProcess>();
+        Server->setStandardErrorFile(QProcess::nullDevice());
+        // The number comes on standard output once the server listens. No
+        // reset when the last client leaves: a program that connects right
+        // then could fail, and that would be the test's doing.
+        QStringList Args = {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                            QStringLiteral("-noreset"),   QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"),        QStringLiteral("-screen"),
+                            QStringLiteral("0"),          QStringLiteral("1024x768x24")};
+        if (!FAuthFile.isEmpty())
+            Args << QStringLiteral("-auth") << FAuthFile;
+        Server->start(QStringLiteral("Xvfb"), Args);
+        if (!Server->waitForStarted(5000))
+            return false;
+        QByteArray Number;
+        while (!Number.endsWith('\n') && Server->waitForReadyRead(10000))
+            Number += Server->readAllStandardOutput();
+        Number = Number.trimmed();
+        bool IsNumber = false;
+        Number.toInt(&IsNumber);
+        if (IsNumber) {
+            const QString Display = QStringLiteral(":") + QString::fromLatin1(Number);
+            QProcess Probe;
+            Probe.setProcessEnvironment(AuthEnvironment());
+            Probe.setStandardOutputFile(QProcess::nullDevice());
+            Probe.setStandardErrorFile(QProcess::nullDevice());
+            Probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), Display});
+            if (Probe.waitForFinished(5000) && Probe.exitStatus() == QProcess::NormalExit &&
+                Probe.exitCode() == 0) {
+                FServer = std::move(Server);
+                FDisplay = Display;
+                return true;
             }
         }
+        StopProcess(*Server);
         return false;
     }
 
