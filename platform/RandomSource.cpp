@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 // Everything here runs on the GUI thread; the block and its counters are not
 // shared with any other thread.
@@ -14,39 +15,77 @@ namespace {
 // below the cost of the draws that use the bytes.
 constexpr std::size_t BlockSize = 64 * 1024;
 
+// The block and its read position share one piece of memory from
+// AllocateRandomBlockMemory, which the system keeps in memory, leaves out of
+// core dumps and hands to a forked child zeroed: the child then finds the
+// block empty and fills it anew instead of drawing the same bytes as its
+// parent.
+struct TBlockMemory
+{
+    // The bytes from Next to End are fresh; the ones before Next are taken,
+    // and every taken byte is zero again.
+    std::size_t Next;
+    std::size_t End;
+    alignas(64) unsigned char Data[BlockSize];
+};
+
+void WipeMemory(TBlockMemory& Memory)
+{
+    WipeRandomBytes(&Memory, sizeof Memory);
+}
+
 class TRandomBlock
 {
 public:
-    ~TRandomBlock() { Discard(); }
+    ~TRandomBlock()
+    {
+        if (FMemory != nullptr)
+            WipeMemory(*FMemory);
+    }
 
-    // The bytes from Next to End are fresh; the ones before Next are used.
-    unsigned char Data[BlockSize];
-    std::size_t Next = BlockSize;
-    std::size_t End = BlockSize;
-    // Bytes fetched from the system or taken from an installed source.
-    std::uint64_t Fetched = 0;
+    // Bytes handed out, from the block or from an installed source.
+    std::uint64_t Taken = 0;
     TRandomByteSource* Source = nullptr;
     // A reader holds the read position; Next is parked at End meanwhile so that
-    // every other access takes the slow path, which checks this.
+    // every other access takes the slow path, which checks this. LentFrom is
+    // where the reader started.
     bool Lent = false;
+    std::size_t LentFrom = 0;
 
-    std::size_t Available() const { return End - Next; }
+    TBlockMemory& Memory()
+    {
+        if (FMemory == nullptr) [[unlikely]]
+            FMemory = new (AllocateRandomBlockMemory(sizeof(TBlockMemory))) TBlockMemory();
+        return *FMemory;
+    }
+
+    std::size_t Available() { return Memory().End - Memory().Next; }
 
     void Refill()
     {
-        WipeRandomBytes(Data, sizeof Data);
-        FillFromSystemRandom(Data, sizeof Data);
-        Fetched += sizeof Data;
-        Next = 0;
-        End = sizeof Data;
+        TBlockMemory& M = Memory();
+        // Everything before Next is zero already; the rest is overwritten.
+        FillFromSystemRandom(M.Data, sizeof M.Data);
+        M.Next = 0;
+        M.End = sizeof M.Data;
+    }
+
+    // Wipes the bytes from From to To, which have just been taken.
+    void Consume(std::size_t From, std::size_t To)
+    {
+        WipeRandomBytes(Memory().Data + From, To - From);
+        Taken += To - From;
     }
 
     void Discard()
     {
-        Fetched -= Available();
-        WipeRandomBytes(Data, sizeof Data);
-        Next = End = sizeof Data;
+        TBlockMemory& M = Memory();
+        WipeRandomBytes(M.Data, sizeof M.Data);
+        M.Next = M.End = 0;
     }
+
+private:
+    TBlockMemory* FMemory = nullptr;
 };
 
 TRandomBlock GBlock;
@@ -70,14 +109,16 @@ void ReadRandomBytes(unsigned char* Buffer, std::size_t Size)
             // An installed source keeps the block empty and gets every request whole.
             if (GBlock.Source != nullptr) {
                 GBlock.Source->Fill(Buffer, Size);
-                GBlock.Fetched += Size;
+                GBlock.Taken += Size;
                 return;
             }
             GBlock.Refill();
         }
+        TBlockMemory& M = GBlock.Memory();
         const std::size_t Part = Size < GBlock.Available() ? Size : GBlock.Available();
-        std::memcpy(Buffer, GBlock.Data + GBlock.Next, Part);
-        GBlock.Next += Part;
+        std::memcpy(Buffer, M.Data + M.Next, Part);
+        GBlock.Consume(M.Next, M.Next + Part);
+        M.Next += Part;
         Buffer += Part;
         Size -= Part;
     }
@@ -90,24 +131,30 @@ std::uint32_t ReadRandomUnsigned(unsigned ByteCount)
         std::fputs("Kestrix: more than four random bytes asked for as one number.\n", stderr);
         std::abort();
     }
-    const unsigned char* From;
-    if (GBlock.Available() >= ByteCount) {
-        From = GBlock.Data + GBlock.Next;
-        GBlock.Next += ByteCount;
-    } else {
-        ReadRandomBytes(Bytes, ByteCount);
-        From = Bytes;
-    }
+    TBlockMemory& M = GBlock.Memory();
     std::uint32_t Value = 0;
+    if (M.End - M.Next >= ByteCount) {
+        // The common case of RandomBoolean: a byte or four, wiped as they are read.
+        unsigned char* From = M.Data + M.Next;
+        for (unsigned I = ByteCount; I > 0; --I) {
+            Value = (Value << 8) | From[I - 1];
+            From[I - 1] = 0;
+        }
+        M.Next += ByteCount;
+        GBlock.Taken += ByteCount;
+        return Value;
+    }
+    ReadRandomBytes(Bytes, ByteCount);
     for (unsigned I = ByteCount; I > 0; --I)
-        Value = (Value << 8) | From[I - 1];
+        Value = (Value << 8) | Bytes[I - 1];
+    WipeRandomBytes(Bytes, sizeof Bytes);
     return Value;
 }
 
 std::uint64_t RandomBytesUsed()
 {
     CheckNotLent();
-    return GBlock.Fetched - GBlock.Available();
+    return GBlock.Taken;
 }
 
 void SetRandomByteSource(TRandomByteSource* Source)
@@ -123,18 +170,31 @@ void WipeRandomBuffer()
     GBlock.Discard();
 }
 
+TRandomBlockState RandomBlockState()
+{
+    CheckNotLent();
+    TBlockMemory& M = GBlock.Memory();
+    return {M.Data, sizeof M.Data, M.Next, M.End};
+}
+
 TRandomBlockSpan TRandomBlockReader::BorrowRandomBlock()
 {
     CheckNotLent();
+    TBlockMemory& M = GBlock.Memory();
     GBlock.Lent = true;
-    const TRandomBlockSpan Span{GBlock.Data + GBlock.Next, GBlock.Data + GBlock.End};
-    GBlock.Next = GBlock.End;
+    GBlock.LentFrom = M.Next;
+    const TRandomBlockSpan Span{M.Data + M.Next, M.Data + M.End};
+    M.Next = M.End;
     return Span;
 }
 
 void TRandomBlockReader::ReturnRandomBlock(const unsigned char* Next)
 {
-    GBlock.Next = static_cast<std::size_t>(Next - GBlock.Data);
+    TBlockMemory& M = GBlock.Memory();
+    const std::size_t Position = static_cast<std::size_t>(Next - M.Data);
+    // The batch is done with these bytes: nothing of it stays in the block.
+    GBlock.Consume(GBlock.LentFrom, Position);
+    M.Next = Position;
     GBlock.Lent = false;
 }
 

@@ -15,7 +15,9 @@ public:
 };
 
 // Copies the next Size random bytes into Buffer. Bytes come from a block
-// buffer that is wiped when refilled and at exit.
+// buffer (see AllocateRandomBlockMemory) that keeps no byte it has handed
+// out: each is wiped once taken (a reader's when the reader ends), the rest at
+// exit. A forked child starts with an empty block.
 void ReadRandomBytes(unsigned char* Buffer, std::size_t Size);
 
 // The next ByteCount (0 to 4) random bytes as one number, the first byte the
@@ -34,6 +36,17 @@ void SetRandomByteSource(TRandomByteSource* Source);
 
 // Wipes the buffered random bytes, e.g. in a child process that will not draw.
 void WipeRandomBuffer();
+
+// The block as it lies in memory: Size bytes at Data, of which those from Next
+// to End are still to be handed out. For tests.
+struct TRandomBlockState
+{
+    const unsigned char* Data;
+    std::size_t Size;
+    std::size_t Next;
+    std::size_t End;
+};
+TRandomBlockState RandomBlockState();
 
 // The unread part of the block, lent to a TRandomBlockReader.
 struct TRandomBlockSpan

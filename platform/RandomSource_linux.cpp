@@ -1,5 +1,7 @@
 #include "platform/SystemRandom.h"
 
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 
 #include <cerrno>
@@ -17,6 +19,15 @@ namespace {
                  std::strerror(ErrorNumber));
     std::fflush(stderr);
     std::exit(1);
+}
+
+void* GBlockMemory = nullptr;
+std::size_t GBlockSize = 0;
+
+// Kernels before 4.14 know no MADV_WIPEONFORK: the child wipes the block itself.
+void WipeBlockInForkedChild()
+{
+    explicit_bzero(GBlockMemory, GBlockSize);
 }
 
 } // namespace
@@ -40,4 +51,26 @@ void FillFromSystemRandom(unsigned char* Buffer, std::size_t Size)
 void WipeRandomBytes(void* Buffer, std::size_t Size)
 {
     explicit_bzero(Buffer, Size);
+}
+
+void* AllocateRandomBlockMemory(std::size_t Size)
+{
+    void* Address = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (Address == MAP_FAILED) {
+        std::fputs("Kestrix: no memory for the random block; the program stops.\n", stderr);
+        std::fflush(stderr);
+        std::exit(1);
+    }
+    // Each of these only narrows who can see the bytes. A refused mlock (a
+    // low RLIMIT_MEMLOCK) leaves the block swappable, as every other
+    // allocation of the program is.
+    mlock(Address, Size);
+    madvise(Address, Size, MADV_DONTDUMP);
+    if (madvise(Address, Size, MADV_WIPEONFORK) != 0) {
+        GBlockMemory = Address;
+        GBlockSize = Size;
+        pthread_atfork(nullptr, nullptr, WipeBlockInForkedChild);
+    }
+    // Anonymous memory starts zeroed.
+    return Address;
 }

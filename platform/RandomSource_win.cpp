@@ -40,3 +40,19 @@ void WipeRandomBytes(void* Buffer, std::size_t Size)
 {
     SecureZeroMemory(Buffer, Size);
 }
+
+void* AllocateRandomBlockMemory(std::size_t Size)
+{
+    void* Address = VirtualAlloc(nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (Address == nullptr) {
+        std::fputs("Kestrix: no memory for the random block; the program stops.\n", stderr);
+        std::fflush(stderr);
+        std::exit(1);
+    }
+    // Kept out of the page file where the working set allows; a refusal
+    // leaves the block pageable, as every other allocation of the program is.
+    // Windows has no fork, so no child ever shares the block.
+    VirtualLock(Address, Size);
+    // VirtualAlloc hands out zeroed pages.
+    return Address;
+}

@@ -12,3 +12,10 @@ void FillFromSystemRandom(unsigned char* Buffer, std::size_t Size);
 
 // Overwrites Size bytes with zeros in a way the compiler may not drop.
 void WipeRandomBytes(void* Buffer, std::size_t Size);
+
+// Size bytes of zeroed, page-aligned memory for the random block, which the
+// system keeps out of swap where the limits allow (a refusal is no error) and,
+// on Linux, leaves out of core dumps and hands to a forked child zeroed
+// (Windows has no fork). Stops the program when there is no memory. Never
+// freed: the block lives as long as the process.
+void* AllocateRandomBlockMemory(std::size_t Size);

@@ -1,6 +1,9 @@
 #include "common/MyFunctions.h"
+#include "generation/PasswordGenerator.h"
 #include "platform/RandomSource.h"
 #include "support/ScriptedRandom.h"
+
+#include <QFile>
 
 #include <QTest>
 
@@ -12,11 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
+
+using TDraws = std::function<void()>;
+Q_DECLARE_METATYPE(TDraws)
 
 // A forked child ends through exit() on purpose; what the libraries of the
 // parent still hold then is no leak for LeakSanitizer to report.
@@ -92,6 +100,56 @@ bool BreakGetrandom()
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Program) == 0;
 }
 
+TPasswordOptions BatchOptions(qint32 Length, qint32 Count, const QString& Template = {})
+{
+    TPasswordOptions Options;
+    Options.PasswordLength = Length;
+    Options.NumberOfPasswords = Count;
+    Options.UseCustomFormat = !Template.isEmpty();
+    Options.CustomFormat = Template;
+    return Options;
+}
+
+void GenerateBatches(const TPasswordOptions& Options, int Batches)
+{
+    for (int I = 0; I < Batches; ++I) {
+        TTextTarget Target;
+        bool IsPasswordAscii = false;
+        GeneratePasswords(Options, Target, IsPasswordAscii);
+    }
+}
+
+bool AllZero(const unsigned char* From, const unsigned char* To)
+{
+    return std::all_of(From, To, [](unsigned char Byte) { return Byte == 0; });
+}
+
+// The flags of the mapping that holds Address, from /proc/self/smaps.
+QList<QByteArray> MappingFlags(const void* Address)
+{
+    QFile Maps(QStringLiteral("/proc/self/smaps"));
+    if (!Maps.open(QIODevice::ReadOnly))
+        return {};
+    const auto Wanted = reinterpret_cast<quintptr>(Address);
+    bool Inside = false;
+    for (const QByteArray& Line : Maps.readAll().split('\n')) {
+        QList<QByteArray> Fields = Line.simplified().split(' ');
+        const QByteArray First = Fields.takeFirst();
+        if (!First.endsWith(':')) {
+            // A mapping begins: "from-to perms offset device inode [name]".
+            const qsizetype Dash = First.indexOf('-');
+            bool OkFrom = false;
+            bool OkTo = false;
+            const quintptr From = First.left(Dash).toULongLong(&OkFrom, 16);
+            const quintptr To = First.mid(Dash + 1).toULongLong(&OkTo, 16);
+            Inside = Dash > 0 && OkFrom && OkTo && From <= Wanted && Wanted < To;
+        } else if (Inside && First == "VmFlags:") {
+            return Fields;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestRandom : public QObject
@@ -114,6 +172,11 @@ private slots:
 
     void blockAccountsForEveryByte();
     void systemSourceLooksUniform();
+
+    void takenBytesAreWiped_data();
+    void takenBytesAreWiped();
+    void forkedChildDrawsFreshBytes();
+    void blockIsLockedAndKeptFromDumps();
 
     void getrandomFailureStopsTheProgram();
     void secondReaderStopsTheProgram();
@@ -365,6 +428,115 @@ void TestRandom::systemSourceLooksUniform()
     for (int I = 0; I < Draws; ++I)
         Negative += RandomBetween(Min32, Max32) < 0 ? 1 : 0;
     QVERIFY2(Negative > 48000 && Negative < 52000, qPrintable(QString::number(Negative)));
+}
+
+void TestRandom::takenBytesAreWiped_data()
+{
+    QTest::addColumn<TDraws>("draws");
+
+    QTest::newRow("one batch of the design values") << TDraws([] { GenerateBatches({}, 1); });
+    // Three presses of F5: the block would otherwise hold all three batches.
+    QTest::newRow("three batches") << TDraws([] { GenerateBatches({}, 3); });
+    QTest::newRow("batch with a format")
+        << TDraws([] { GenerateBatches(BatchOptions(12, 20, QStringLiteral("4-*-4")), 1); });
+    QTest::newRow("largest batch, across refills")
+        << TDraws([] { GenerateBatches(BatchOptions(1000, 1000), 1); });
+    QTest::newRow("RandomBetween, one byte") << TDraws([] { RandomBetween(1, 63); });
+    QTest::newRow("RandomBetween, four bytes") << TDraws([] { RandomBetween(Min32, Max32); });
+    QTest::newRow("RandomBoolean") << TDraws([] {
+        for (int I = 0; I < 100; ++I)
+            RandomBoolean();
+    });
+    QTest::newRow("ReadRandomBytes") << TDraws([] {
+        unsigned char Buffer[300];
+        ReadRandomBytes(Buffer, sizeof Buffer);
+    });
+    QTest::newRow("reader, two-byte draws") << TDraws([] {
+        const TRandomRange Range(0, 60000);
+        TRandomBlockReader Reader;
+        for (int I = 0; I < 500; ++I)
+            Range.Draw(Reader);
+    });
+    QTest::newRow("reader, multi-byte draws across a refill") << TDraws([] {
+        const TRandomRange Range(0, 0xFFFFFF);
+        TRandomBlockReader Reader;
+        for (int I = 0; I < 30000; ++I)
+            Range.Draw(Reader);
+    });
+}
+
+void TestRandom::takenBytesAreWiped()
+{
+    // Every byte that made a password, or was drawn and rejected on the way,
+    // is zero once its draws are done; the bytes still to come are random.
+    QFETCH(TDraws, draws);
+
+    WipeRandomBuffer();
+    draws();
+    const TRandomBlockState Block = RandomBlockState();
+    QVERIFY(Block.Next > 0);
+    QVERIFY(Block.Next <= Block.End && Block.End <= Block.Size);
+    QVERIFY2(
+        AllZero(Block.Data, Block.Data + Block.Next),
+        qPrintable(QStringLiteral("a taken byte is left in the block (%1 taken)").arg(Block.Next)));
+    if (Block.End - Block.Next >= 32)
+        QVERIFY(!AllZero(Block.Data + Block.Next, Block.Data + Block.End));
+}
+
+void TestRandom::forkedChildDrawsFreshBytes()
+{
+    // The bytes the parent would hand out next, read where they lie.
+    WipeRandomBuffer();
+    RandomBetween(0, 255);
+    const TRandomBlockState Block = RandomBlockState();
+    QVERIFY(Block.End - Block.Next >= 64);
+    const QByteArray Next(reinterpret_cast<const char*>(Block.Data + Block.Next), 64);
+
+    // The child reports its first 64 bytes through its standard error, as hex.
+    const TChildResult Result = RunInChild([] {
+        const TRandomBlockState ChildBlock = RandomBlockState();
+        if (ChildBlock.Next != ChildBlock.End)
+            _exit(3);
+        if (!AllZero(ChildBlock.Data, ChildBlock.Data + ChildBlock.Size))
+            _exit(4);
+        unsigned char Drawn[64];
+        ReadRandomBytes(Drawn, sizeof Drawn);
+        const QByteArray Hex = QByteArray(reinterpret_cast<const char*>(Drawn), 64).toHex();
+        if (write(STDERR_FILENO, Hex.constData(), size_t(Hex.size())) != Hex.size())
+            _exit(5);
+    });
+    QVERIFY2(WIFEXITED(Result.Status), Result.Error.constData());
+    QVERIFY2(WEXITSTATUS(Result.Status) != 3, "the child inherited the parent's read position");
+    QVERIFY2(WEXITSTATUS(Result.Status) != 4, "the child inherited the parent's random bytes");
+    QCOMPARE(WEXITSTATUS(Result.Status), 0);
+    const QByteArray ChildBytes = QByteArray::fromHex(Result.Error);
+    QCOMPARE(ChildBytes.size(), 64);
+    QVERIFY2(ChildBytes != Next, "the child drew the bytes its parent had buffered");
+
+    // The parent's own block is untouched by the fork.
+    unsigned char Drawn[64];
+    ReadRandomBytes(Drawn, sizeof Drawn);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(Drawn), 64), Next);
+}
+
+void TestRandom::blockIsLockedAndKeptFromDumps()
+{
+    RandomBetween(0, 255);
+    const QList<QByteArray> Names = MappingFlags(RandomBlockState().Data);
+    QVERIFY2(!Names.isEmpty(), "the block's mapping is not in /proc/self/smaps");
+    const QByteArray Flags = Names.join(' ');
+    QVERIFY2(Names.contains("dd"), Flags.constData()); // left out of core dumps
+    QVERIFY2(Names.contains("wf"), Flags.constData()); // zeroed in a forked child
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer turns mlock into nothing.
+    return;
+#endif
+    if (!Names.contains("lo")) {
+        // Refused only for a user without the right to lock that much memory.
+        rlimit Limit{};
+        getrlimit(RLIMIT_MEMLOCK, &Limit);
+        QVERIFY2(geteuid() != 0 && Limit.rlim_cur < 128 * 1024, Flags.constData());
+    }
 }
 
 void TestRandom::getrandomFailureStopsTheProgram()
