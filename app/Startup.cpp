@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "generation/PasswordGenerator.h"
 #include "listfile/MyPasswordList.h"
+#include "platform/ClipboardServerLink.h"
 #include "platform/CommandLine.h"
 #include "platform/Display.h"
 #include "resources/ResourceStrings.h"
@@ -67,6 +68,10 @@ void StopGui()
 
 int RunKestrix(int argc, char** argv)
 {
+    // The clipboard server that a /clipboard run started; see ClipboardServerLink.h.
+    if (const std::optional<TClipboardServerLink> Link = TakeClipboardServerLink(argc))
+        return GuiModule().ServeClipboard(*Link);
+
     std::setlocale(LC_ALL, "");
     SetMessageBoxPresenter(StartGuiForBox);
     TStartupState state;

@@ -2,12 +2,21 @@
 
 #include <QString>
 
+class QMimeData;
+
 // Replaces the clipboard's content with Text, in one attempt, within a running
 // application. IsSecret adds the hint that keeps clipboard managers from
 // recording it. Raises EClipboardException when the clipboard cannot be taken.
 void SetClipboardText(const QString& Text, bool IsSecret);
 
-// For a process that ends right away: hands Text to a detached child that
-// serves the clipboard until another program takes it. Returns once the child
-// owns the clipboard; raises EClipboardException if it cannot.
+// For a process that ends right away. On X11 hands Text to a clipboard
+// server, a fresh detached copy of the program that serves the clipboard
+// until another program takes it (see ui/ClipboardServer.h), and returns once
+// the server has put the text on the clipboard; Windows keeps the clipboard
+// after the process ends, so there it is SetClipboardText. Raises
+// EClipboardException if it cannot.
 void PublishClipboardTextDetached(const QString& Text);
+
+// The clipboard content for Text, with the hint for a secret; the caller
+// hands it to Qt's clipboard, which takes it over. X11 only.
+QMimeData* ClipboardMimeData(const QString& Text, bool IsSecret);

@@ -2,6 +2,7 @@
 
 #include "ui/AboutForm.h"
 #include "ui/Clipboard.h"
+#include "ui/ClipboardServer.h"
 #include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
 
@@ -24,10 +25,11 @@ int RunInteractive(const TStartupState& State)
 }
 
 const TGuiModule GModule = {
-    StartGuiApplication,
-    PublishClipboardTextDetached,
-    RunInteractive,
-    StopGuiApplication,
+    .StartGui = StartGuiApplication,
+    .PublishClipboardTextDetached = PublishClipboardTextDetached,
+    .ServeClipboard = ServeClipboard,
+    .RunInteractive = RunInteractive,
+    .StopGui = StopGuiApplication,
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
+#include "platform/ClipboardServerLink.h"
 
 #include <QString>
 
@@ -20,6 +21,9 @@ struct TGuiModule
     // Creates the GUI application, after which every box is a window.
     void (*StartGui)();
     void (*PublishClipboardTextDetached)(const QString& Text);
+    // The clipboard server that PublishClipboardTextDetached starts. Returns
+    // the exit status.
+    int (*ServeClipboard)(const TClipboardServerLink& Link);
     // The interactive run: the windows and the message loop. Returns the exit status.
     int (*RunInteractive)(const TStartupState& State);
     // Ends the GUI application, if one was started.

@@ -26,6 +26,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -405,6 +406,9 @@ private slots:
     void clipboardServesBatch_data();
     void clipboardServesBatch();
     void clipboardServerLeavesOutputsAlone();
+    void clipboardAfterEmptyPoolWarning();
+    void serverVariableIsNoSwitch_data();
+    void serverVariableIsNoSwitch();
     void emptyPoolWarningIsTheOnlyWindow();
     void failedRunShowsBoxThenWindow();
     void failedRunLeavesBatchInPane();
@@ -1569,6 +1573,87 @@ void TestCommandLine::clipboardServerLeavesOutputsAlone()
 
     QVERIFY(TakeClipboard("after"));
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+}
+
+// After the warning box the run has threads; its clipboard server is a fresh
+// start of the program, not a copy of the run.
+void TestCommandLine::clipboardAfterEmptyPoolWarning()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(
+        SettingsFile({u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s})));
+    QVERIFY(TakeClipboard("before"));
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), {u"/clipboard"_s}, Box.Cwd(), DisplayEnvironment()));
+
+    const QString Warning = WaitForWindow(u"Warning"_s);
+    QVERIFY2(!Warning.isEmpty(), "no Warning box appeared");
+    QCOMPARE(ReadClipboard(), QByteArray("before"));
+    QVERIFY(PressKeys(Warning, u"Return"_s));
+    QVERIFY2(Kestrix.waitForFinished(15000), "still running after the warning was closed");
+    QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(Kestrix.readAllStandardError(), QByteArray());
+
+    // The empty batch is on the clipboard.
+    QCOMPARE(ReadClipboard(), QByteArray(""));
+    const QList<qint64> Servers = ProcessesOf(Box.Exe());
+    QCOMPARE(Servers.size(), 1);
+    QCOMPARE(ReadAll(u"/proc/%1/cmdline"_s.arg(Servers.front())),
+             QFile::encodeName(Box.Exe()) + '\0');
+    VERIFY_SANDBOX_CLEAN(Box);
+
+    QVERIFY(TakeClipboard("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+}
+
+// The variable that marks a clipboard server's start makes no switch: unless
+// it names the two pipes of a real server start, every command line keeps its
+// meaning.
+void TestCommandLine::serverVariableIsNoSwitch_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("redirections"); // for the descriptors the variable names
+
+    QTest::addRow("names nothing open") << u"3,4"_s << QString();
+    QTest::addRow("names files, not pipes") << u"3,4"_s << u"3</dev/null 4>/dev/null"_s;
+    QTest::addRow("names pipes open the wrong way") << u"3,4"_s << u"3>&1 4<>fifo"_s;
+    QTest::addRow("names the standard streams") << u"0,1"_s << QString();
+    QTest::addRow("one descriptor") << u"3"_s << u"3</dev/null"_s;
+    QTest::addRow("not numbers") << u"x,y"_s << QString();
+    QTest::addRow("empty") << QString() << QString();
+}
+
+void TestCommandLine::serverVariableIsNoSwitch()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, redirections);
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"q"_s, 2, 2)));
+    QVERIFY(::mkfifo(QFile::encodeName(Box.InCwd(u"fifo"_s)).constData(), 0600) == 0);
+    QProcessEnvironment Env = ChildEnvironment();
+    Env.insert(u"KESTRIX_CLIPBOARD_SERVER"_s, variable);
+    const auto RunWith = [&](const QStringList& Args) {
+        return RunProcess(u"sh"_s,
+                          QStringList{u"-c"_s, u"exec \"$0\" \"$@\" "_s + redirections, Box.Exe()} +
+                              Args,
+                          Box.Cwd(), Env);
+    };
+
+    const TRun Interactive = RunWith({});
+    VERIFY_RUN(Interactive, 1);
+    QVERIFY2(Interactive.Err.contains("Kestrix needs a display"),
+             qPrintable(Describe(Interactive)));
+    const TRun Unrecognised = RunWith({u"/help"_s});
+    VERIFY_QUIET_RUN(Unrecognised);
+    const TRun File = RunWith({u"/file"_s, u"out.txt"_s});
+    VERIFY_QUIET_RUN(File);
+    QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("qq\r\nqq"));
+    VERIFY_SANDBOX_CLEAN(Box);
 }
 
 // With a display the empty-pool warning is a real box, and the only window.

@@ -1,0 +1,8 @@
+#include "platform/ClipboardServerLink.h"
+
+// The Windows clipboard outlives the program that filled it: a /clipboard run
+// starts no server, so no start is a server start.
+std::optional<TClipboardServerLink> TakeClipboardServerLink(int)
+{
+    return std::nullopt;
+}
