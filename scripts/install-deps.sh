@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages_for() {
     case "$1" in
-        build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev xdg-utils ;;
-        test) echo clang-format xvfb xdotool xclip x11-utils fonts-liberation2 fonts-dejavu-core util-linux \
-                   imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi ;;
+        build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev \
+                    libxcb1-dev libxcb-xfixes0-dev xdg-utils ;;
+        test) echo clang-format xvfb xdotool xclip xsel x11-utils fonts-liberation2 fonts-dejavu-core \
+                   util-linux imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh

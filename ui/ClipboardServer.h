@@ -23,6 +23,6 @@ void HandClipboardTextToServer(const QString& Text, const QString& Program,
                                std::chrono::milliseconds TimeOut);
 
 // The server's whole life, in a process started with Link: takes the text,
-// puts it on the clipboard and serves it until another program takes it.
-// Returns the exit status.
+// puts it on the clipboard and serves it until the clipboard has another owner
+// or none. Returns the exit status.
 int ServeClipboard(const TClipboardServerLink& Link);

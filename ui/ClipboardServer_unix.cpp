@@ -7,9 +7,14 @@
 #include "resources/ResourceStrings.h"
 #include "ui/Clipboard.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cerrno>
 #include <csignal>
@@ -17,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -290,6 +296,128 @@ bool ReceiveText(int Fd, QString& Text)
     return ReadFull(Fd, Text.data(), static_cast<std::size_t>(Units) * sizeof(QChar));
 }
 
+// Whether the clipboard is still this server's. On X11 the display itself is
+// asked: Qt's own record of the ownership can be wrong when several programs
+// take the clipboard at once, and it ignores a clipboard cleared to no owner.
+// Every owner change the display reports leads to a check; where the display
+// cannot report them, a check runs every second.
+class TOwnershipWatch : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    TOwnershipWatch()
+    {
+        if (auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            FConnection = X11->connection();
+        if (FConnection == nullptr)
+            return;
+        FClipboard = InternAtom("CLIPBOARD");
+        if (!WatchOwnerChanges()) {
+            auto* Timer = new QTimer(this);
+            connect(Timer, &QTimer::timeout, this, &TOwnershipWatch::CheckSoon);
+            Timer->start(1000);
+        }
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~TOwnershipWatch() override
+    {
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool OwnsClipboard() const
+    {
+        if (FConnection == nullptr)
+            return QGuiApplication::clipboard()->ownsClipboard();
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> Reply(
+            xcb_get_selection_owner_reply(
+                FConnection, xcb_get_selection_owner(FConnection, FClipboard), nullptr),
+            &std::free);
+        return Reply != nullptr && IsOwnWindow(Reply->owner);
+    }
+
+    // Checks once the current event is done, and ends the event loop when the
+    // clipboard is no longer ours.
+    void CheckSoon()
+    {
+        if (FCheckPending)
+            return;
+        FCheckPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FCheckPending = false;
+                if (!OwnsClipboard())
+                    QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override
+    {
+        if (FOwnerChangeEvent < 0 || EventType != "xcb_generic_event_t")
+            return false;
+        const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
+        if ((Event->response_type & 0x7F) == FOwnerChangeEvent &&
+            reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(Event)->selection ==
+                FClipboard)
+            CheckSoon();
+        return false; // Qt handles every event as usual
+    }
+
+private:
+    xcb_atom_t InternAtom(const char* Name) const
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> Reply(
+            xcb_intern_atom_reply(
+                FConnection, xcb_intern_atom(FConnection, 0, uint16_t(std::strlen(Name)), Name),
+                nullptr),
+            &std::free);
+        return Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    // A window this connection made: its id lies in the range the display
+    // gave the connection.
+    bool IsOwnWindow(xcb_window_t Window) const
+    {
+        const xcb_setup_t* Setup = xcb_get_setup(FConnection);
+        return Window != XCB_NONE && (Window & ~Setup->resource_id_mask) == Setup->resource_id_base;
+    }
+
+    // Asks the display to report every change of the clipboard's owner,
+    // including to no owner and the owner's end.
+    bool WatchOwnerChanges()
+    {
+        const xcb_query_extension_reply_t* XFixes =
+            xcb_get_extension_data(FConnection, &xcb_xfixes_id);
+        if (XFixes == nullptr || !XFixes->present || FClipboard == XCB_ATOM_NONE)
+            return false;
+        std::unique_ptr<xcb_xfixes_query_version_reply_t, decltype(&std::free)> Version(
+            xcb_xfixes_query_version_reply(FConnection, xcb_xfixes_query_version(FConnection, 1, 0),
+                                           nullptr),
+            &std::free);
+        if (Version == nullptr)
+            return false;
+        const xcb_window_t Root = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+        const xcb_void_cookie_t Cookie = xcb_xfixes_select_selection_input_checked(
+            FConnection, Root, FClipboard,
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        if (xcb_generic_error_t* Error = xcb_request_check(FConnection, Cookie)) {
+            std::free(Error);
+            return false;
+        }
+        FOwnerChangeEvent = XFixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        return true;
+    }
+
+    xcb_connection_t* FConnection = nullptr;
+    xcb_atom_t FClipboard = XCB_ATOM_NONE;
+    int FOwnerChangeEvent = -1;
+    bool FCheckPending = false;
+};
+
 bool Answer(int ReadyFd)
 {
     ssize_t Written;
@@ -360,16 +488,21 @@ int ServeClipboard(const TClipboardServerLink& Link)
     char Name[] = "kestrix";
     char* Argv[] = {Name, nullptr};
     QGuiApplication Application(Argc, Argv);
+    // Watching starts before the clipboard is taken, so that no change after
+    // the taking goes unseen.
+    TOwnershipWatch Watch;
     QClipboard* Clipboard = QGuiApplication::clipboard();
     Clipboard->setMimeData(ClipboardMimeData(Text, true), QClipboard::Clipboard);
-    // A run that has given up waiting (the answer finds no reader) has
-    // reported a failure, so its text is not served.
-    if (!Answer(Link.ReadyFd) || !Clipboard->ownsClipboard())
-        return 0;
-    QObject::connect(Clipboard, &QClipboard::changed, &Application,
-                     [Clipboard](QClipboard::Mode Mode) {
-                         if (Mode == QClipboard::Clipboard && !Clipboard->ownsClipboard())
-                             QCoreApplication::quit();
-                     });
-    return Application.exec();
+    // The text was on the clipboard, even when a program that took it at the
+    // same moment already has it: the run has done its part. A run that has
+    // given up waiting (the answer finds no reader) has reported a failure, so
+    // its text is not served.
+    const bool Answered = Answer(Link.ReadyFd);
+    if (Answered && Watch.OwnsClipboard()) {
+        QObject::connect(Clipboard, &QClipboard::changed, &Watch, &TOwnershipWatch::CheckSoon);
+        Application.exec();
+    }
+    // Ends without Qt's clean-up, which would offer the clipboard to a
+    // clipboard manager: a password is not for keeping.
+    _exit(0);
 }

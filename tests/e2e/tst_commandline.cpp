@@ -406,6 +406,8 @@ private slots:
     void clipboardServesBatch_data();
     void clipboardServesBatch();
     void clipboardServerLeavesOutputsAlone();
+    void clipboardParallelRunsLeaveOneServer();
+    void clipboardClearedEndsServer();
     void clipboardAfterEmptyPoolWarning();
     void serverVariableIsNoSwitch_data();
     void serverVariableIsNoSwitch();
@@ -1573,6 +1575,61 @@ void TestCommandLine::clipboardServerLeavesOutputsAlone()
 
     QVERIFY(TakeClipboard("after"));
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+}
+
+// Runs started together each take the clipboard; once they have ended only
+// the one that owns it still holds a batch.
+void TestCommandLine::clipboardParallelRunsLeaveOneServer()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(TakeClipboard("before"));
+
+    std::vector<std::unique_ptr<TStartedKestrix>> Runs;
+    for (int I = 0; I < 10; ++I) {
+        Runs.push_back(std::make_unique<TStartedKestrix>());
+        QVERIFY(Runs.back()->Start(Box.Exe(), {u"/clipboard"_s}, Box.Cwd(), DisplayEnvironment()));
+    }
+    for (const auto& Run : Runs) {
+        QVERIFY2(Run->waitForFinished(RunTimeoutMs), "a /clipboard run did not end");
+        QCOMPARE(Run->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Run->exitCode(), 0);
+        QCOMPARE(Run->readAllStandardError(), QByteArray());
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).size() <= 1, 10000);
+    // The one left serves a whole batch.
+    const QStringList Lines = QString::fromUtf8(ReadClipboard()).split(u"\r\n"_s);
+    QCOMPARE(Lines.size(), 5);
+    const QRegularExpression Line(
+        QRegularExpression::anchoredPattern(PoolClass(DefaultPool) + u"{10}"_s));
+    for (const QString& Password : Lines)
+        QVERIFY2(Line.match(Password).hasMatch(), qPrintable(u"line \"%1\""_s.arg(Password)));
+    QCOMPARE(ProcessesOf(Box.Exe()).size(), 1);
+
+    QVERIFY(TakeClipboard("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+    QCOMPARE(ReadClipboard(), QByteArray("after"));
+}
+
+// A clipboard cleared to no owner, as "clear clipboard" tools do, holds
+// nothing for the server to serve.
+void TestCommandLine::clipboardClearedEndsServer()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    const TRun Run = Box.Run({u"/clipboard"_s}, DisplayEnvironment());
+    VERIFY_QUIET_RUN(Run);
+    QCOMPARE(ProcessesOf(Box.Exe()).size(), 1);
+    QCOMPARE(ReadClipboard().count("\r\n"), 4);
+
+    bool Ok = false;
+    RunTool(u"xsel"_s, {u"--clipboard"_s, u"--clear"_s}, Tools(), &Ok);
+    QVERIFY(Ok);
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+    QVERIFY2(ReadClipboard().isNull(), "the clipboard still has an owner");
 }
 
 // After the warning box the run has threads; its clipboard server is a fresh
