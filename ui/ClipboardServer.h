@@ -24,5 +24,6 @@ void HandClipboardTextToServer(const QString& Text, const QString& Program,
 
 // The server's whole life, in a process started with Link: takes the text,
 // puts it on the clipboard and serves it until the clipboard has another owner
-// or none. Returns the exit status.
+// or none. It makes itself undumpable first and wipes the text however it ends.
+// Returns the exit status.
 int ServeClipboard(const TClipboardServerLink& Link);

@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -25,6 +26,8 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -270,6 +273,57 @@ TSent SendText(int Fd, const QString& Text, TClock::time_point Deadline)
 
 // ---- the server's side -----------------------------------------------------------------------
 
+// The text the server holds, wiped however the server ends: at the end of
+// serving, through exit() (which Qt calls when the display connection
+// breaks), and on the signals that end a session or a failing program.
+class TServedText
+{
+public:
+    ~TServedText() { Wipe(); }
+
+    const QString& Text() const { return FText; }
+
+    // Room for Units code units, known to the signal handlers from here on.
+    QChar* Allocate(qsizetype Units)
+    {
+        FText = QString(Units, Qt::Uninitialized);
+        QChar* Data = FText.data();
+        GBytes = static_cast<std::size_t>(Units) * sizeof(QChar);
+        GUnits = Data;
+        return Data;
+    }
+
+    static void Wipe()
+    {
+        if (QChar* Units = GUnits.load())
+            explicit_bzero(Units, GBytes.load());
+    }
+
+private:
+    QString FText;
+    // Lock-free, so that a signal handler may read them.
+    static inline std::atomic<QChar*> GUnits = nullptr;
+    static inline std::atomic<std::size_t> GBytes = 0;
+};
+
+TServedText GServed;
+
+void WipeAndEnd(int Signal)
+{
+    TServedText::Wipe();
+    signal(Signal, SIG_DFL);
+    raise(Signal);
+}
+
+void WipeOnEndingSignals()
+{
+    struct sigaction Action = {};
+    Action.sa_handler = WipeAndEnd;
+    sigemptyset(&Action.sa_mask);
+    for (const int Signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS})
+        sigaction(Signal, &Action, nullptr);
+}
+
 bool ReadFull(int Fd, void* Buffer, std::size_t Size)
 {
     auto* Bytes = static_cast<char*>(Buffer);
@@ -285,15 +339,20 @@ bool ReadFull(int Fd, void* Buffer, std::size_t Size)
     return true;
 }
 
-bool ReceiveText(int Fd, QString& Text)
+bool ReceiveText(int Fd, TServedText& Served)
 {
     char Mark[sizeof TextMark];
     std::uint64_t Units = 0;
     if (!ReadFull(Fd, Mark, sizeof Mark) || std::memcmp(Mark, TextMark, sizeof Mark) != 0 ||
         !ReadFull(Fd, &Units, sizeof Units) || Units > MaxTextUnits)
         return false;
-    Text = QString(static_cast<qsizetype>(Units), Qt::Uninitialized);
-    return ReadFull(Fd, Text.data(), static_cast<std::size_t>(Units) * sizeof(QChar));
+    if (Units == 0)
+        return true;
+    const std::size_t Bytes = static_cast<std::size_t>(Units) * sizeof(QChar);
+    QChar* Data = Served.Allocate(static_cast<qsizetype>(Units));
+    // Kept out of swap where the limits allow, as the random block is.
+    mlock(Data, Bytes);
+    return ReadFull(Fd, Data, Bytes);
 }
 
 // Whether the clipboard is still this server's. On X11 the display itself is
@@ -475,9 +534,11 @@ void HandClipboardTextToServer(const QString& Text, const QString& Program,
 
 int ServeClipboard(const TClipboardServerLink& Link)
 {
+    // Nobody reads the text through ptrace, /proc/PID/mem or a core file.
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     signal(SIGPIPE, SIG_IGN);
-    QString Text;
-    const bool Received = ReceiveText(Link.TextFd, Text);
+    WipeOnEndingSignals();
+    const bool Received = ReceiveText(Link.TextFd, GServed);
     close(Link.TextFd);
     if (!Received) {
         close(Link.ReadyFd);
@@ -492,7 +553,7 @@ int ServeClipboard(const TClipboardServerLink& Link)
     // the taking goes unseen.
     TOwnershipWatch Watch;
     QClipboard* Clipboard = QGuiApplication::clipboard();
-    Clipboard->setMimeData(ClipboardMimeData(Text, true), QClipboard::Clipboard);
+    Clipboard->setMimeData(ClipboardMimeData(GServed.Text(), true), QClipboard::Clipboard);
     // The text was on the clipboard, even when a program that took it at the
     // same moment already has it: the run has done its part. A run that has
     // given up waiting (the answer finds no reader) has reported a failure, so
@@ -504,5 +565,6 @@ int ServeClipboard(const TClipboardServerLink& Link)
     }
     // Ends without Qt's clean-up, which would offer the clipboard to a
     // clipboard manager: a password is not for keeping.
+    TServedText::Wipe();
     _exit(0);
 }

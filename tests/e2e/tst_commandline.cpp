@@ -179,6 +179,8 @@ QProcessEnvironment ChildEnvironment(const QString& Display = {}, const QString&
 }
 
 // Processes whose executable is Exe: the clipboard server a run left behind.
+// The server is undumpable, so a test that runs without root cannot read its
+// executable link; its command line, the bare executable, tells it too.
 QList<qint64> ProcessesOf(const QString& Exe)
 {
     QList<qint64> Pids;
@@ -187,7 +189,10 @@ QList<qint64> ProcessesOf(const QString& Exe)
         const qint64 Pid = Entry.toLongLong(&IsPid);
         if (!IsPid)
             continue;
-        const QString Target = QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(Entry));
+        QString Target = QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(Entry));
+        if (Target.isEmpty())
+            Target =
+                QFile::decodeName(ReadAll(u"/proc/%1/cmdline"_s.arg(Entry)).split('\0').front());
         if (Target == Exe || Target == Exe + u" (deleted)"_s)
             Pids << Pid;
     }
@@ -219,6 +224,18 @@ QByteArray XAuthorityEntry(const QByteArray& Cookie, const QByteArray& Number = 
     const QByteArray Family = AnyDisplay ? QByteArray("\xFF\xFF") : QByteArray("\x01\x00", 2);
     return Family + Counted(AnyDisplay ? QByteArray() : QByteArray(Host)) + Counted(Number) +
            Counted("MIT-MAGIC-COOKIE-1") + Counted(Cookie);
+}
+
+// Program and Args as given, or run as the unprivileged user when the test
+// runs as root (which reads every process and every file anyway).
+QPair<QString, QStringList> AsUnprivileged(const QString& Program, const QStringList& Args)
+{
+    if (::geteuid() != 0)
+        return {Program, Args};
+    return {u"setpriv"_s,
+            QStringList{u"--reuid=%1"_s.arg(UnprivilegedId), u"--regid=%1"_s.arg(UnprivilegedId),
+                        u"--clear-groups"_s, Program} +
+                Args};
 }
 
 constexpr QFile::Permissions WorldExecutable = QFile::ReadOwner | QFile::WriteOwner |
@@ -408,6 +425,7 @@ private slots:
     void clipboardServerLeavesOutputsAlone();
     void clipboardParallelRunsLeaveOneServer();
     void clipboardClearedEndsServer();
+    void clipboardServerIsNotDumpable();
     void clipboardAfterEmptyPoolWarning();
     void serverVariableIsNoSwitch_data();
     void serverVariableIsNoSwitch();
@@ -1630,6 +1648,36 @@ void TestCommandLine::clipboardClearedEndsServer()
     QVERIFY(Ok);
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
     QVERIFY2(ReadClipboard().isNull(), "the clipboard still has an owner");
+}
+
+// Undumpable: no core file and no ptrace or /proc/PID/mem access to the batch,
+// even for its own user. The kernel shows it by giving the process's files in
+// /proc to root.
+void TestCommandLine::clipboardServerIsNotDumpable()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY2(::geteuid() != 0 || !QStandardPaths::findExecutable(u"setpriv"_s).isEmpty(),
+             "setpriv is needed to run the copy as an unprivileged user");
+    const auto [Program, Args] = AsUnprivileged(Box.Exe(), {u"/clipboard"_s});
+    const TRun Run = RunProcess(Program, Args, Box.Cwd(), DisplayEnvironment());
+    VERIFY_RUN(Run, 0);
+    const uid_t User = ::geteuid() == 0 ? UnprivilegedId : ::geteuid();
+
+    const QList<qint64> Servers = ProcessesOf(Box.Exe());
+    QCOMPARE(Servers.size(), 1);
+    const QString Status = u"/proc/%1/status"_s.arg(Servers.front());
+    const QRegularExpression UidLine(u"^Uid:\\s+(\\d+)\\s"_s, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch Uid = UidLine.match(QString::fromUtf8(ReadAll(Status)));
+    QVERIFY(Uid.hasMatch());
+    QCOMPARE(Uid.captured(1).toUInt(), User);
+    struct stat Info;
+    QCOMPARE(::stat(QFile::encodeName(Status).constData(), &Info), 0);
+    QVERIFY2(Info.st_uid == 0, "the clipboard server is dumpable");
+
+    QVERIFY(TakeClipboard("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
 }
 
 // After the warning box the run has threads; its clipboard server is a fresh
