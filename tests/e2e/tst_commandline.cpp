@@ -396,6 +396,7 @@ private slots:
     void fileCreatedForOwnerOnly();
     void fileNeedsNoDisplay_data();
     void fileNeedsNoDisplay();
+    void fileWithoutLockableMemory();
 
     void emptyArgumentsAreNoParameters_data();
     void emptyArgumentsAreNoParameters();
@@ -907,6 +908,33 @@ void TestCommandLine::fileNeedsNoDisplay()
         QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("kkk\r\nkkk"));
     else
         QCOMPARE(Entries(Box.Cwd()), QStringList());
+}
+
+// The random block is locked in memory where the limits allow; where they
+// allow nothing, the batch is drawn all the same.
+void TestCommandLine::fileWithoutLockableMemory()
+{
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY2(!QStandardPaths::findExecutable(u"prlimit"_s).isEmpty(), "prlimit is needed");
+    QVERIFY2(::geteuid() != 0 || !QStandardPaths::findExecutable(u"setpriv"_s).isEmpty(),
+             "setpriv is needed to run the copy as an unprivileged user");
+    // Root may lock memory beyond any limit: the copy runs as nobody then, in
+    // a current directory of its own.
+    if (::geteuid() == 0)
+        QCOMPARE(::chown(QFile::encodeName(Box.Cwd()).constData(), UnprivilegedId, UnprivilegedId),
+                 0);
+    const auto [Program, Args] = AsUnprivileged(Box.Exe(), {u"/file"_s, u"out.txt"_s});
+    const TRun Run = RunProcess(u"prlimit"_s, QStringList{u"--memlock=0:0"_s, Program} + Args,
+                                Box.Cwd(), ChildEnvironment());
+    VERIFY_QUIET_RUN(Run);
+    const QStringList Lines = QString::fromUtf8(ReadAll(Box.InCwd(u"out.txt"_s))).split(u"\r\n"_s);
+    QCOMPARE(Lines.size(), 5);
+    const QRegularExpression Line(
+        QRegularExpression::anchoredPattern(PoolClass(DefaultPool) + u"{10}"_s));
+    for (const QString& Password : Lines)
+        QVERIFY2(Line.match(Password).hasMatch(), qPrintable(u"line \"%1\""_s.arg(Password)));
+    VERIFY_SANDBOX_CLEAN(Box);
 }
 
 // ---- Empty arguments ----------------------------------------------------------------------------
