@@ -80,7 +80,8 @@ TPwdFormat ParseByRemoving(const QString& Template, qint32 Length)
         for (TPwdFmtHolder& Holder : Result.Holders) {
             if (Holder.Value != 0)
                 continue;
-            Holder.Value = qint32(std::nearbyintl((long double)Remaining / (long double)Left));
+            Holder.Value = qint32(std::nearbyintl(static_cast<long double>(Remaining) /
+                                                  static_cast<long double>(Left)));
             --Left;
             Remaining -= Holder.Value;
         }
