@@ -235,7 +235,10 @@ private:
             }
             return true;
         }
-        if (!Convert(Source, Count, Bytes))
+        // Some character sets skip what Unicode calls default-ignorable
+        // (a variation selector, say) instead of refusing it: nothing is no
+        // stand-in either.
+        if (!Convert(Source, Count, Bytes) || (Count > 0 && Bytes.isEmpty()))
             return false;
         if (Printable && FAsciiCompatible)
             for (const char b : Bytes)

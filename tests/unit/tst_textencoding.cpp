@@ -182,6 +182,9 @@ void TestTextEncoding::exactBytes_data()
     QTest::newRow("ANSI as EUC-JP") << U(u"\u65E5a") << TTextEncoding::Ansi << QByteArray("EUC-JP")
                                     << QByteArray("\xC6\xFC"
                                                   "a");
+    // CP1252 would skip a default-ignorable character rather than refuse it.
+    QTest::newRow("ANSI as CP1252, a variation selector is no character dropped")
+        << U(u"a\uFE00b") << TTextEncoding::Ansi << QByteArray("CP1252") << QByteArray("a?b");
     QTest::newRow("ANSI with an unknown character set is ASCII")
         << U(u"a\u00E9") << TTextEncoding::Ansi << QByteArray("NO-SUCH-CODESET")
         << QByteArray("ae");
