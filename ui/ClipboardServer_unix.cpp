@@ -138,6 +138,9 @@ struct TStartReport
     if (chdir("/") != 0) {
         // The server needs no folder; staying where we are is harmless.
     }
+    // The run ignores SIGPIPE only for its own writes; an ignored signal
+    // would be inherited across the exec.
+    signal(SIGPIPE, SIG_DFL);
     execve(Program, Argv, Envp);
     _exit(127);
 }

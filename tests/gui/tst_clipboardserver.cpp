@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,6 +170,13 @@ void TestClipboardServer::serverStartsDetachedAndBare()
     for (const QString& Fd : {u"3"_s, u"4"_s})
         QVERIFY(LinkTarget(Proc + u"fd/"_s + Fd).startsWith(u"pipe:"_s));
     QCOMPARE(LinkTarget(Proc + u"cwd"_s), u"/"_s);
+    // The run ignores SIGPIPE while it writes; the server does not inherit that.
+    const QRegularExpression Ignored(u"^SigIgn:\\s*([0-9a-f]+)$"_s,
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch Mask =
+        Ignored.match(QString::fromUtf8(ReadAll(Proc + u"status"_s)));
+    QVERIFY(Mask.hasMatch());
+    QCOMPARE(Mask.captured(1).toULongLong(nullptr, 16) & (1ULL << (SIGPIPE - 1)), 0ULL);
 
     // Detached: not this process's child, and in a session of its own.
     const QByteArray Stat = ReadAll(Proc + u"stat"_s);
