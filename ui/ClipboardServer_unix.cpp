@@ -3,6 +3,7 @@
 #include "common/KestrixErrors.h"
 #include "common/MyConfig.h"
 #include "platform/Display.h"
+#include "platform/FileDescriptor.h"
 #include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
 #include "ui/Clipboard.h"
@@ -54,38 +55,13 @@ constexpr TClipboardServerLink ServerDescriptors{3, 4};
     throw EClipboardException(ResourceStrings::SCannotOpenClipboard.arg(Reason));
 }
 
-class TDescriptor
-{
-public:
-    TDescriptor() = default;
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    ~TDescriptor() { Close(); }
-
-    int Get() const { return FFd; }
-    void Reset(int Fd)
-    {
-        Close();
-        FFd = Fd;
-    }
-    void Close()
-    {
-        if (FFd >= 0)
-            close(FFd);
-        FFd = -1;
-    }
-
-private:
-    int FFd = -1;
-};
-
-void MakePipe(TDescriptor& Read, TDescriptor& Write)
+void MakePipe(TFileDescriptor& Read, TFileDescriptor& Write)
 {
     int Fds[2];
     if (pipe2(Fds, O_CLOEXEC) != 0)
         RaiseClipboardError(SystemErrorText(errno));
-    Read.Reset(Fds[0]);
-    Write.Reset(Fds[1]);
+    Read = TFileDescriptor(Fds[0]);
+    Write = TFileDescriptor(Fds[1]);
 }
 
 // While it lives, a write to a pipe whose reader has gone fails with EPIPE
@@ -163,8 +139,8 @@ struct TStartReport
 struct TStartedServer
 {
     pid_t Pid = -1;
-    TDescriptor Text;  // where the text goes
-    TDescriptor Ready; // where the answer comes from
+    TFileDescriptor Text;  // where the text goes
+    TFileDescriptor Ready; // where the answer comes from
 };
 
 // Program is what is run, Name what its command line says.
@@ -184,8 +160,8 @@ void StartServer(const QString& Program, const QString& Name, TStartedServer& Se
     Envp.push_back(VariableEntry.data());
     Envp.push_back(nullptr);
 
-    TDescriptor TextRead;
-    TDescriptor ReadyWrite;
+    TFileDescriptor TextRead;
+    TFileDescriptor ReadyWrite;
     MakePipe(TextRead, Server.Text);
     MakePipe(Server.Ready, ReadyWrite);
 
@@ -482,11 +458,8 @@ private:
 
 bool Answer(int ReadyFd)
 {
-    ssize_t Written;
-    while ((Written = write(ReadyFd, &OwnedAnswer, 1)) < 0 && errno == EINTR) {
-    }
-    close(ReadyFd);
-    return Written == 1;
+    const TFileDescriptor Ready(ReadyFd);
+    return WriteAllBytes(Ready.Get(), QByteArrayView(&OwnedAnswer, 1)) == 0;
 }
 
 void HandOver(const QString& Text, const QString& Program, const QString& Name,
