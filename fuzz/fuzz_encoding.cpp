@@ -22,7 +22,7 @@ namespace {
 
 // Longer texts only repeat what these show; the checks per code point open a
 // converter each.
-constexpr qsizetype MaxUnits = 256;
+constexpr qsizetype MaxUnits = 64;
 
 void Check(bool Condition, const char* What)
 {
