@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
-# when every one of them is already there. Usage: install-deps.sh build|test|bench|fuzz|windows ...
+# when every one of them is already there.
+# Usage: install-deps.sh make|build|run|test|package|bench|fuzz|windows ...
 set -euo pipefail
 
 packages_for() {
     case "$1" in
-        build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev xdg-utils ;;
-        test) echo clang-format xvfb xdotool xclip x11-utils fonts-liberation2 fonts-dejavu-core util-linux \
+        make) echo make ;;
+        build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev ;;
+        # What the program uses when it runs: xdg-open for the Help menu, and
+        # the fonts the windows name or fall back to (DejaVu Sans and its
+        # condensed face, Liberation for Courier New and Times New Roman).
+        run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 ;;
+        test) echo "$(packages_for run)" clang-format xvfb xdotool xclip x11-utils util-linux \
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi ;;
+        # The Debian package, its computed dependencies and its checks.
+        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
