@@ -548,6 +548,8 @@ void TestMainForm::captionsFit()
     QCOMPARE(QFontInfo(Control(u"Label1"_s)->font()).pixelSize(), 13);
     QCOMPARE(QFontInfo(Control(u"Memo_Passwords"_s)->font()).pixelSize(), 13);
     QVERIFY(QFontInfo(Control(u"Memo_Passwords"_s)->font()).fixedPitch());
+    // Whatever narrows the window's font leaves the passwords as they are.
+    QCOMPARE(Control(u"Memo_Passwords"_s)->font().stretch(), int(QFont::AnyStretch));
 }
 
 // Numeric edits and spinners -------------------------------------------------
