@@ -6,6 +6,7 @@
 #include "KestrixBuildConfig.h"
 #include "common/KestrixErrors.h"
 #include "common/MessageBox.h"
+#include "common/MyConfig.h"
 #include "generation/PasswordGenerator.h"
 #include "generation/PasswordStrength.h"
 #include "listfile/MyPasswordList.h"
@@ -898,7 +899,8 @@ void TFormMain::ActionForumExecute()
 
 void TFormMain::ActionVersionHistoryExecute()
 {
-    OpenDocument(QStringLiteral("History.txt"));
+    // By its full path, so that it is found whatever the current folder is.
+    OpenDocument(GetHistoryFileName());
 }
 
 void TFormMain::ActionAboutExecute()
