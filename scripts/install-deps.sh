@@ -44,6 +44,14 @@ else
     echo "install-deps.sh: these packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
     exit 1
 fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# apt's own output goes to a log that is shown only when it fails.
+log=$(mktemp "${TMPDIR:-/tmp}/kestrix-install-deps.XXXXXX")
+echo "Installing: ${missing[*]} (log: $log)"
+if ! { "${sudo[@]}" apt-get update &&
+       "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+           apt-get install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps.sh: apt-get failed (log: $log)" >&2
+    exit 1
+fi
+rm -f "$log"
