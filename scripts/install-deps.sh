@@ -12,8 +12,11 @@ packages_for() {
         # the fonts the windows name or fall back to (DejaVu Sans and its
         # condensed face, Liberation for Courier New and Times New Roman).
         run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 ;;
+        # The tests, and the checks of an installed copy (launcher, manual page,
+        # AppStream file, stripped binaries).
         test) echo "$(packages_for run)" clang-format xvfb xdotool xclip x11-utils util-linux \
-                   imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi ;;
+                   imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
+                   desktop-file-utils appstream groff-base ;;
         # The Debian package, its computed dependencies and its checks.
         package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
