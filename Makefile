@@ -54,6 +54,16 @@ test-windows: windows
 	@$(DEPS) test
 	ctest --preset windows -j $(JOBS)
 
+# The Debian package: a second build tree configured as installed software
+# under /usr, packed by CPack, then unpacked and checked.
+package:
+	@$(DEPS) build run package
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	rm -f build-package/kestrix_*.deb
+	cpack --preset package
+	scripts/check-package.sh build-package/kestrix_*_amd64.deb
+
 bench:
 	@$(DEPS) build bench
 	cmake --preset bench
@@ -75,4 +85,4 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-windows
+	rm -rf build build-asan build-bench build-fuzz build-windows build-package

@@ -18,7 +18,7 @@ packages_for() {
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
                    desktop-file-utils appstream groff-base ;;
         # The Debian package, its computed dependencies and its checks.
-        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb ;;
+        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
