@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
 # when every one of them is already there.
-# Usage: install-deps.sh make|build|run|test|package|bench|fuzz|windows ...
+# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows ...
 set -euo pipefail
 
 packages_for() {
@@ -19,6 +19,8 @@ packages_for() {
                    desktop-file-utils appstream groff-base ;;
         # The Debian package, its computed dependencies and its checks.
         package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool ;;
+        # Rendering the icons and glyphs (resources/icons/render-icons.sh).
+        icons) echo imagemagick librsvg2-bin ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
