@@ -31,7 +31,9 @@ packages_for() {
 
 wanted=()
 for group in "$@"; do
-    for p in $(packages_for "$group"); do wanted+=("$p"); done
+    for p in $(packages_for "$group"); do
+        [[ " ${wanted[*]} " == *" $p "* ]] || wanted+=("$p")
+    done
 done
 
 missing=()
