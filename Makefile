@@ -1,25 +1,35 @@
 # Thin wrapper around the CMake presets. Every target first installs whatever
-# Debian packages it needs and are missing (scripts/install-deps.sh).
+# Debian packages it needs and are missing (scripts/install-deps.sh). On a
+# machine without make, ./kestrix.sh TARGET installs make and then runs this.
 JOBS ?= $(shell nproc)
 DEPS := scripts/install-deps.sh
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test test-asan windows test-windows bench fuzz format format-check clean
+# $(call quietly,COMMANDS,LOG): runs COMMANDS with their output in LOG, which
+# is shown only when they fail.
+quietly = mkdir -p $(dir $(2)) && { { $(1); } >$(2) 2>&1 || { cat $(2); echo "(log: $(2))"; exit 1; }; }
+
+.PHONY: all deps build run test test-asan windows test-windows package bench fuzz format format-check clean
 
 all: build
 
 deps:
-	@$(DEPS) build test
+	@$(DEPS) build run test
 
 build: deps
 	cmake --preset default
 	cmake --build --preset default -j $(JOBS)
 
-run: build
+# Only the program and its window module, quietly, then the program.
+run:
+	@$(DEPS) build run
+	@echo "Building kestrix (log: build/make-run.log)"
+	@$(call quietly,cmake --preset default && cmake --build --preset default --target kestrix -j $(JOBS),build/make-run.log)
 	./build/bin/kestrix
 
 test: format-check build
 	ctest --preset default -j $(JOBS)
-	$(MAKE) --no-print-directory test-asan
+	$(MAKE) test-asan
 
 # The core library and its unit tests again, under AddressSanitizer and UBSan.
 test-asan: deps
@@ -44,6 +54,16 @@ test-windows: windows
 	@$(DEPS) test
 	ctest --preset windows -j $(JOBS)
 
+# The Debian package: a second build tree configured as installed software
+# under /usr, packed by CPack, then unpacked and checked.
+package:
+	@$(DEPS) build run package
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	rm -f build-package/kestrix_*.deb
+	cpack --preset package
+	scripts/check-package.sh build-package/kestrix_*_amd64.deb
+
 bench:
 	@$(DEPS) build bench
 	cmake --preset bench
@@ -65,4 +85,4 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-windows
+	rm -rf build build-asan build-bench build-fuzz build-windows build-package

@@ -1,8 +1,8 @@
 // Reading a settings file of 1 MiB: an edited file with comments, other
 // sections and repeated keys, in each of the encodings the reader detects.
 
-#include "settings/MySettings.h"
 #include "encoding/MyTextEncoding.h"
+#include "settings/MySettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -28,10 +28,10 @@ private:
     class Name : public Base                                                                       \
     {                                                                                              \
     public:                                                                                        \
-        explicit Name(const QString& Message) : Base(QStringLiteral(#Name), Message) {}           \
+        explicit Name(const QString& Message) : Base(QStringLiteral(#Name), Message) {}            \
                                                                                                    \
     protected:                                                                                     \
-        Name(const QString& TypeName, const QString& Message) : Base(TypeName, Message) {}        \
+        Name(const QString& TypeName, const QString& Message) : Base(TypeName, Message) {}         \
     };
 
 KESTRIX_ERROR_TYPE(Exception, EKestrixError)
@@ -44,7 +44,6 @@ KESTRIX_ERROR_TYPE(EOutOfResources, Exception)
 KESTRIX_ERROR_TYPE(EOutOfMemory, Exception)
 
 #undef KESTRIX_ERROR_TYPE
-
 
 // A caught error as its box shows it: the type name and the message. An
 // EKestrixError gives its own, running out of memory is EOutOfMemory with

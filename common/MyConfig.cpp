@@ -1,11 +1,19 @@
 #include "common/MyConfig.h"
 
+#include "KestrixBuildConfig.h"
+#include "common/KestrixErrors.h"
 #include "common/TextCase.h"
 #include "common/TextUnits.h"
 #include "platform/ExecutablePath.h"
 #include "platform/PathNames.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -73,11 +81,34 @@ TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath)
     return TNativeFileName::FromBytes(path.left(ExtensionStart(path)) + ".ini");
 }
 
+TFileLayout BuildFileLayout()
+{
+    return KESTRIX_INSTALLED_LAYOUT ? TFileLayout::Installed : TFileLayout::BesideExecutable;
+}
+
+TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const QByteArray& Home)
+{
+    // Without its trailing slashes, so that no "//" comes between the parts.
+    const auto Trimmed = [](QByteArray Folder) {
+        while (Folder.endsWith('/'))
+            Folder.chop(1);
+        return Folder;
+    };
+    const QByteArray configHome = XdgConfigHome.startsWith('/')
+                                      ? Trimmed(XdgConfigHome)
+                                      : Trimmed(Home) + QByteArrayLiteral("/.config");
+    return TNativeFileName::FromBytes(configHome + QByteArrayLiteral("/kestrix/kestrix.ini"));
+}
+
 TNativeFileName GetSettingsNativeFileName()
 {
     if (const auto& name = SettingsFileNameOverride())
         return *name;
-    static const TNativeFileName name = SettingsFileNameFor(GetExecutableFileName());
+    static const TNativeFileName name =
+        BuildFileLayout() == TFileLayout::Installed
+            ? UserSettingsFileNameFor(qgetenv("XDG_CONFIG_HOME"),
+                                      QFile::encodeName(QDir::homePath()))
+            : SettingsFileNameFor(GetExecutableFileName());
     return name;
 }
 
@@ -87,6 +118,59 @@ QString GetSettingsFileName()
         return name->Text();
     static const QString name = GetSettingsNativeFileName().Text();
     return name;
+}
+
+namespace {
+
+// Creates Folder and the missing folders above it, top first, each 0700.
+std::error_code CreateFolderPath(const std::filesystem::path& Folder)
+{
+    std::error_code error;
+    if (Folder.empty() || std::filesystem::is_directory(Folder, error))
+        return {};
+    if (Folder.parent_path() != Folder) {
+        if (const std::error_code above = CreateFolderPath(Folder.parent_path()))
+            return above;
+    }
+    if (std::filesystem::create_directory(Folder, error)) {
+        // Whatever the umask, the folder is its owner's alone.
+        std::filesystem::permissions(Folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+    }
+    return error;
+}
+
+} // namespace
+
+void CreateFolderOfFile(const TNativeFileName& FileName)
+{
+    QByteArray path = FileName.Bytes();
+    if (!path.startsWith('/'))
+        path = QFile::encodeName(QDir::currentPath()) + '/' + path;
+    const std::filesystem::path folder =
+        std::filesystem::path(path.toStdString()).lexically_normal().parent_path();
+    if (const std::error_code error = CreateFolderPath(folder))
+        RaiseCreateError(FileName.Text(), error.value());
+}
+
+void CreateSettingsFolder()
+{
+    // Beside the executable the folder is there already.
+    if (BuildFileLayout() == TFileLayout::Installed)
+        CreateFolderOfFile(GetSettingsNativeFileName());
+}
+
+QString HistoryFileNameFor(const QString& ExecutablePath, TFileLayout Layout)
+{
+    QString folder = QFileInfo(ExecutablePath).path();
+    if (Layout == TFileLayout::Installed)
+        folder += QStringLiteral("/" KESTRIX_BIN_TO_DOCDIR);
+    return QDir::cleanPath(folder + QStringLiteral("/History.txt"));
+}
+
+QString GetHistoryFileName()
+{
+    return HistoryFileNameFor(GetExecutablePath(), BuildFileLayout());
 }
 
 void SetSettingsFileNameForTesting(const QString& FileName)

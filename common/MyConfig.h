@@ -20,11 +20,44 @@ QString GetExecutablePath();
 QString SettingsFileNameFor(const QString& ExecutablePath);
 TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath);
 
-// The settings file beside the executable, computed at the first call and the
-// same name for the rest of the process.
+// Where a build keeps its files: beside the executable (a build tree, a
+// portable copy), or as installed software, with a settings file per user and
+// the documents in the documentation folder.
+enum class TFileLayout
+{
+    BesideExecutable,
+    Installed
+};
+// The layout this build was configured for (KESTRIX_INSTALLED_LAYOUT).
+TFileLayout BuildFileLayout();
+
+// The per-user settings file of an installed build, by the XDG base directory
+// rules: XdgConfigHome/kestrix/kestrix.ini when XdgConfigHome is an absolute
+// path, else Home/.config/kestrix/kestrix.ini (an unset, empty or relative
+// XDG_CONFIG_HOME is ignored). Both are the environment's bytes.
+TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const QByteArray& Home);
+
+// The settings file, computed at the first call and the same name for the rest
+// of the process: beside the executable (SettingsFileNameFor), or in an
+// installed build the per-user file for $XDG_CONFIG_HOME and $HOME.
 TNativeFileName GetSettingsNativeFileName();
 // The same as text, for showing.
 QString GetSettingsFileName();
+
+// Creates the folder that is to hold FileName when it is missing, and every
+// missing folder above it, each with mode 0700 (as the XDG rules ask of a
+// configuration folder); existing folders are left as they are. A folder that
+// cannot be created raises EFCreateError naming FileName.
+void CreateFolderOfFile(const TNativeFileName& FileName);
+// In an installed build CreateFolderOfFile(GetSettingsNativeFileName()),
+// before the settings are written; beside the executable nothing.
+void CreateSettingsFolder();
+
+// History.txt, which Help > Version History opens: beside the executable, or
+// in an installed build in the documentation folder (share/doc/kestrix).
+QString HistoryFileNameFor(const QString& ExecutablePath, TFileLayout Layout);
+// HistoryFileNameFor(GetExecutablePath(), BuildFileLayout()).
+QString GetHistoryFileName();
 
 // Points GetSettingsFileName at another file, so that tests never touch the
 // file beside the test binary. An empty name returns to the computed path.

@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
-# when every one of them is already there. Usage: install-deps.sh build|test|bench|fuzz|windows ...
+# when every one of them is already there.
+# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows ...
 set -euo pipefail
 
 packages_for() {
     case "$1" in
+        make) echo make ;;
         build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev \
-                    libxcb1-dev libxcb-xfixes0-dev xdg-utils ;;
-        test) echo clang-format xvfb xdotool xclip xsel x11-utils fonts-liberation2 fonts-dejavu-core \
-                   util-linux imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi ;;
+                    libxcb1-dev libxcb-xfixes0-dev ;;
+        # What the program uses when it runs: xdg-open for the Help menu, and
+        # the fonts the windows name or fall back to (DejaVu Sans and its
+        # condensed face, Liberation for Courier New and Times New Roman).
+        run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 ;;
+        # The tests, and the checks of an installed copy (launcher, manual page,
+        # AppStream file, stripped binaries).
+        test) echo "$(packages_for run)" clang-format xvfb xdotool xclip xsel x11-utils util-linux \
+                   imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
+                   desktop-file-utils appstream groff-base ;;
+        # The Debian package, its computed dependencies and its checks.
+        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool ;;
+        # Rendering the icons and glyphs (resources/icons/render-icons.sh).
+        icons) echo imagemagick librsvg2-bin ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
@@ -19,7 +32,9 @@ packages_for() {
 
 wanted=()
 for group in "$@"; do
-    for p in $(packages_for "$group"); do wanted+=("$p"); done
+    for p in $(packages_for "$group"); do
+        [[ " ${wanted[*]} " == *" $p "* ]] || wanted+=("$p")
+    done
 done
 
 missing=()
@@ -37,6 +52,14 @@ else
     echo "install-deps.sh: these packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
     exit 1
 fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# apt's own output goes to a log that is shown only when it fails.
+log=$(mktemp "${TMPDIR:-/tmp}/kestrix-install-deps.XXXXXX")
+echo "Installing: ${missing[*]} (log: $log)"
+if ! { "${sudo[@]}" apt-get update &&
+       "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+           apt-get install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps.sh: apt-get failed (log: $log)" >&2
+    exit 1
+fi
+rm -f "$log"

@@ -313,5 +313,6 @@ void SaveSettingsFile(const TNativeFileName& FileName, const TPasswordOptions& O
 
 void SaveSettings(const TPasswordOptions& Options)
 {
+    CreateSettingsFolder();
     SaveSettingsFile(GetSettingsNativeFileName(), Options);
 }

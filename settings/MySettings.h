@@ -75,5 +75,5 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options);
 // EWriteError.
 void SaveSettingsFile(const TNativeFileName& FileName, const TPasswordOptions& Options);
 void SaveSettingsFile(const QString& FileName, const TPasswordOptions& Options);
-// SaveSettingsFile over GetSettingsNativeFileName().
+// SaveSettingsFile over GetSettingsNativeFileName(), its folder created first.
 void SaveSettings(const TPasswordOptions& Options);

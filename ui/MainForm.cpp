@@ -6,6 +6,7 @@
 #include "KestrixBuildConfig.h"
 #include "common/KestrixErrors.h"
 #include "common/MessageBox.h"
+#include "common/MyConfig.h"
 #include "generation/PasswordGenerator.h"
 #include "generation/PasswordStrength.h"
 #include "listfile/MyPasswordList.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -45,17 +47,8 @@ constexpr int MaxCount = 1000;
 // The client area at design size, below the menu bar.
 constexpr QSize DesignClientSize(577, 369);
 
-// The families the window asks for, then the nearest ones Debian installs:
-// DejaVu Sans Condensed has Tahoma's build and width, Liberation Mono the
-// metrics of Courier New.
-const QStringList& WindowFontFamilies()
-{
-    static const QStringList Families{QStringLiteral("Tahoma"),
-                                      QStringLiteral("DejaVu Sans Condensed"),
-                                      QStringLiteral("DejaVu Sans")};
-    return Families;
-}
-
+// The pane's family, then the nearest ones Debian installs: Liberation Mono
+// has the metrics of Courier New. (The window's family: SetUpFonts.)
 const QStringList& PaneFontFamilies()
 {
     static const QStringList Families{QStringLiteral("Courier New"),
@@ -236,13 +229,21 @@ void TFormMain::SetUpFonts()
     // The client area carries the window's font; the menu keeps the system's,
     // as a menu bar does.
     QFont WindowFont = ui->ClientArea->font();
-    WindowFont.setFamilies(WindowFontFamilies());
+    WindowFont.setFamily(QStringLiteral("Tahoma"));
     WindowFont.setPixelSize(13);
     WindowFont.setWeight(QFont::Normal);
+    // Without Tahoma: DejaVu Sans, which fontconfig always brings, narrowed to
+    // Tahoma's width so that no caption is cut off. That is its condensed face
+    // where fonts-dejavu-extra is installed, else the regular face scaled.
+    if (QFontInfo(WindowFont).family() != WindowFont.family()) {
+        WindowFont.setFamily(QStringLiteral("DejaVu Sans"));
+        WindowFont.setStretch(QFont::SemiCondensed);
+    }
     ui->ClientArea->setFont(WindowFont);
 
     QFont PaneFont = WindowFont;
     PaneFont.setFamilies(PaneFontFamilies());
+    PaneFont.setStretch(QFont::AnyStretch); // the passwords at their natural width
     PaneFont.setStyleHint(QFont::Monospace);
     PaneFont.setPixelSize(13);
     ui->Memo_Passwords->setFont(PaneFont);
@@ -898,7 +899,8 @@ void TFormMain::ActionForumExecute()
 
 void TFormMain::ActionVersionHistoryExecute()
 {
-    OpenDocument(QStringLiteral("History.txt"));
+    // By its full path, so that it is found whatever the current folder is.
+    OpenDocument(GetHistoryFileName());
 }
 
 void TFormMain::ActionAboutExecute()

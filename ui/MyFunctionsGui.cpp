@@ -1,10 +1,10 @@
 #include "ui/MyFunctionsGui.h"
 
 #include "common/KestrixErrors.h"
-#include "platform/ShellOpen.h"
 #include "common/MessageBox.h"
-#include "ui/GuiApplication.h"
+#include "platform/ShellOpen.h"
 #include "resources/ResourceStrings.h"
+#include "ui/GuiApplication.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>

@@ -1524,6 +1524,9 @@ void TestCommandLine::unprivilegedUser()
         QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), written);
     QVERIFY(!QFileInfo::exists(Box.InCwd(u"ro/out.txt"_s)));
     QCOMPARE(ReadAll(Box.InCwd(u"ro.txt"_s)), QByteArray("keep"));
+    // Only root reads a mode-000 file; for anyone else it is made readable
+    // again, which leaves its bytes, inode and time stamp as they are.
+    QCOMPARE(::chmod(SettingsName.constData(), 0644), 0);
     VERIFY_SANDBOX_CLEAN(Box);
 
     // Lets QTemporaryDir remove what a non-root user could not.

@@ -1,9 +1,20 @@
-// cmake --install into a folder of the test's own: the program with its
-// History.txt, a launcher naming that prefix, and the icon in the hicolor theme.
+// cmake --install --strip into a folder of the test's own, as a build tree
+// installs: the program with its History.txt beside it, stripped; the manual
+// page; a launcher naming that prefix; the icons in the hicolor theme; the
+// AppStream description. Installing writes nothing into the build tree, and
+// the installed program runs, from the command line and as a window.
 
+#include "KestrixBuildConfig.h"
+#include "support/SettingsFiles.h"
+#include "support/TestFiles.h"
+#include "support/XvfbSession.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -11,57 +22,221 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QString BuildDir = QStringLiteral(KESTRIX_BUILD_DIR);
+
+struct TRun
+{
+    bool Ok = false; // started, ended normally, exit code 0
+    QByteArray Output;
+};
+
+// Runs Program to its end, standard output and error together.
+TRun RunProgram(const QString& Program, const QStringList& Args,
+                const QProcessEnvironment& Env = QProcessEnvironment::systemEnvironment(),
+                const QString& WorkDir = {})
+{
+    QProcess Process;
+    Process.setProcessChannelMode(QProcess::MergedChannels);
+    Process.setProcessEnvironment(Env);
+    if (!WorkDir.isEmpty())
+        Process.setWorkingDirectory(WorkDir);
+    Process.start(Program, Args);
+    TRun Run;
+    if (!Process.waitForFinished(120000)) {
+        Process.kill();
+        Process.waitForFinished(5000);
+    }
+    Run.Output = Process.readAll();
+    Run.Ok = Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == 0;
+    return Run;
+}
+
+// Every file under Folder, by its path relative to Folder.
+QStringList FilesUnder(const QString& Folder)
+{
+    QStringList Files;
+    QDirIterator It(Folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (It.hasNext())
+        Files << QDir(Folder).relativeFilePath(It.next());
+    Files.sort();
+    return Files;
+}
+
+// The size and time of change of every file and folder of the build tree but
+// for what ctest and the install manifest write while this test runs.
+QMap<QString, QString> BuildTreeState()
+{
+    QMap<QString, QString> State;
+    QDirIterator It(BuildDir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+        const QString Path = It.next();
+        const QString Relative = QDir(BuildDir).relativeFilePath(Path);
+        if (Relative.startsWith(u"Testing"_s) || Relative.startsWith(u"install_manifest"_s))
+            continue;
+        const QFileInfo Info = It.fileInfo();
+        State.insert(Relative,
+                     u"%1 %2"_s.arg(Info.size()).arg(Info.lastModified().toMSecsSinceEpoch()));
+    }
+    return State;
+}
+
+QStringList LinesOf(const QString& FileName)
+{
+    return QString::fromUtf8(ReadAll(FileName)).split(u'\n');
+}
+
+} // namespace
+
 class TestInstall : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void installsProgramLauncherAndIcons();
+    void initTestCase();
+    void installsEveryFile();
+    void installedHistoryIsTheSource();
+    void binariesAreStripped_data();
+    void binariesAreStripped();
+    void launcherNamesTheInstalledProgram();
+    void launcherPassesValidation();
+    void iconsHaveTheirSize();
+    void manualPage_data();
+    void manualPage();
+    void metainfoPassesValidation();
+    void installWritesNothingIntoTheBuildTree();
+    void destdirInstallWritesOnlyThere();
+    void installedProgramWritesAFile();
+    void installedWindowStartsAndFindsItsHistory();
+
+private:
+    QTemporaryDir FPrefix;
+    QString FInstallOutput;
+    QMap<QString, QString> FTreeBefore;
+    QMap<QString, QString> FTreeAfter;
+
+    QString Installed(const QString& Relative) const { return FPrefix.filePath(Relative); }
 };
 
-void TestInstall::installsProgramLauncherAndIcons()
+void TestInstall::initTestCase()
 {
+    QVERIFY(FPrefix.isValid());
     const QString CMake = QStandardPaths::findExecutable(u"cmake"_s);
     QVERIFY2(!CMake.isEmpty(), "cmake is not on PATH");
-    QTemporaryDir Prefix;
-    QVERIFY(Prefix.isValid());
+    FTreeBefore = BuildTreeState();
+    const TRun Install =
+        RunProgram(CMake, {u"--install"_s, BuildDir, u"--strip"_s, u"--prefix"_s, FPrefix.path()});
+    FTreeAfter = BuildTreeState();
+    FInstallOutput = QString::fromUtf8(Install.Output);
+    QVERIFY2(Install.Ok, Install.Output.constData());
+}
 
-    QProcess Install;
-    Install.setProcessChannelMode(QProcess::MergedChannels);
-    Install.start(
-        CMake, {u"--install"_s, QStringLiteral(KESTRIX_BUILD_DIR), u"--prefix"_s, Prefix.path()});
-    QVERIFY(Install.waitForFinished(60000));
-    QVERIFY2(Install.exitCode() == 0, Install.readAll().constData());
+void TestInstall::installsEveryFile()
+{
+    QStringList Expected{
+        u"bin/History.txt"_s,
+        u"bin/kestrix"_s,
+        u"lib/kestrix/libkestrix-core.so"_s,
+        u"lib/kestrix/libkestrix-gui.so"_s,
+        u"share/applications/kestrix.desktop"_s,
+        u"share/icons/hicolor/scalable/apps/kestrix.svg"_s,
+        u"share/man/man1/kestrix.1"_s,
+        u"share/metainfo/org.example.kestrix.metainfo.xml"_s,
+    };
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
+        Expected << u"share/icons/hicolor/%1x%1/apps/kestrix.png"_s.arg(Size);
+    Expected.sort();
+    QCOMPARE(FilesUnder(FPrefix.path()), Expected);
+    QVERIFY(QFileInfo(Installed(u"bin/kestrix"_s)).isExecutable());
+    // The manifest lists every file, the launcher written by the install code too.
+    QStringList Manifest = QString::fromUtf8(ReadAll(BuildDir + u"/install_manifest.txt"_s))
+                               .split(u'\n', Qt::SkipEmptyParts);
+    for (QString& Line : Manifest)
+        Line = QDir(FPrefix.path()).relativeFilePath(Line);
+    Manifest.sort();
+    QCOMPARE(Manifest, Expected);
+}
 
-    const QString Bin = Prefix.filePath(u"bin"_s);
-    QVERIFY(QFileInfo(Bin + u"/kestrix"_s).isExecutable());
-    QFile History(Bin + u"/History.txt"_s);
-    QVERIFY(History.open(QIODevice::ReadOnly));
-    QFile Source(QStringLiteral(KESTRIX_SOURCE_DIR "/resources/History.txt"));
-    QVERIFY(Source.open(QIODevice::ReadOnly));
-    QCOMPARE(History.readAll(), Source.readAll());
+void TestInstall::installedHistoryIsTheSource()
+{
+    const QByteArray History = ReadAll(Installed(u"bin/History.txt"_s));
+    QCOMPARE(History, ReadAll(QStringLiteral(KESTRIX_SOURCE_DIR "/resources/History.txt")));
+    QVERIFY(History.startsWith("Kestrix version history"));
+}
 
-    QFile Launcher(Prefix.filePath(u"share/applications/kestrix.desktop"_s));
-    QVERIFY(Launcher.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList Lines = QString::fromUtf8(Launcher.readAll()).split(u'\n');
+void TestInstall::binariesAreStripped_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("built");
+    QTest::newRow("executable") << u"bin/kestrix"_s << QStringLiteral(KESTRIX_BINARY);
+    QTest::newRow("core library") << u"lib/kestrix/libkestrix-core.so"_s
+                                  << QStringLiteral(KESTRIX_CORE_LIBRARY);
+    QTest::newRow("window module")
+        << u"lib/kestrix/libkestrix-gui.so"_s << QStringLiteral(KESTRIX_GUI_LIBRARY);
+}
+
+void TestInstall::binariesAreStripped()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, built);
+    const auto Sections = [](const QString& File) {
+        const TRun Run = RunProgram(u"readelf"_s, {u"-S"_s, u"-W"_s, File});
+        return Run.Ok ? QString::fromUtf8(Run.Output) : QString();
+    };
+    const QString Built = Sections(built);
+    QVERIFY2(Built.contains(u".symtab"_s), "the built file has a symbol table to strip");
+    const QString Stripped = Sections(Installed(installed));
+    QVERIFY(Stripped.contains(u".text"_s));
+    QVERIFY2(!Stripped.contains(u".symtab"_s), qPrintable(Stripped));
+    QVERIFY2(!Stripped.contains(u".debug_"_s), qPrintable(Stripped));
+    // Still what ReadFileVersion reads, and what the loader needs.
+    if (installed == u"bin/kestrix"_s)
+        QVERIFY(Stripped.contains(u".note"_s));
+    QVERIFY(Stripped.contains(u".dynsym"_s));
+    qInfo("%s: %lld bytes stripped, %lld built", qPrintable(installed),
+          QFileInfo(Installed(installed)).size(), QFileInfo(built).size());
+}
+
+void TestInstall::launcherNamesTheInstalledProgram()
+{
+    const QStringList Lines = LinesOf(Installed(u"share/applications/kestrix.desktop"_s));
     QCOMPARE(Lines.value(0), u"[Desktop Entry]"_s);
     QVERIFY(Lines.contains(u"Type=Application"_s));
     QVERIFY(Lines.contains(u"Name=Kestrix"_s));
     QVERIFY(Lines.contains(u"Icon=kestrix"_s));
-    QVERIFY(Lines.contains(u"Exec=\"%1/kestrix\""_s.arg(Bin)));
-    // Started in its own folder, Help > Version History finds History.txt.
-    QVERIFY(Lines.contains(u"Path=%1"_s.arg(Bin)));
+    QVERIFY(Lines.contains(u"Categories=Utility;Security;"_s));
+    QVERIFY(Lines.contains(u"Exec=\"%1\""_s.arg(Installed(u"bin/kestrix"_s))));
+    // History.txt is found by its path: the launcher needs no working folder.
     for (const QString& Line : Lines) {
+        QVERIFY2(!Line.startsWith(u"Path="_s), qPrintable(Line));
         QVERIFY2(!Line.contains(u'@'), qPrintable(Line));
     }
+    QVERIFY2(FInstallOutput.contains(
+                 u"Installing: %1"_s.arg(Installed(u"share/applications/kestrix.desktop"_s))),
+             qPrintable(FInstallOutput));
+}
 
-    const QString Icons = Prefix.filePath(u"share/icons/hicolor"_s);
+void TestInstall::launcherPassesValidation()
+{
+    const TRun Validate = RunProgram(u"desktop-file-validate"_s,
+                                     {Installed(u"share/applications/kestrix.desktop"_s)});
+    QVERIFY2(Validate.Ok, Validate.Output.constData());
+    // Hints are advice; errors and warnings are not.
+    for (const QByteArray& Line : Validate.Output.split('\n')) {
+        QVERIFY2(!Line.contains("error:") && !Line.contains("warning:"), Line.constData());
+    }
+}
+
+void TestInstall::iconsHaveTheirSize()
+{
+    const QString Icons = Installed(u"share/icons/hicolor"_s);
     for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString Png = u"%1/%2x%2/apps/kestrix.png"_s.arg(Icons).arg(Size);
-        QFile Icon(Png);
-        QVERIFY2(Icon.open(QIODevice::ReadOnly), qPrintable(Png));
-        const QByteArray Head = Icon.read(24);
-        QVERIFY(Head.startsWith("\x89PNG\r\n\x1A\n"));
+        const QByteArray Head = ReadAll(Png).left(24);
+        QVERIFY2(Head.startsWith("\x89PNG\r\n\x1A\n"), qPrintable(Png));
         const auto Big = [&Head](int At) {
             return (int(quint8(Head[At])) << 24) | (int(quint8(Head[At + 1])) << 16) |
                    (int(quint8(Head[At + 2])) << 8) | int(quint8(Head[At + 3]));
@@ -69,17 +244,142 @@ void TestInstall::installsProgramLauncherAndIcons()
         QCOMPARE(Big(16), Size);
         QCOMPARE(Big(20), Size);
     }
-    QVERIFY(QFileInfo::exists(Icons + u"/scalable/apps/kestrix.svg"_s));
+    QVERIFY(ReadAll(Icons + u"/scalable/apps/kestrix.svg"_s).contains("<svg"));
+}
 
-    // The installed program works on its own: a command-line batch.
-    QProcess Run;
-    Run.setWorkingDirectory(Prefix.path());
-    Run.start(Bin + u"/kestrix"_s, {u"/file"_s, u"out.txt"_s});
-    QVERIFY(Run.waitForFinished(30000));
-    QCOMPARE(Run.exitCode(), 0);
-    QFile Out(Prefix.filePath(u"out.txt"_s));
-    QVERIFY(Out.open(QIODevice::ReadOnly));
-    QCOMPARE(Out.readAll().split('\n').size(), 5);
+void TestInstall::manualPage_data()
+{
+    // What the page must tell, as man shows it.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("switch /file") << u"/file name"_s;
+    QTest::newRow("switch /clipboard") << u"/clipboard"_s;
+    QTest::newRow("exit statuses") << u"EXIT STATUS"_s;
+    QTest::newRow("settings beside the executable") << u"/opt/kestrix/bin/kestrix.ini"_s;
+    QTest::newRow("per-user settings") << u"$XDG_CONFIG_HOME/kestrix/kestrix.ini"_s;
+    QTest::newRow("default per-user settings") << u"~/.config/kestrix/kestrix.ini"_s;
+    QTest::newRow("line breaks") << u"CR LF"_s;
+    QTest::newRow("byte-order mark") << u"(EF BB BF)"_s;
+    QTest::newRow("new files") << u"mode 0600"_s;
+    QTest::newRow("existing files") << u"replaced atomically"_s;
+    QTest::newRow("pipes") << u"kestrix /file /dev/stdout works"_s;
+    QTest::newRow("clipboard server") << u"detached process"_s;
+    QTest::newRow("version")
+        << u"Kestrix %1.%2"_s.arg(KESTRIX_VERSION_MAJOR).arg(KESTRIX_VERSION_MINOR);
+}
+
+void TestInstall::manualPage()
+{
+    QFETCH(QString, text);
+    const QString Page = Installed(u"share/man/man1/kestrix.1"_s);
+    QVERIFY(!ReadAll(Page).contains('@'));
+    // groff reads it without a single warning...
+    const TRun Check = RunProgram(u"groff"_s, {u"-man"_s, u"-ww"_s, u"-z"_s, Page});
+    QVERIFY2(Check.Ok && Check.Output.isEmpty(), Check.Output.constData());
+    // ...and the rendered page says what it must, line breaks and hyphens undone.
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(u"LC_ALL"_s, u"C"_s);
+    const TRun Render =
+        RunProgram(u"groff"_s, {u"-man"_s, u"-Tascii"_s, u"-rLL=200n"_s, u"-P-cbou"_s, Page}, Env);
+    QVERIFY(Render.Ok);
+    const QString Shown = QString::fromUtf8(Render.Output).simplified();
+    QVERIFY2(Shown.contains(text), qPrintable(Shown));
+}
+
+void TestInstall::metainfoPassesValidation()
+{
+    const QString Metainfo = Installed(u"share/metainfo/org.example.kestrix.metainfo.xml"_s);
+    const QByteArray Xml = ReadAll(Metainfo);
+    QVERIFY(Xml.contains("<id>org.example.kestrix</id>"));
+    QVERIFY(Xml.contains("<launchable type=\"desktop-id\">kestrix.desktop</launchable>"));
+    QVERIFY(!Xml.contains('@'));
+    const TRun Validate =
+        RunProgram(u"appstreamcli"_s, {u"validate"_s, u"--no-net"_s, u"--pedantic"_s, Metainfo});
+    QVERIFY2(Validate.Ok, Validate.Output.constData());
+}
+
+void TestInstall::installWritesNothingIntoTheBuildTree()
+{
+    QStringList Changed;
+    for (auto It = FTreeAfter.cbegin(); It != FTreeAfter.cend(); ++It) {
+        if (FTreeBefore.value(It.key()) != It.value())
+            Changed << It.key();
+    }
+    for (auto It = FTreeBefore.cbegin(); It != FTreeBefore.cend(); ++It) {
+        if (!FTreeAfter.contains(It.key()))
+            Changed << It.key();
+    }
+    QVERIFY(!FTreeBefore.isEmpty());
+    QCOMPARE(Changed, QStringList());
+}
+
+void TestInstall::destdirInstallWritesOnlyThere()
+{
+    // A prefix that does not exist: the files go below DESTDIR, while the
+    // launcher names the prefix itself.
+    QTemporaryDir Stage;
+    QVERIFY(Stage.isValid());
+    const QString Prefix = u"/nonexistent-kestrix-prefix"_s;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(u"DESTDIR"_s, Stage.path());
+    const TRun Install =
+        RunProgram(u"cmake"_s, {u"--install"_s, BuildDir, u"--prefix"_s, Prefix}, Env);
+    QVERIFY2(Install.Ok, Install.Output.constData());
+    QVERIFY(!QFileInfo::exists(Prefix));
+    QCOMPARE(FilesUnder(Stage.path() + Prefix), FilesUnder(FPrefix.path()));
+    QCOMPARE(FilesUnder(Stage.path()).size(), FilesUnder(FPrefix.path()).size());
+    QVERIFY(LinesOf(Stage.path() + Prefix + u"/share/applications/kestrix.desktop"_s)
+                .contains(u"Exec=\"%1/bin/kestrix\""_s.arg(Prefix)));
+}
+
+void TestInstall::installedProgramWritesAFile()
+{
+    // From another folder: the program finds its libraries by its own path.
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    const TRun Run = RunProgram(Installed(u"bin/kestrix"_s), {u"/file"_s, u"out.txt"_s},
+                                KestrixEnvironment(), Work.path());
+    QVERIFY2(Run.Ok, Run.Output.constData());
+    const QByteArray Out = ReadAll(Work.filePath(u"out.txt"_s));
+    QCOMPARE(Out.split('\n').size(), 5);
+    QVERIFY(!Out.endsWith('\n'));
+    QCOMPARE(ModeOf(Work.filePath(u"out.txt"_s)), mode_t(0600));
+}
+
+void TestInstall::installedWindowStartsAndFindsItsHistory()
+{
+    TXvfbSession Xvfb;
+    QVERIFY2(Xvfb.Start(), "Xvfb could not be started");
+    QTemporaryDir Work; // the current folder, with a History.txt that is not the one
+    QVERIFY(Work.isValid());
+    QVERIFY(WriteAll(Work.filePath(u"History.txt"_s), "not this one"));
+    // A stand-in for xdg-open that notes what it is asked to open.
+    const QString Fake = Work.filePath(u"fake/xdg-open"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(Fake).path()));
+    QVERIFY(WriteAll(Fake, "#!/bin/sh\nprintf '%s\\n' \"$*\" >>\"$KESTRIX_FAKE_OPENED\"\n"));
+    QVERIFY(QFile::setPermissions(Fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment Env = KestrixEnvironment(Xvfb.Display(), Work.path());
+    Env.insert(u"PATH"_s, QFileInfo(Fake).path() + u':' + Env.value(u"PATH"_s));
+    Env.insert(u"KESTRIX_FAKE_OPENED"_s, Work.filePath(u"opened"_s));
+
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Installed(u"bin/kestrix"_s), {}, Work.path(), Env));
+    const QString Window = WaitForWindow(Env, u"Kestrix"_s);
+    QVERIFY2(!Window.isEmpty(), "the installed program's window did not appear");
+
+    // Help > Version History, by the menu's access keys.
+    QVERIFY(PressKeys(Env, Window, u"alt+h"_s));
+    QTest::qWait(300);
+    QVERIFY(PressKeys(Env, Window, u"v"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(Work.filePath(u"opened"_s)),
+                              QFile::encodeName(Installed(u"bin/History.txt"_s)) + '\n', 10000);
+
+    QVERIFY(PressKeys(Env, Window, u"alt+F4"_s));
+    QVERIFY2(Kestrix.state() == QProcess::NotRunning || Kestrix.waitForFinished(15000),
+             "still running after Alt+F4");
+    QCOMPARE(Kestrix.exitCode(), 0);
+    // A build tree's install keeps its settings beside the executable.
+    QCOMPARE(ReadAll(Installed(u"bin/kestrix.ini"_s)), WrittenSettings());
+    QFile::remove(Installed(u"bin/kestrix.ini"_s));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

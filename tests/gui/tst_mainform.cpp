@@ -60,6 +60,16 @@ struct TBox
     QString Text;
 };
 
+// Where Help > Version History finds History.txt: beside the executable, or
+// for an installed build in the documentation folder.
+QString HistoryFileName()
+{
+    const QString Folder = QCoreApplication::applicationDirPath();
+    if (BuildFileLayout() == TFileLayout::Installed)
+        return QDir::cleanPath(Folder + u"/../share/doc/kestrix/History.txt"_s);
+    return Folder + u"/History.txt"_s;
+}
+
 const QString EmptyPoolWarning =
     u"Selected parameters do not allow any characters to be used for generating a password."_s;
 
@@ -172,6 +182,7 @@ private slots:
     void menuTree();
     void menuItemRunsAction();
     void commandLineUse();
+    void versionHistoryMissingFile_data();
     void versionHistoryMissingFile();
 
     void openDocument_data();
@@ -212,6 +223,9 @@ private:
     QList<TBox> FBoxes;
     QString FOldCurrent;
     QByteArray FOldPath;
+    bool FMadeHistoryFile = false;
+    // Puts an empty History.txt where the program looks for it; cleanup() removes it.
+    void MakeHistoryFile();
 };
 
 TFormMain& TestMainForm::Form()
@@ -271,6 +285,19 @@ void TestMainForm::cleanup()
     SetRandomByteSource(nullptr);
     SetSettingsFileNameForTesting({});
     FDir.reset();
+    if (FMadeHistoryFile) {
+        QFile::remove(HistoryFileName());
+        FMadeHistoryFile = false;
+    }
+}
+
+void TestMainForm::MakeHistoryFile()
+{
+    QVERIFY2(!QFileInfo::exists(HistoryFileName()), "a History.txt left behind");
+    QVERIFY(QDir().mkpath(QFileInfo(HistoryFileName()).path()));
+    QFile History(HistoryFileName());
+    QVERIFY(History.open(QIODevice::WriteOnly));
+    FMadeHistoryFile = true;
 }
 
 // Layout and loading ---------------------------------------------------------
@@ -548,6 +575,8 @@ void TestMainForm::captionsFit()
     QCOMPARE(QFontInfo(Control(u"Label1"_s)->font()).pixelSize(), 13);
     QCOMPARE(QFontInfo(Control(u"Memo_Passwords"_s)->font()).pixelSize(), 13);
     QVERIFY(QFontInfo(Control(u"Memo_Passwords"_s)->font()).fixedPitch());
+    // Whatever narrows the window's font leaves the passwords as they are.
+    QCOMPARE(Control(u"Memo_Passwords"_s)->font().stretch(), int(QFont::AnyStretch));
 }
 
 // Numeric edits and spinners -------------------------------------------------
@@ -1257,15 +1286,31 @@ void TestMainForm::commandLineUse()
              u"clipboard."_s);
 }
 
+void TestMainForm::versionHistoryMissingFile_data()
+{
+    QTest::addColumn<bool>("inCurrentFolder");
+    QTest::newRow("nowhere") << false;
+    // The file is looked up by its full path, never in the current folder.
+    QTest::newRow("only in the current folder") << true;
+}
+
 void TestMainForm::versionHistoryMissingFile()
 {
+    QFETCH(bool, inCurrentFolder);
+    QVERIFY(!QFileInfo::exists(HistoryFileName()));
+    UseFakeXdgOpen(0);
+    if (inCurrentFolder) {
+        QFile Decoy(FDir->filePath(u"History.txt"_s));
+        QVERIFY(Decoy.open(QIODevice::WriteOnly));
+    }
     QVERIFY(QDir::setCurrent(FDir->path()));
     Action(u"ActionVersionHistory"_s)->trigger();
+    QCOMPARE(FakeArguments(), Unreadable);
     QCOMPARE(FBoxes.size(), 1);
     QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
     QCOMPARE(FBoxes[0].Caption, u"Warning"_s);
-    QCOMPARE(FBoxes[0].Text, u"Could not open the following file:\r\rHistory.txt\r\r"
-                             u"Error: No such file or directory (2)."_s);
+    QCOMPARE(FBoxes[0].Text, u"Could not open the following file:\r\r%1\r\r"
+                             u"Error: No such file or directory (2)."_s.arg(HistoryFileName()));
 }
 
 // OpenDocument --------------------------------------------------------------------
@@ -1385,7 +1430,8 @@ void TestMainForm::helpActionsOpenTheirTargets_data()
 
     QTest::newRow("website") << u"ActionWebsite"_s << QByteArray(KESTRIX_WEBSITE_URL);
     QTest::newRow("forum") << u"ActionForum"_s << QByteArray(KESTRIX_FORUM_URL);
-    QTest::newRow("version history") << u"ActionVersionHistory"_s << QByteArray("./History.txt");
+    QTest::newRow("version history")
+        << u"ActionVersionHistory"_s << QFile::encodeName(HistoryFileName());
 }
 
 void TestMainForm::helpActionsOpenTheirTargets()
@@ -1393,8 +1439,10 @@ void TestMainForm::helpActionsOpenTheirTargets()
     QFETCH(QString, action);
     QFETCH(QByteArray, argument);
     UseFakeXdgOpen(0);
-    QFile History(FDir->filePath(u"History.txt"_s));
-    QVERIFY(History.open(QIODevice::WriteOnly));
+    MakeHistoryFile();
+    // Another History.txt in the current folder is not the one opened.
+    QFile Decoy(FDir->filePath(u"History.txt"_s));
+    QVERIFY(Decoy.open(QIODevice::WriteOnly));
     QVERIFY(QDir::setCurrent(FDir->path()));
     Action(action)->trigger();
     QCOMPARE(FakeArguments(), argument + '\n');

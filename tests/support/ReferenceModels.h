@@ -3,8 +3,8 @@
 // Plain, slow versions of the fast code, as the behaviour is defined: tests,
 // benchmarks and fuzz targets hold the real thing against them.
 
-#include "listtools/MyFunctionsLines.h"
 #include "generation/MyPasswordFormat.h"
+#include "listtools/MyFunctionsLines.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,7 @@
 #include "common/MyConfig.h"
 #include "platform/PathNames.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -8,6 +9,8 @@
 #ifndef Q_OS_WIN
 #include <unistd.h>
 #endif
+
+using namespace Qt::StringLiterals;
 
 class TestConfig : public QObject
 {
@@ -105,6 +108,12 @@ void TestConfig::settingsFileNameOfThisProcess()
     if (expected.endsWith(QStringLiteral(".exe")))
         expected.chop(4);
     expected += QStringLiteral(".ini");
+    if (BuildFileLayout() == TFileLayout::Installed) {
+        const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+        expected = QDir::cleanPath(
+            (configHome.startsWith(u'/') ? configHome : QDir::homePath() + u"/.config"_s) +
+            u"/kestrix/kestrix.ini"_s);
+    }
     QCOMPARE(GetSettingsFileName(), expected);
     QCOMPARE(GetSettingsFileName(), expected);
 }

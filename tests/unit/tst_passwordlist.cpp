@@ -405,8 +405,9 @@ void TestPasswordList::othersFileInLockedFolder()
     const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
         [&] { WritePasswordListFile(name, QStringLiteral("secret"), QStringLiteral("ASCII")); });
     QVERIFY(ChangeMode(folder, 0755));
-    QCOMPARE(QString::fromUtf8(outcome),
-             QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(name));
+    QCOMPARE(
+        QString::fromUtf8(outcome),
+        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(name));
     QCOMPARE(ReadAll(name), QByteArray("planted"));
 }
 
