@@ -42,3 +42,9 @@ int WriteAllBytes(int Fd, QByteArrayView Bytes);
 // to write(2).
 using TWriteCall = ssize_t (*)(int Fd, const void* Data, std::size_t Size);
 void SetWriteCallForTesting(TWriteCall Call);
+
+// The system's own calls behind the functions above, in the platform file:
+// close and write as POSIX (or the C runtime on Windows) gives them, errno set
+// on failure.
+int SystemClose(int Fd);
+ssize_t SystemWrite(int Fd, const void* Data, std::size_t Size);
