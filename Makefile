@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Thin wrapper around the CMake presets. Every target first installs whatever
 # Debian packages it needs and are missing (scripts/install-deps.sh). On a
 # machine without make, ./kestrix.sh TARGET installs make and then runs this.
@@ -9,7 +12,7 @@ MAKEFLAGS += --no-print-directory
 # is shown only when they fail.
 quietly = mkdir -p $(dir $(2)) && { { $(1); } >$(2) 2>&1 || { cat $(2); echo "(log: $(2))"; exit 1; }; }
 
-.PHONY: all deps build run test test-asan windows test-windows package bench fuzz format format-check clean
+.PHONY: all deps build run test test-asan windows test-windows package bench fuzz format format-check license-check clean
 
 all: build
 
@@ -27,7 +30,7 @@ run:
 	@$(call quietly,cmake --preset default && cmake --build --preset default --target kestrix -j $(JOBS),build/make-run.log)
 	./build/bin/kestrix
 
-test: format-check build
+test: format-check license-check build
 	ctest --preset default -j $(JOBS)
 	$(MAKE) test-asan
 
@@ -79,6 +82,11 @@ fuzz:
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails on any file without its licence and copyright (an SPDX header, or a
+# FILE.license beside an image or data file), checked by reuse.
+license-check: deps
+	reuse lint --quiet || reuse lint
 
 # Fails on any layout difference from .clang-format in the tracked sources.
 format-check: deps

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The one entry point on a fresh Debian machine: ./kestrix.sh run starts
 # Kestrix, ./kestrix.sh test runs every test; any other make target works too
 # (package, bench, fuzz). A minimal Debian has no make, so it is installed

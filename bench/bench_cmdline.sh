@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process speed of the command-line mode: the largest batch (1000
 # passwords of 1000 characters) written by `kestrix /file`, against pwgen
 # writing the same amount and against a bare read of as many random bytes.

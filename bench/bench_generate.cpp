@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The largest regular batch (1000 passwords of 1000 characters) beside a loop
 // that only reads as many bytes from getrandom as the batch took. The batch is
 // meant to cost at most twice the bare read: the random bytes are the part

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // F5 with 1000 passwords of 1000 characters: from the action to the pane
 // holding (and showing) the text, against the core batch alone in the same run.
 

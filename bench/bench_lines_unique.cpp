@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The duplicate search on the largest generated batch and on a long pasted
 // list, against the pairwise search it replaces.
 

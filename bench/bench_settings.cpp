@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading a settings file of 1 MiB: an edited file with comments, other
 // sections and repeated keys, in each of the encodings the reader detects.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The strength readout runs on every keystroke in the options, so its figure
 // must come at the cost of a keystroke even for a pasted text of a million
 // custom characters.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark of BUILD_DIR/bench, then the whole-process scripts.
 # Usage: bench/run-benchmarks.sh BUILD_DIR
 set -euo pipefail

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # One library target per layer folder. A layer sees the headers of the layers
 # it links and nothing else: its include root holds forwarding headers for its
 # own folder only (build/layers/<folder>/<folder>/X.h includes the real file),

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package (make package): cpack -G DEB over a build configured as
 # installed software under /usr (the "package" presets). Its Depends come
 # from the shared libraries the binaries use (dpkg-shlibdeps), plus the font

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Windows build: the version resource and icon of kestrix.exe, and the
 # portable folder (kestrix.exe with the Qt and compiler DLLs it needs) and its zip.
 

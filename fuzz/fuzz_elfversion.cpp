@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The ELF version reader over arbitrary bytes: any file may be named to
 // ReadFileVersion, so no input may crash it, read outside it, or give a
 // version together with false.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The encoders of password list files over any text, lone surrogates
 // included. Input: one byte that picks the character set standing for ANSI,
 // then the text as UTF-16 code units (two bytes each, low byte first).

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The list tools over any small list of lines. Input: one byte of flags (bits
 // 0 and 1 pick the collation locale, bit 2 ignores empty lines), then the
 // lines as UTF-16 code units (two bytes each, low byte first) separated by

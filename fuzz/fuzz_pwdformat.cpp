@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ParsePwdFormat + ApplyPwdFormat over any template text and any length.
 // Input: one byte of flags (bit 0: the template is UTF-16, else UTF-8; bit 1:
 // the password holds characters outside the BMP), four bytes of length (little

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings reader on any bytes: the options that come out are always in
 // range, what the program writes for them reads back the same, and the
 // integer rule agrees with a plain model of it.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz target in BUILD_DIR/fuzz for SECONDS seconds each and fails
 # on any finding: a target that ends with a non-zero status, a crash, leak,
 # time-out or out-of-memory input left in the findings folder, or a sanitizer

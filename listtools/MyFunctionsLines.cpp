@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The list tools: case conversions and the duplicate search over a list of lines.
 
 #include "listtools/MyFunctionsLines.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/ClipboardServerLink.h"
 
 // The Windows clipboard outlives the program that filled it: a /clipboard run

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/CommandLine.h"
 
 QList<TNativeFileName> CommandLineParameters(int Argc, char** Argv)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/Display.h"
 
 // A Windows session always has a desktop to show windows on; a service

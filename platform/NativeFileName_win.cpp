@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/NativeFileName.h"
 
 // Windows names are UTF-16 throughout; they are kept as UTF-8, in which the

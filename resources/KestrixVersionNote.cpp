@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The version of this build, kept in an ELF note of the executable where
 // ReadFileVersion finds it (Linux has no version resource). readelf -n shows
 // it as owner "Kestrix", type 1, with the four 16-bit numbers as its data.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds Qt for 64-bit Windows with mingw-w64 from Debian's own qt6-base
 # source, once, into a cache outside the tree, so that Kestrix can be built for
 # Windows and tried under Wine. Prints the install prefix as its last line of

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package that make package built: its control fields and
 # files, the launcher, manual page and AppStream file against their
 # validators, and the program itself, unpacked with dpkg -x into a scratch

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
 # when every one of them is already there.
 # Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows ...
@@ -17,7 +19,7 @@ packages_for() {
         # AppStream file, stripped binaries).
         test) echo "$(packages_for run)" clang-format git xvfb xdotool xclip xsel x11-utils util-linux \
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
-                   desktop-file-utils appstream groff-base ;;
+                   desktop-file-utils appstream groff-base reuse ;;
         # The Debian package, its computed dependencies and its checks.
         package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool ;;
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).

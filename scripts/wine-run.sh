@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows program of the build under Wine, headless and with a time
 # limit: the emulator through which ctest runs the Windows tests.
 # Usage: wine-run.sh [--qtest] [--offscreen] [--timeout SECONDS] PROGRAM [ARGUMENTS...]

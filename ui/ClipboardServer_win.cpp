@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/ClipboardServer.h"
 
 // The Windows clipboard keeps its content after the program that filled it has

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The version of an ELF executable. Linux has no version resource, so the build
 // writes the four numbers into a note of the executable (resources/
 // KestrixVersionNote.cpp) and this file finds that note again. The file is

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the PNGs of the program's one mark, a password field of asterisks
 # over two crossing green arrows on a blue tile, from their sources here:
 # the icon at 16, 22 and 24 px is drawn pixel by pixel for its size

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints one window of a running program as a screen reader meets it.
 
 Usage: accessible_tree.py APPLICATION WINDOW [SECONDS]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The About window of the real executable in a real X11 session: an Xvfb of
 // the test's own, xdotool for keys and clicks, xclip for the clipboard and
 // ImageMagick's import for a screenshot, which is kept in the build folder.

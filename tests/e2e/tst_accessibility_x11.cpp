@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real executable as a screen reader meets it. The test starts an Xvfb,
 // a D-Bus session bus of its own and on it the accessibility bus of
 // at-spi2-core, then the program with Qt's AT-SPI bridge switched on.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The kestrix executable in command-line mode, run as a real process. Every
 // test works on a copy of the executable in a folder of its own, so that the
 // settings file beside it is whatever the test writes there.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window module as the executable finds it: beside the executable's
 // folder, as installed. A /file run never opens it; a run that needs a window
 // and cannot open it says which file and why, and ends with status 1.

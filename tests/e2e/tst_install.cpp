@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // cmake --install --strip into a folder of the test's own, as a build tree
 // installs: the program with its History.txt beside it, stripped; the manual
 // page; a launcher naming that prefix; the icons in the hicolor theme; the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real kestrix executable in a real X11 window, under an Xvfb that this
 // test starts and stops: typing, F5, the pane's text through the clipboard,
 // a screenshot for a person to look at, Alt+F4 and the settings file it leaves.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/AboutForm.h"
 
 #include "KestrixBuildConfig.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The windows as assistive technology reads them, through the interfaces that
 // QAccessible hands out: names, roles, relations, values and actions.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The run's side of the clipboard hand-over, against stand-in servers: shell
 // scripts that answer, stay silent or die as a broken server would.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's pictures: one mark for the application icon and the About
 // window's logo, PNGs that match the sources they are rendered from, and a
 // Generate glyph that reads as two arrows rather than as a cross.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The five list actions of the main window on the lines of the password pane.
 
 #include "ui/MainForm.h"

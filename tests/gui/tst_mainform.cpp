@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window under the offscreen platform, driven by key and mouse events.
 
 #include "ui/MainForm.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The save dialog under the offscreen platform, answered by keys from inside
 // its own event loop.
 

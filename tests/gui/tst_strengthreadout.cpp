@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The strength readout in the main window's status bar, under the offscreen
 // platform: where it stands, and that it follows every option as the user
 // changes it, before any batch.

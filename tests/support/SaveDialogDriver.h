@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Answers the save dialog from inside its own event loop, for tests that run

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Settings files as the program writes them: UTF-8 mark, one section, CR LF

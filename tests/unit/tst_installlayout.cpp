@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where a build keeps its files as installed software: the per-user settings
 // file by the XDG rules, its folder created 0700 when the settings are saved,
 // and History.txt in the documentation folder. (The portable rule, beside the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The list tools: whole-line and random case, IsSameString and the duplicate search.
 
 #include "common/MyFunctions.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The strength figure against values worked out by hand, and against the
 // character frequencies of a real batch.
 

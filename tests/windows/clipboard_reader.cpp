@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reads the Windows clipboard as another program would and writes what it
 // finds to the file named by its argument: the Unicode text in UTF-8, then
 // one line per mark of a secret ("CanIncludeInClipboardHistory=0", ...).

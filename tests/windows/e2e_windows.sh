@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: The Kestrix developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kestrix.exe from outside, under Wine: /file writes the bytes it writes on
 # Linux, /clipboard leaves the passwords (and the marks of a secret) for
 # another program after it has ended, and the window, under an Xvfb of its

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The version resource of kestrix.exe, read through GetFileVersionInfoW and
 // VerQueryValueW as the About window reads it.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The files of the program through the Windows file API: the settings file
 // replaced whole, refused while another program writes it or while it is
 // read-only, and password list files written byte for byte.

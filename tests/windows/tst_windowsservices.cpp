@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Windows services behind the platform files: the clipboard with the
 // formats that keep a secret out of the clipboard history, the shell, the
 // system's error texts, the executable's path, the locale's case mapping and
