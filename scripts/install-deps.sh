@@ -39,6 +39,11 @@ for group in "$@"; do
     done
 done
 
+# One install at a time: a second run (a parallel make, another checkout)
+# waits here, then finds the packages the first one installed.
+exec 9>"${TMPDIR:-/tmp}/kestrix-install-deps.lock"
+flock 9
+
 missing=()
 for p in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
@@ -57,9 +62,11 @@ fi
 # apt's own output goes to a log that is shown only when it fails.
 log=$(mktemp "${TMPDIR:-/tmp}/kestrix-install-deps.XXXXXX")
 echo "Installing: ${missing[*]} (log: $log)"
-if ! { "${sudo[@]}" apt-get update &&
+# apt waits for a lock that another program (unattended-upgrades) holds.
+wait_lock=(-o DPkg::Lock::Timeout=600)
+if ! { "${sudo[@]}" apt-get "${wait_lock[@]}" update &&
        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-           apt-get install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+           apt-get "${wait_lock[@]}" install -y --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
     cat "$log" >&2
     echo "install-deps.sh: apt-get failed (log: $log)" >&2
     exit 1
