@@ -6,6 +6,7 @@
 #include "generation/PasswordGenerator.h"
 #include "platform/RandomSource.h"
 #include "support/ScriptedRandom.h"
+#include "support/TestOptions.h"
 
 #include <QTest>
 
@@ -31,27 +32,6 @@ public:
     ~TScriptedRandom() { SetRandomByteSource(nullptr); }
     TScriptedBytes Source;
 };
-
-// Options with only the given custom characters in the pool.
-TPasswordOptions CustomOnly(const QString& Chars, qint32 Length, qint32 Count)
-{
-    TPasswordOptions Options;
-    Options.UseLowerLetters = false;
-    Options.UseUpperLetters = false;
-    Options.UseDigits = false;
-    Options.UseCustomChars = true;
-    Options.CustomChars = Chars;
-    Options.PasswordLength = Length;
-    Options.NumberOfPasswords = Count;
-    return Options;
-}
-
-TPasswordOptions WithFormat(TPasswordOptions Options, const QString& Template)
-{
-    Options.UseCustomFormat = true;
-    Options.CustomFormat = Template;
-    return Options;
-}
 
 QString Generate(const TPasswordOptions& Options, bool* IsPasswordAscii = nullptr)
 {

@@ -9,6 +9,7 @@
 #include "generation/PasswordStrength.h"
 #include "platform/RandomSource.h"
 #include "support/ScriptedRandom.h"
+#include "support/TestOptions.h"
 
 #include <QHash>
 #include <QTest>
@@ -24,44 +25,6 @@ namespace {
 
 const QString Smile = QStringLiteral("\U0001F600");
 const QString Rocket = QStringLiteral("\U0001F680");
-
-// Options with every class off and every filter off, to switch on what a case needs.
-TPasswordOptions NoClasses(qint32 Length = 10)
-{
-    TPasswordOptions Options;
-    Options.PasswordLength = Length;
-    Options.UseLowerLetters = false;
-    Options.UseUpperLetters = false;
-    Options.UseDigits = false;
-    Options.DoubleDigitProbability = false;
-    Options.NoSimilarChars = false;
-    return Options;
-}
-
-TPasswordOptions CustomOnly(const QString& Chars, qint32 Length = 10)
-{
-    TPasswordOptions Options = NoClasses(Length);
-    Options.UseCustomChars = true;
-    Options.CustomChars = Chars;
-    return Options;
-}
-
-// The three classes, nothing doubled or removed: 62 characters, each once.
-TPasswordOptions Uniform62(qint32 Length = 10)
-{
-    TPasswordOptions Options = NoClasses(Length);
-    Options.UseLowerLetters = true;
-    Options.UseUpperLetters = true;
-    Options.UseDigits = true;
-    return Options;
-}
-
-TPasswordOptions WithFormat(TPasswordOptions Options, const QString& Template)
-{
-    Options.UseCustomFormat = true;
-    Options.CustomFormat = Template;
-    return Options;
-}
 
 // The characters of a text as the generator hands them out: a surrogate pair
 // is one character.
