@@ -17,7 +17,9 @@
 // (FF FE, FE FF, EF BB BF), a file without one is in the locale's character
 // set (AnsiCodeSet, a name as nl_langinfo(CODESET) gives it). A file with the
 // UTF-8 mark that is not valid UTF-8 gives the empty text. The text ends at
-// its first NUL.
+// its first NUL. A lone surrogate (UTF-16 can hold one) is read as U+FFFD, so
+// that the pool, the strength readout, the passwords and the file saved
+// again all hold the same character.
 QString SettingsFileText(const QByteArray& Bytes);
 QString SettingsFileText(const QByteArray& Bytes, const QByteArray& AnsiCodeSet);
 
