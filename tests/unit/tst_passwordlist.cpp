@@ -459,18 +459,15 @@ void TestPasswordList::killedWriteLeavesNothing()
                                 QStringLiteral(".list.txt.* "));
         return Listed;
     };
+    // What the child saw, kept outside the folder it looks at.
+    const QTemporaryDir report;
+    QVERIFY(report.isValid());
     const ChildProcess::TResult result = ChildProcess::Run({}, [&]() -> QByteArray {
         SetUnnamedTemporaryFilesForTesting(unnamed);
         GWriteHook = [&](int Fd, const void* Data, std::size_t Size) -> ssize_t {
             ::write(Fd, Data, Size / 2);
             const QByteArray seen = Masked(EntriesWithModes(FDir->path())).join(u',').toUtf8();
-            ssize_t left = seen.size();
-            const char* p = seen.constData();
-            // The pipe to the parent is the child's only other open file.
-            for (int out = 3; out < 1024 && left > 0; ++out) {
-                if (out != Fd && ::write(out, p, size_t(left)) == left)
-                    break;
-            }
+            WriteAll(report.filePath(QStringLiteral("seen")), seen);
             ::kill(::getpid(), SIGKILL);
             return -1;
         };
@@ -479,7 +476,9 @@ void TestPasswordList::killedWriteLeavesNothing()
         return "not killed";
     });
     QVERIFY(!result.Exited);
-    QCOMPARE(QString::fromUtf8(result.Output).split(u',', Qt::SkipEmptyParts), whileWriting);
+    QCOMPARE(QString::fromUtf8(ReadAll(report.filePath(QStringLiteral("seen"))))
+                 .split(u',', Qt::SkipEmptyParts),
+             whileWriting);
     QCOMPARE(Masked(EntriesWithModes(FDir->path())), afterwards);
     if (oldFile)
         QCOMPARE(ReadAll(name), old);
