@@ -72,9 +72,10 @@ void LoadSettings(TPasswordOptions& Options);
 QByteArray SettingsFileContent(const TPasswordOptions& Options);
 
 // Replaces the named settings file as a whole. The content goes to a new file
-// beside it that is then renamed over the old one, so a failed write leaves
-// the old file as it was; where nothing can go beside it, the file is written
-// in place under an exclusive lock. A settings file that may not be written,
+// beside it that is then renamed over the old one, so a failed or killed
+// write leaves the old file as it was; where nothing can go beside it, the
+// file is refused rather than written over (EFCreateError, "Cannot replace
+// file ... safely"). A settings file that may not be written,
 // or whose mode has no write bit (for root too), is not replaced, and a FIFO
 // without a reader is not waited for (EFCreateError); a failed write raises
 // EWriteError.
