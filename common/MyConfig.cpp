@@ -59,12 +59,44 @@ qsizetype ExtensionStart(const QByteArray& Path)
     return period > LastSeparator(Path) ? period : Path.size();
 }
 
+struct TExecutablePath
+{
+    TNativeFileName Name;
+    int Error = 0;
+};
+
+const TExecutablePath& ExecutablePathOfProcess()
+{
+    static const TExecutablePath path = [] {
+        TExecutablePath found;
+        const TNativeFileName reported = ReadExecutablePath(found.Error);
+        found.Name = ExecutableFileNameFor(
+            reported, BuildFileLayout(), TNativeFileName::FromBytes(KESTRIX_INSTALLED_EXECUTABLE));
+        if (!found.Name.IsEmpty())
+            found.Error = 0;
+        return found;
+    }();
+    return path;
+}
+
 } // namespace
+
+TNativeFileName ExecutableFileNameFor(const TNativeFileName& Reported, TFileLayout Layout,
+                                      const TNativeFileName& Installed)
+{
+    if (!Reported.IsEmpty())
+        return Reported;
+    return Layout == TFileLayout::Installed ? Installed : TNativeFileName();
+}
 
 const TNativeFileName& GetExecutableFileName()
 {
-    static const TNativeFileName name = ReadExecutablePath();
-    return name;
+    return ExecutablePathOfProcess().Name;
+}
+
+int ExecutablePathError()
+{
+    return ExecutablePathOfProcess().Error;
 }
 
 QString GetExecutablePath()
@@ -75,12 +107,16 @@ QString GetExecutablePath()
 
 QString SettingsFileNameFor(const QString& ExecutablePath)
 {
+    if (ExecutablePath.isEmpty())
+        return QString();
     return ExecutablePath.left(ExtensionStart(ExecutablePath)) + QStringLiteral(".ini");
 }
 
 TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath)
 {
     const QByteArray& path = ExecutablePath.Bytes();
+    if (path.isEmpty())
+        return TNativeFileName();
     return TNativeFileName::FromBytes(path.left(ExtensionStart(path)) + ".ini");
 }
 

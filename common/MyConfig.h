@@ -8,21 +8,6 @@
 #include <QDate>
 #include <QString>
 
-// The full path of the running executable as the system reports it
-// (/proc/self/exe, GetModuleFileNameW), read on the first call: the bytes
-// exactly, which name the folder even where they are not valid in the
-// locale's encoding.
-const TNativeFileName& GetExecutableFileName();
-// The same as text, for showing.
-QString GetExecutablePath();
-
-// ExecutablePath with its extension replaced by ".ini". The extension is the
-// part from the last period that follows the last path separator ("/"; on
-// Windows also "\" and a drive's ":"); a name without one
-// gets ".ini" appended, so a period in a folder name is never an extension.
-QString SettingsFileNameFor(const QString& ExecutablePath);
-TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath);
-
 // Where a build keeps its files: beside the executable (a build tree, a
 // portable copy), or as installed software, with a settings file per user and
 // the documents in the documentation folder.
@@ -33,6 +18,31 @@ enum class TFileLayout
 };
 // The layout this build was configured for (KESTRIX_INSTALLED_LAYOUT).
 TFileLayout BuildFileLayout();
+
+// The full path of the running executable as the system reports it
+// (/proc/self/exe, GetModuleFileNameW), read on the first call: the bytes
+// exactly, which name the folder even where they are not valid in the
+// locale's encoding. Where the system cannot tell it (no /proc mounted), an
+// installed build takes the path it was installed to, and any other build
+// has none: the name is empty and ExecutablePathError() says why.
+const TNativeFileName& GetExecutableFileName();
+// The system's error number of that failure; 0 when the path is known.
+int ExecutablePathError();
+// The same as text, for showing.
+QString GetExecutablePath();
+// The rule behind GetExecutableFileName: Reported when it is there, else in
+// an installed build Installed (the executable's path under the prefix it
+// was configured for), else nothing.
+TNativeFileName ExecutableFileNameFor(const TNativeFileName& Reported, TFileLayout Layout,
+                                      const TNativeFileName& Installed);
+
+// ExecutablePath with its extension replaced by ".ini". The extension is the
+// part from the last period that follows the last path separator ("/"; on
+// Windows also "\" and a drive's ":"); a name without one
+// gets ".ini" appended, so a period in a folder name is never an extension.
+// No executable path gives no settings file name (never the relative ".ini").
+QString SettingsFileNameFor(const QString& ExecutablePath);
+TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath);
 
 // The per-user settings file of an installed build, by the XDG base directory
 // rules: XdgConfigHome/kestrix/kestrix.ini when XdgConfigHome is an absolute

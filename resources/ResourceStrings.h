@@ -26,6 +26,15 @@ inline const QString SCannotOpenFile = QStringLiteral("Cannot open file \"%1\". 
 inline const QString SCannotOpenClipboard = QStringLiteral("Cannot open clipboard: %1");
 inline const QString SOutOfResources = QStringLiteral("Out of system resources");
 inline const QString SStreamWriteError = QStringLiteral("Stream write error");
+// The same with the file and the system's reason, so that the user can act on it.
+inline const QString SStreamWriteErrorInFile = QStringLiteral("Stream write error: \"%1\": %2");
+// A file that could be written but not replaced by a new one: it is refused
+// before anything of it is touched.
+inline const QString SCannotReplaceFile =
+    QStringLiteral("Cannot replace file \"%1\" safely: no new file can be created in its "
+                   "folder (%2), and writing over the file itself could leave it damaged. The "
+                   "file is left as it was; use a folder in which you may create files");
+inline const QString SCannotFindOwnPath = QStringLiteral("Kestrix cannot find its own path: %1");
 inline const QString SNoDisplayForClipboard = QStringLiteral("No display is available");
 inline const QString SClipboardNotTaken =
     QStringLiteral("The display did not hand the clipboard over");

@@ -70,6 +70,26 @@ const TReplaceRules SettingsFileRules{
     .OpenWithoutWaiting = true,
 };
 
+// Every surrogate that is not half of a pair becomes U+FFFD. It is no
+// character: kept, the pool would count it as one, while every way out of
+// the program (UTF-8, the clipboard) turns it into U+FFFD or "?", so the
+// readout, the passwords and the saved file would disagree. Done here, as
+// the file is read, all of them see the same U+FFFD.
+void ReplaceLoneSurrogates(QString& Text)
+{
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && Text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        Text[i] = QChar::ReplacementCharacter;
+    }
+}
+
 } // namespace
 
 QString SettingsFileText(const QByteArray& Bytes)
@@ -97,6 +117,7 @@ QString SettingsFileText(const QByteArray& Bytes, const QByteArray& AnsiCodeSet)
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0)
         text.truncate(nul);
+    ReplaceLoneSurrogates(text);
     return text;
 }
 

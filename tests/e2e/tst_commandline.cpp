@@ -393,6 +393,11 @@ private slots:
     void fileNames();
     void fileReplacesLongerFile();
     void fileToStandardOutput();
+    void fileToOwnDescriptorThroughShell_data();
+    void fileToOwnDescriptorThroughShell();
+    void injectedFaultsNameFileAndReason_data();
+    void injectedFaultsNameFileAndReason();
+    void withoutProcFileSystem();
     void fileNameNotValidUtf8();
     void executableInFolderNotValidUtf8();
     void fileCreatedForOwnerOnly_data();
@@ -776,6 +781,140 @@ void TestCommandLine::fileToStandardOutput()
     QCOMPARE(Run.Out, QByteArray("ssss\r\nssss\r\nssss"));
     QCOMPARE(Run.Err, QByteArray());
     QCOMPARE(Entries(Box.Cwd()), QStringList());
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::fileToOwnDescriptorThroughShell_data()
+{
+    QTest::addColumn<QString>("script"); // %K is the executable
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray Batch("ssss\r\nssss\r\nssss");
+    QTest::addRow("appended to a log")
+        << u"%K /file /dev/stdout >> log.txt"_s << "earlier line\n" + Batch;
+    QTest::addRow("between the shell's own lines")
+        << u"{ echo header; %K /file /dev/stdout; echo footer; } > log.txt"_s
+        << "header\n" + Batch + "footer\n";
+    QTest::addRow("standard error, appended")
+        << u"%K /file /dev/stderr 2>> log.txt"_s << "earlier line\n" + Batch;
+    QTest::addRow("/dev/fd/3, appended")
+        << u"%K /file /dev/fd/3 3>> log.txt"_s << "earlier line\n" + Batch;
+}
+
+void TestCommandLine::fileToOwnDescriptorThroughShell()
+{
+    // A name of one of the process's own descriptors is written through it:
+    // what the shell opened keeps its earlier lines and gets the batch in
+    // its place, and no new file is renamed over it.
+    QFETCH(QString, script);
+    QFETCH(QByteArray, expected);
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"s"_s, 4, 3)));
+    const QString Log = Box.InCwd(u"log.txt"_s);
+    QVERIFY(WriteAll(Log, "earlier line\n"));
+    struct stat Before;
+    QCOMPARE(::stat(QFile::encodeName(Log).constData(), &Before), 0);
+    const TRun Run =
+        RunProcess(u"/bin/sh"_s, {u"-c"_s, QString(script).replace(u"%K"_s, Box.Exe())}, Box.Cwd(),
+                   ChildEnvironment());
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(ReadAll(Log), expected);
+    struct stat After;
+    QCOMPARE(::stat(QFile::encodeName(Log).constData(), &After), 0);
+    QCOMPARE(After.st_ino, Before.st_ino);
+    QCOMPARE(Entries(Box.Cwd()), QStringList{u"log.txt"_s});
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::injectedFaultsNameFileAndReason_data()
+{
+    QTest::addColumn<QString>("fault"); // strace's -e inject=...
+    QTest::addColumn<int>("error");
+    QTest::addRow("fsync fails with EIO") << u"fsync:error=EIO"_s << EIO;
+    QTest::addRow("fsync finds the disk full") << u"fsync:error=ENOSPC"_s << ENOSPC;
+    // %N: the close of the new file, the last one before the rename.
+    QTest::addRow("close fails with EIO") << u"close:error=EIO:when=%N"_s << EIO;
+}
+
+void TestCommandLine::injectedFaultsNameFileAndReason()
+{
+    // A failure the disk reports late, at fsync, is a write error like any
+    // other: it names the file and the reason, and the old file stays.
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    if (QStandardPaths::findExecutable(u"strace"_s).isEmpty())
+        QSKIP("strace is not installed (scripts/install-deps.sh test)");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"s"_s, 4, 3)));
+    const QString Out = Box.InCwd(u"out.txt"_s);
+    QVERIFY(WriteAll(Out, "old list"));
+    const QString Call = fault.section(u':', 0, 0);
+    if (fault.contains(u"%N"_s)) {
+        // A first run counts the calls: the same program makes the same ones.
+        const QString Log = Box.Root() + u"/../strace.log"_s;
+        const TRun Count =
+            RunProcess(u"strace"_s,
+                       {u"-o"_s, Log, u"-e"_s, u"trace=close,rename"_s, Box.Exe(), u"/file"_s, Out},
+                       Box.Cwd(), ChildEnvironment());
+        VERIFY_RUN(Count, 0);
+        const QList<QByteArray> Lines = ReadAll(Log).split('\n');
+        int Closes = 0;
+        for (const QByteArray& Line : Lines) {
+            if (Line.startsWith("rename("))
+                break;
+            if (Line.startsWith("close("))
+                ++Closes;
+        }
+        QVERIFY(Closes > 0);
+        fault.replace(u"%N"_s, QString::number(Closes));
+        QVERIFY(WriteAll(Out, "old list"));
+    }
+    const TRun Run = RunProcess(u"strace"_s,
+                                {u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace="_s + Call, u"-e"_s,
+                                 u"inject="_s + fault, Box.Exe(), u"/file"_s, Out},
+                                Box.Cwd(), ChildEnvironment());
+    if (Run.Err.contains("PTRACE") || Run.Err.contains("ptrace"))
+        QSKIP(("strace cannot trace here: " + Run.Err).constData());
+    VERIFY_RUN(Run, 1);
+    QCOMPARE(QString::fromUtf8(Run.Err),
+             QString::fromUtf8(HeadlessBox(
+                 u"kestrix"_s,
+                 CommandLineError + u"\r\rEWriteError: Stream write error: \"%1\": %2."_s.arg(
+                                        Out, SystemText(error)))));
+    QCOMPARE(ReadAll(Out), QByteArray("old list"));
+    QCOMPARE(Entries(Box.Cwd()), QStringList{u"out.txt"_s});
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::withoutProcFileSystem()
+{
+    // With no /proc the executable cannot learn its own path. It must say so
+    // and stop, and never take the settings from a relative ".ini" in the
+    // current folder. The loader cannot expand $ORIGIN then either, so the
+    // libraries are named for it here.
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(SettingsFile({u"PasswordLength=8"_s})));
+    const QString Planted = Box.InCwd(u".ini"_s);
+    QVERIFY(WriteAll(Planted, "[General]\r\nPasswordLength=33\r\n"));
+    QProcessEnvironment Env = ChildEnvironment();
+    Env.insert(u"LD_LIBRARY_PATH"_s, QFileInfo(QStringLiteral(KESTRIX_CORE_LIBRARY)).path());
+    QStringList Unshare{u"--mount"_s};
+    if (::geteuid() != 0)
+        Unshare.prepend(u"--map-root-user"_s);
+    const TRun Run = RunProcess(
+        u"unshare"_s,
+        Unshare + QStringList{u"sh"_s, u"-c"_s,
+                              u"mount -t tmpfs none /proc || exit 99; exec \"$0\" /file out.txt"_s,
+                              Box.Exe()},
+        Box.Cwd(), Env);
+    if (Run.ExitCode == 99 || (Run.Finished && Run.ExitCode == 1 && Run.Err.startsWith("unshare")))
+        QSKIP(("no mount namespace with an empty /proc here: " + Run.Err).constData());
+    VERIFY_RUN(Run, 1);
+    QCOMPARE(QString::fromUtf8(Run.Err),
+             u"Kestrix cannot find its own path: %1\n"_s.arg(SystemText(ENOENT)));
+    QCOMPARE(Entries(Box.Cwd()), QStringList{u".ini"_s});
     VERIFY_SANDBOX_CLEAN(Box);
 }
 
@@ -1198,11 +1337,12 @@ void TestCommandLine::commandLineErrors_data()
         << u"EFCreateError: Cannot create file \"%CWD%/plain.txt/out.txt\". %1."_s.arg(
                SystemText(ENOTDIR))
         << false;
-    QTest::addRow("full disk") << QStringList{u"/file"_s, u"/dev/full"_s}
-                               << u"EWriteError: Stream write error."_s << false;
+    // The write error names the file and the system's reason.
+    const QString FullDisk =
+        u"EWriteError: Stream write error: \"/dev/full\": %1."_s.arg(SystemText(ENOSPC));
+    QTest::addRow("full disk") << QStringList{u"/file"_s, u"/dev/full"_s} << FullDisk << false;
     QTest::addRow("full disk, third parameter")
-        << QStringList{u"/file"_s, u"/dev/full"_s, u"out.txt"_s}
-        << u"EWriteError: Stream write error."_s << false;
+        << QStringList{u"/file"_s, u"/dev/full"_s, u"out.txt"_s} << FullDisk << false;
     QTest::addRow("/clipboard") << QStringList{u"/clipboard"_s}
                                 << u"EClipboardException: Cannot open clipboard: [^\r]*[^.\r]\\."_s
                                 << true;

@@ -5,6 +5,9 @@
 
 #include "common/KestrixErrors.h"
 #include "common/MyConfig.h"
+#include "encoding/MyTextEncoding.h"
+#include "generation/PasswordGenerator.h"
+#include "generation/PasswordStrength.h"
 #include "platform/FileDescriptor.h"
 #include "support/ChildProcess.h"
 #include "support/SettingsFiles.h"
@@ -142,6 +145,7 @@ private slots:
     void customFlags_data();
     void customFlags();
     void missingKeysKeepCurrentValues();
+    void loneSurrogatesAgreeEverywhere();
 
     void savedBytes_data();
     void savedBytes();
@@ -168,7 +172,6 @@ private slots:
     void saveFolderNotWritable();
     void saveFolderNotWritableFileWritable();
     void readWaitsForWriterInPlace();
-    void writeInPlaceWaitsForReader();
     void saveMissingFolder();
     void saveOverDirectory();
     void saveDiskFull();
@@ -442,6 +445,16 @@ void TestSettings::readingRules_data()
         << utf8 << length20;
     QTest::newRow("UTF-16, odd last byte left out")
         << Utf16(QStringLiteral("[General]\r\nPasswordLength=20"), true) + 'x' << utf8 << length20;
+    QTest::newRow("UTF-16, lone surrogates read as U+FFFD")
+        << Utf16(QStringLiteral("[General]\r\nCustomChars=") + QChar(0xD800) + QChar(0xD801) +
+                     QChar(0xD802) + QChar(0xD803) + QStringLiteral("\r\n"),
+                 false)
+        << utf8 << chars(U(u"\uFFFD\uFFFD\uFFFD\uFFFD"));
+    QTest::newRow("UTF-16, a pair stays, lone halves do not")
+        << Utf16(QStringLiteral("[General]\r\nCustomChars=") + QChar(0xDE00) + QChar(0xD83D) +
+                     QChar(0xDE00) + QChar(0xD83D) + QStringLiteral("\r\n"),
+                 true)
+        << utf8 << chars(U(u"\uFFFD\U0001F600\uFFFD"));
     QTest::newRow("UTF-8 mark, invalid sequence: nothing is read")
         << QByteArray("\xEF\xBB\xBF[General]\r\nPasswordLength=20\r\nCustomChars=\xC3(\r\n") << utf8
         << Defaults;
@@ -564,6 +577,39 @@ void TestSettings::missingKeysKeepCurrentValues()
     const TPasswordOptions read = Read(QByteArray(), outOfRange);
     QCOMPARE(read.PasswordLength, 1000);
     QCOMPARE(read.NumberOfPasswords, 1);
+}
+
+void TestSettings::loneSurrogatesAgreeEverywhere()
+{
+    // A UTF-16 file from an editor may hold lone surrogates. They are read
+    // as U+FFFD, so the pool, the readout, the passwords and the file saved
+    // again all hold the same single character.
+    const QByteArray file = Utf16(QStringLiteral("[General]\r\nUseLowerLetters=0\r\n"
+                                                 "UseUpperLetters=0\r\nUseDigits=0\r\n"
+                                                 "PasswordLength=12\r\nCustomChars=") +
+                                      QChar(0xD800) + QChar(0xD801) + QChar(0xD802) +
+                                      QChar(0xD803) + QStringLiteral("\r\n"),
+                                  false);
+    const TPasswordOptions options = Read(file);
+    QCOMPARE(options.CustomChars, U(u"\uFFFD\uFFFD\uFFFD\uFFFD"));
+
+    const std::optional<TPasswordStrength> strength = PasswordStrength(options);
+    QVERIFY(strength.has_value());
+    QCOMPARE(strength->Characters, std::int64_t(4));
+    QCOMPARE(strength->Bits, 0.0); // one character, however often it is in the pool
+
+    TTextTarget target;
+    bool ascii = true;
+    QCOMPARE(GeneratePasswords(options, target, ascii), TGenerateResult::Generated);
+    QVERIFY(!ascii);
+    const QString password(12, QChar::ReplacementCharacter);
+    QCOMPARE(target.Text(), QStringList(5, password).join(QStringLiteral("\r\n")));
+    QCOMPARE(EncodeText(target.Text(), TTextEncoding::Utf8),
+             QStringList(5, password).join(QStringLiteral("\r\n")).toUtf8());
+
+    const QByteArray saved = SettingsFileContent(options);
+    QVERIFY(saved.contains("\r\nCustomChars=\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\r\n"));
+    QCOMPARE(Read(saved), options);
 }
 
 void TestSettings::savedBytes_data()
@@ -989,19 +1035,30 @@ void TestSettings::saveFolderNotWritable()
 
 void TestSettings::saveFolderNotWritableFileWritable()
 {
-    // Nothing can go beside the file, but the file itself may be written:
-    // it is written in place rather than not at all.
+    // A settings file made writable in a folder that is not (a copy in
+    // /usr/local/bin): written over, a full disk or a kill would leave it
+    // cut off, so it is refused before any of it is touched.
+    if (!ChildProcess::DropsPrivileges())
+        QSKIP("the writer must be another user than the folder's owner, which needs root");
     const QString folder = FDir->filePath(QStringLiteral("app"));
     QVERIFY(QDir().mkdir(folder));
     const QString path = SettingsPath(QStringLiteral("app"));
-    QVERIFY(WriteAll(path, QByteArray(1000, ';')));
+    const QByteArray old = WrittenSettings({{"PasswordLength", "20"}});
+    QVERIFY(WriteAll(path, old));
     QVERIFY(ChangeMode(path, 0666));
     QVERIFY(ChangeMode(folder, 0555));
     const QByteArray outcome =
         ChildProcess::OutcomeAsUnprivileged([&] { SaveSettingsFile(path, Defaults); });
-    QCOMPARE(outcome, QByteArray("OK"));
-    QCOMPARE(ReadAll(path), DefaultSettingsFile);
+    QVERIFY(ChangeMode(folder, 0755));
+    QCOMPARE(QString::fromUtf8(outcome),
+             QStringLiteral("EFCreateError: Cannot replace file \"%1\" safely: no new file can be "
+                            "created in its folder (Permission denied), and writing over the "
+                            "file itself could leave it damaged. The file is left as it was; use "
+                            "a folder in which you may create files")
+                 .arg(path));
+    QCOMPARE(ReadAll(path), old);
     QCOMPARE(ModeOf(path), mode_t(0666));
+    QCOMPARE(Entries(folder), QStringList{QStringLiteral("kestrix.ini")});
 }
 
 void TestSettings::readWaitsForWriterInPlace()
@@ -1035,41 +1092,6 @@ void TestSettings::readWaitsForWriterInPlace()
              }));
 }
 
-void TestSettings::writeInPlaceWaitsForReader()
-{
-    // Written in place (the folder may not be written), the file is held
-    // exclusively: a reader that has the file never sees it change.
-    const QString folder = FDir->filePath(QStringLiteral("app"));
-    QVERIFY(QDir().mkdir(folder));
-    const QString path = SettingsPath(QStringLiteral("app"));
-    const QByteArray old = WrittenSettings({{"PasswordLength", "20"}});
-    QVERIFY(WriteAll(path, old));
-    QVERIFY(ChangeMode(path, 0666));
-    QVERIFY(ChangeMode(folder, 0555));
-
-    TFileDescriptor reader(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    QVERIFY(reader.IsOpen());
-    QCOMPARE(::flock(reader.Get(), LOCK_SH), 0);
-    QByteArray outcome;
-    std::thread writer([&, readerFd = reader.Get()] {
-        outcome = ChildProcess::OutcomeAsUnprivileged([&] {
-            // The child's copy of the reader's descriptor would hold the
-            // shared lock against the child itself.
-            ::close(readerFd);
-            SaveSettingsFile(path, Defaults);
-        });
-    });
-    const bool waited = WaitForBlockedLock(InodeOf(path));
-    const QByteArray seen = ReadAll(path);
-    reader = TFileDescriptor();
-    writer.join();
-
-    QVERIFY2(waited, "the writer did not wait for the reader's lock");
-    QCOMPARE(seen, old);
-    QCOMPARE(outcome, QByteArray("OK"));
-    QCOMPARE(ReadAll(path), DefaultSettingsFile);
-}
-
 void TestSettings::saveMissingFolder()
 {
     const QString path = SettingsPath(QStringLiteral("nowhere"));
@@ -1099,7 +1121,8 @@ void TestSettings::saveDiskFull()
         return ChildProcess::Outcome([&] { SaveSettingsFile(path, Defaults); });
     });
     QVERIFY(result.Exited);
-    QCOMPARE(QString::fromUtf8(result.Output), QStringLiteral("EWriteError: Stream write error"));
+    QCOMPARE(QString::fromUtf8(result.Output),
+             QStringLiteral("EWriteError: Stream write error: \"%1\": File too large").arg(path));
     QCOMPARE(ReadAll(path), old);
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
 }
@@ -1111,7 +1134,8 @@ void TestSettings::saveToDevice()
     const QString link = SettingsPath();
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), link));
     QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(link, Defaults); })),
-             QStringLiteral("EWriteError: Stream write error"));
+             QStringLiteral("EWriteError: Stream write error: \"%1\": No space left on device")
+                 .arg(link));
     struct stat st;
     QCOMPARE(::stat("/dev/full", &st), 0);
     QVERIFY(S_ISCHR(st.st_mode));
