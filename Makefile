@@ -12,7 +12,7 @@ MAKEFLAGS += --no-print-directory
 # is shown only when they fail.
 quietly = mkdir -p $(dir $(2)) && { { $(1); } >$(2) 2>&1 || { cat $(2); echo "(log: $(2))"; exit 1; }; }
 
-.PHONY: all deps build run test test-asan windows test-windows package bench fuzz format format-check license-check clean
+.PHONY: all deps build run test test-asan windows test-windows package bench fuzz format format-check license-check tidy clean
 
 all: build
 
@@ -32,6 +32,7 @@ run:
 
 test: format-check license-check build
 	ctest --preset default -j $(JOBS)
+	$(MAKE) tidy
 	$(MAKE) test-asan
 
 # The core library and its unit tests again, under AddressSanitizer and UBSan.
@@ -87,6 +88,15 @@ format:
 # FILE.license beside an image or data file), checked by reuse.
 license-check: deps
 	reuse lint --quiet || reuse lint
+
+# clang-tidy's small set of .clang-tidy over the program's own sources (the
+# tests are left to the compiler's warnings), against the default build's
+# compile commands. Fails on any finding.
+tidy: build
+	git ls-files 'app/*.cpp' 'common/*.cpp' 'encoding/*.cpp' 'generation/*.cpp' \
+	    'listfile/*.cpp' 'listtools/*.cpp' 'platform/*.cpp' 'resources/*.cpp' \
+	    'settings/*.cpp' 'ui/*.cpp' 'versioninfo/*.cpp' | grep -v '_win\.cpp$$' | \
+	    xargs -P $(JOBS) -n 1 clang-tidy -p build --quiet
 
 # Fails on any layout difference from .clang-format in the tracked sources.
 format-check: deps

@@ -318,7 +318,7 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
             Content.reserve(qsizetype(Info.st_size) + 1);
         }
     }
-    constexpr qsizetype Chunk = 64 * 1024;
+    constexpr qsizetype Chunk = qsizetype(64) * 1024;
     for (;;) {
         const qsizetype Have = Content.size();
         // One byte past the limit tells a file that is too long; reading

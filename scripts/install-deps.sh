@@ -17,7 +17,7 @@ packages_for() {
         run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 ;;
         # The tests, and the checks of an installed copy (launcher, manual page,
         # AppStream file, stripped binaries).
-        test) echo "$(packages_for run)" clang-format git xvfb xdotool xclip xsel x11-utils util-linux strace \
+        test) echo "$(packages_for run)" clang-format clang-tidy git xvfb xdotool xclip xsel x11-utils util-linux strace \
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
                    desktop-file-utils appstream groff-base reuse ;;
         # The Debian package, its computed dependencies and its checks.
