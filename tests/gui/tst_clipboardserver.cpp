@@ -211,8 +211,7 @@ void TestClipboardServer::brokenServers_data()
         << u"cat <&$T > /dev/null; printf W >&$R"_s
         << u"EClipboardException: Cannot open clipboard: This Wayland compositor lets only a "
            "window with the focus set the clipboard, and no X display answers; run XWayland "
-           "(DISPLAY), or a compositor with the data-control protocol (KDE Plasma, sway and "
-           "other wlroots compositors)"_s;
+           "(DISPLAY), or a compositor with the data-control protocol, such as KDE Plasma or sway"_s;
     QTest::newRow("answers something else") << u"cat <&$T > /dev/null; printf x >&$R"_s << NotTaken;
 }
 
