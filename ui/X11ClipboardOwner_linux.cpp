@@ -145,6 +145,28 @@ struct TX11ClipboardOwner::TState
 
     void Flush() { xcb_flush(Connection); }
 
+    // The display's time now, into Time. The ICCCM wants the time of the
+    // event that caused the taking, not CurrentTime: a change of a property
+    // of our own yields one.
+    bool AskTime()
+    {
+        xcb_change_property(Connection, XCB_PROP_MODE_APPEND, Window, Atoms[AtomTimeProperty],
+                            XCB_ATOM_STRING, 8, 0, nullptr);
+        Flush();
+        for (;;) {
+            TEvent Event(xcb_wait_for_event(Connection));
+            if (Event == nullptr)
+                return false;
+            const auto& Change = *reinterpret_cast<const xcb_property_notify_event_t*>(Event.get());
+            if ((Event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && Change.window == Window &&
+                Change.atom == Atoms[AtomTimeProperty]) {
+                Time = Change.time;
+                return true;
+            }
+            Pending.push_back(std::move(Event));
+        }
+    }
+
     // Overwrites the copy of Size bytes that the last request left in
     // libxcb's buffer. The buffer was empty before that request, so the zeros
     // of a request of the same shape land on it.
@@ -319,42 +341,36 @@ bool TX11ClipboardOwner::Connect()
 bool TX11ClipboardOwner::Take()
 {
     TState& S = *FState;
-    // The ICCCM wants the time of the event that caused the taking, not
-    // CurrentTime: a change of a property of our own yields one.
-    xcb_change_property(S.Connection, XCB_PROP_MODE_APPEND, S.Window, S.Atoms[AtomTimeProperty],
-                        XCB_ATOM_STRING, 8, 0, nullptr);
-    S.Flush();
-    while (S.Time == XCB_CURRENT_TIME) {
-        TEvent Event(xcb_wait_for_event(S.Connection));
-        if (Event == nullptr)
+    // A program that took the clipboard between our asking the time and our
+    // taking makes the display ignore us (our time is older); the next time
+    // we ask is later than theirs. Each failed try means another program has
+    // just won, so a few tries settle any crowd.
+    for (int Try = 0; Try < 10; ++Try) {
+        if (!S.AskTime())
             return false;
-        const auto& Change = *reinterpret_cast<const xcb_property_notify_event_t*>(Event.get());
-        if ((Event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && Change.window == S.Window &&
-            Change.atom == S.Atoms[AtomTimeProperty])
-            S.Time = Change.time;
-        else
+        xcb_set_selection_owner(S.Connection, S.Window, S.Atoms[AtomClipboard], S.Time);
+        const TXcbPointer<xcb_get_selection_owner_reply_t> Owner(xcb_get_selection_owner_reply(
+            S.Connection, xcb_get_selection_owner(S.Connection, S.Atoms[AtomClipboard]), nullptr));
+        if (Owner == nullptr)
+            return false;
+        S.Owned = Owner->owner == S.Window;
+        if (S.Owned)
+            return true;
+        // Another program may have taken the clipboard right after us: the
+        // display then told us that we lost it, before it answered the
+        // question.
+        bool WasOurs = false;
+        while (TEvent Event{xcb_poll_for_queued_event(S.Connection)}) {
+            if ((Event->response_type & 0x7F) == XCB_SELECTION_CLEAR &&
+                reinterpret_cast<const xcb_selection_clear_event_t*>(Event.get())->selection ==
+                    S.Atoms[AtomClipboard])
+                WasOurs = true;
             S.Pending.push_back(std::move(Event));
+        }
+        if (WasOurs)
+            return true;
     }
-
-    xcb_set_selection_owner(S.Connection, S.Window, S.Atoms[AtomClipboard], S.Time);
-    const TXcbPointer<xcb_get_selection_owner_reply_t> Owner(xcb_get_selection_owner_reply(
-        S.Connection, xcb_get_selection_owner(S.Connection, S.Atoms[AtomClipboard]), nullptr));
-    if (Owner == nullptr)
-        return false;
-    S.Owned = Owner->owner == S.Window;
-    if (S.Owned)
-        return true;
-    // Another program may have taken the clipboard right after us: the
-    // display then told us that we lost it, before it answered the question.
-    bool WasOurs = false;
-    while (TEvent Event{xcb_poll_for_queued_event(S.Connection)}) {
-        if ((Event->response_type & 0x7F) == XCB_SELECTION_CLEAR &&
-            reinterpret_cast<const xcb_selection_clear_event_t*>(Event.get())->selection ==
-                S.Atoms[AtomClipboard])
-            WasOurs = true;
-        S.Pending.push_back(std::move(Event));
-    }
-    return WasOurs;
+    return false;
 }
 
 void TX11ClipboardOwner::Serve()
