@@ -167,8 +167,10 @@ void TestClipboardServer::serverStartsDetachedAndBare()
     // No parameters; the two pipes named; none of the run's streams or folder.
     QCOMPARE(ReadAll(InDir(u"parameters"_s)), QByteArray("0\n"));
     QVERIFY(ReadAll(Proc + u"environ"_s).split('\0').contains("KESTRIX_CLIPBOARD_SERVER=3,4"));
-    QCOMPARE(QDir(Proc + u"fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System, QDir::Name),
-             QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    // The kernel names the process before it closes the descriptors marked
+    // close-on-exec (the shell's script among them): wait for both.
+    QTRY_COMPARE(QDir(Proc + u"fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+                 QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     for (const QString& Fd : {u"0"_s, u"1"_s, u"2"_s})
         QCOMPARE(LinkTarget(Proc + u"fd/"_s + Fd), u"/dev/null"_s);
     for (const QString& Fd : {u"3"_s, u"4"_s})
