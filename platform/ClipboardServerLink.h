@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <optional>
 
-// On X11 the clipboard lives only as long as the program that owns it, and a
-// /clipboard run ends at once. So the run starts a fresh copy of the
-// executable (fork and exec, never a bare fork: after a message box the
+// On X11 and on Wayland the clipboard lives only as long as the program that
+// owns it, and a /clipboard run ends at once. So the run starts a fresh copy
+// of the executable (fork and exec, never a bare fork: after a message box the
 // process has threads) as a clipboard server and sends it the text through a
-// pipe; the server serves the clipboard until another program takes it.
+// pipe; the server answers once it owns the clipboard, and serves it until
+// another program takes it.
 //
 // A server start is told apart from a user's start by two things at once: it
 // has no parameters, so every command line a user can type keeps its meaning,
