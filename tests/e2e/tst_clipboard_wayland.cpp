@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <signal.h>
 #include <unistd.h>
@@ -29,11 +30,19 @@ namespace {
 // Sway refuses to run as root; the tests run as root in CI.
 constexpr uid_t UnprivilegedId = 65534;
 
-// One character three times over three lines: the batch known to the byte.
-const QByteArray Batch("www\r\nwww\r\nwww");
-const QByteArray BatchSettings =
-    SettingsFile({u"PasswordLength=3"_s, u"NumberOfPasswords=3"_s, u"UseLowerLetters=0"_s,
-                  u"UseUpperLetters=0"_s, u"UseDigits=0"_s, u"CustomChars=w"_s});
+// Settings whose batch is Count lines of Length times Char: known to the byte.
+QByteArray OneCharSettings(const QString& Char, int Length, int Count)
+{
+    return SettingsFile({u"PasswordLength=%1"_s.arg(Length), u"NumberOfPasswords=%1"_s.arg(Count),
+                         u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                         u"CustomChars="_s + Char});
+}
+QByteArray OneCharBatch(const QByteArray& Char, int Length, int Count)
+{
+    return QList<QByteArray>(Count, Char.repeated(Length)).join("\r\n");
+}
+const QByteArray BatchSettings = OneCharSettings(u"w"_s, 3, 3);
+const QByteArray Batch = OneCharBatch("w", 3, 3);
 
 // The processes whose executable is Exe (root reads every executable link;
 // otherwise the command line, the bare path, tells).
@@ -166,15 +175,27 @@ QString TestClipboardWayland::WaitForSocket() const
 
 void TestClipboardWayland::swayServesBatch_data()
 {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<bool>("clear"); // how the other program ends the server
 
-    QTest::newRow("another program sets the clipboard") << false;
-    QTest::newRow("another program clears it") << true;
+    QTest::newRow("another program sets the clipboard") << BatchSettings << Batch << false;
+    QTest::newRow("another program clears it") << BatchSettings << Batch << true;
+    // Far more than a pipe holds: the server waits for the reader.
+    QTest::newRow("largest batch")
+        << OneCharSettings(u"w"_s, 1000, 1000) << OneCharBatch("w", 1000, 1000) << false;
+    // Not ASCII: no STRING.
+    QTest::newRow("text above 127")
+        << OneCharSettings(u"\u00E9"_s, 3, 2) << OneCharBatch("\xC3\xA9", 3, 2) << true;
 }
 
 void TestClipboardWayland::swayServesBatch()
 {
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, expected);
     QFETCH(bool, clear);
+
+    QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, settings));
 
     const bool DropRoot = ::geteuid() == 0;
     if (DropRoot && QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
@@ -208,12 +229,15 @@ void TestClipboardWayland::swayServesBatch()
     QCOMPARE(Run.exitCode(), 0);
 
     bool Ok = false;
-    QCOMPARE(WlPaste(Socket, {u"--no-newline"_s}, &Ok), Batch);
+    QCOMPARE(WlPaste(Socket, {u"--no-newline"_s}, &Ok), expected);
     QVERIFY(Ok);
     const QList<QByteArray> Types = WlPaste(Socket, {u"--list-types"_s}).split('\n');
-    for (const QByteArray Type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "STRING",
+    for (const QByteArray Type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING",
                                   "x-kde-passwordManagerHint", "application/x-copyq-hidden"})
         QVERIFY2(Types.contains(Type), Type.constData());
+    const bool IsAscii = std::all_of(expected.cbegin(), expected.cend(),
+                                     [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+    QCOMPARE(Types.contains("STRING"), IsAscii);
     QCOMPARE(WlPaste(Socket, {u"--no-newline"_s, u"--type"_s, u"x-kde-passwordManagerHint"_s}),
              QByteArray("secret"));
     QCOMPARE(WlPaste(Socket, {u"--no-newline"_s, u"--type"_s, u"application/x-copyq-hidden"_s}),
@@ -239,6 +263,7 @@ void TestClipboardWayland::swayServesBatch()
 
 void TestClipboardWayland::westonXwaylandServesBatch()
 {
+    QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, BatchSettings));
     // Weston's headless output has no seat, and wl-paste needs one: its X11
     // output, on an Xvfb of the test's own, brings a keyboard and a pointer.
     TXvfbSession Host;
@@ -278,6 +303,7 @@ void TestClipboardWayland::westonXwaylandServesBatch()
 
 void TestClipboardWayland::westonAloneFailsAndSaysWhy()
 {
+    QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, BatchSettings));
     QVERIFY(MakeRuntimeDir(false));
     QProcessEnvironment Env = KestrixEnvironment({}, FRuntime->path());
     const QString Log = FSandbox->filePath(u"weston-alone.log"_s);
