@@ -44,6 +44,16 @@ QByteArray OneCharBatch(const QByteArray& Char, int Length, int Count)
 const QByteArray BatchSettings = OneCharSettings(u"w"_s, 3, 3);
 const QByteArray Batch = OneCharBatch("w", 3, 3);
 
+// A display name that no X server listens on.
+QString UnusedXDisplay()
+{
+    int Number = 239;
+    while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)) ||
+           QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)))
+        ++Number;
+    return u":%1"_s.arg(Number);
+}
+
 // The processes whose executable is Exe (root reads every executable link;
 // otherwise the command line, the bare path, tells).
 QList<qint64> ProcessesOf(const QString& Exe)
@@ -177,16 +187,20 @@ void TestClipboardWayland::swayServesBatch_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<bool>("clear"); // how the other program ends the server
+    QTest::addColumn<bool>("clear");      // how the other program ends the server
+    QTest::addColumn<QString>("display"); // DISPLAY for the run
 
-    QTest::newRow("another program sets the clipboard") << BatchSettings << Batch << false;
-    QTest::newRow("another program clears it") << BatchSettings << Batch << true;
+    QTest::newRow("another program sets the clipboard")
+        << BatchSettings << Batch << false << QString();
+    QTest::newRow("another program clears it") << BatchSettings << Batch << true << QString();
+    // A DISPLAY left over from another session names no server: Wayland serves.
+    QTest::newRow("stale DISPLAY") << BatchSettings << Batch << false << UnusedXDisplay();
     // Far more than a pipe holds: the server waits for the reader.
-    QTest::newRow("largest batch")
-        << OneCharSettings(u"w"_s, 1000, 1000) << OneCharBatch("w", 1000, 1000) << false;
+    QTest::newRow("largest batch") << OneCharSettings(u"w"_s, 1000, 1000)
+                                   << OneCharBatch("w", 1000, 1000) << false << QString();
     // Not ASCII: no STRING.
-    QTest::newRow("text above 127")
-        << OneCharSettings(u"\u00E9"_s, 3, 2) << OneCharBatch("\xC3\xA9", 3, 2) << true;
+    QTest::newRow("text above 127") << OneCharSettings(u"\u00E9"_s, 3, 2)
+                                    << OneCharBatch("\xC3\xA9", 3, 2) << true << QString();
 }
 
 void TestClipboardWayland::swayServesBatch()
@@ -194,6 +208,7 @@ void TestClipboardWayland::swayServesBatch()
     QFETCH(QByteArray, settings);
     QFETCH(QByteArray, expected);
     QFETCH(bool, clear);
+    QFETCH(QString, display);
 
     QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, settings));
 
@@ -220,9 +235,9 @@ void TestClipboardWayland::swayServesBatch()
     const QString Socket = WaitForSocket();
     QVERIFY2(!Socket.isEmpty(), ReadAll(Log).right(2000).constData());
 
-    // No X display at all: the data-control protocol alone.
+    // No X display that answers: the data-control protocol alone.
     QProcess Run;
-    Run.setProcessEnvironment(SessionEnvironment(Socket));
+    Run.setProcessEnvironment(SessionEnvironment(Socket, display));
     Run.start(FExe, {u"/clipboard"_s});
     QVERIFY(Run.waitForFinished(30000));
     QCOMPARE(Run.readAllStandardError(), QByteArray());
