@@ -38,6 +38,10 @@ inline const QString SCannotFindOwnPath = QStringLiteral("Kestrix cannot find it
 inline const QString SNoDisplayForClipboard = QStringLiteral("No display is available");
 inline const QString SClipboardNotTaken =
     QStringLiteral("The display did not hand the clipboard over");
+inline const QString SNoClipboardWithoutWindow = QStringLiteral(
+    "This Wayland compositor lets only a window with the focus set the clipboard, and no X "
+    "display answers; run XWayland (DISPLAY), or a compositor with the data-control protocol, "
+    "such as KDE Plasma or sway");
 inline const QString SOutOfMemory = QStringLiteral("Out of memory");
 
 inline const QString SCouldNotOpenFile =

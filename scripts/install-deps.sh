@@ -10,7 +10,7 @@ packages_for() {
     case "$1" in
         make) echo make ;;
         build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev \
-                    libxcb1-dev libxcb-xfixes0-dev ;;
+                    libxcb1-dev libxcb-xfixes0-dev libwayland-dev libwayland-bin ;;
         # What the program uses when it runs: xdg-open for the Help menu, and
         # the fonts the windows name or fall back to (DejaVu Sans and its
         # condensed face, Liberation for Courier New and Times New Roman).
@@ -19,7 +19,8 @@ packages_for() {
         # AppStream file, stripped binaries).
         test) echo "$(packages_for run)" clang-format clang-tidy git xvfb xdotool xclip xsel x11-utils util-linux strace \
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
-                   desktop-file-utils appstream groff-base reuse ;;
+                   desktop-file-utils appstream groff-base reuse \
+                   sway weston xwayland wl-clipboard copyq ;;
         # The Debian package, its computed dependencies and its checks.
         package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool ;;
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).

@@ -3,6 +3,8 @@
 
 #include "ui/PasswordMemo.h"
 
+#include "ui/Clipboard.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -151,9 +153,9 @@ QMimeData* TPasswordMemo::createMimeDataFromSelection() const
             break;
         }
     }
-    auto* Data = new QMimeData;
-    Data->setText(Parts.join(u'\n'));
-    return Data;
+    // Whatever is copied or dragged from the list is a password: clipboard
+    // managers that honour the marks keep no copy of it.
+    return ClipboardMimeData(Parts.join(u'\n'), true);
 }
 
 void TPasswordMemo::insertFromMimeData(const QMimeData* Source)

@@ -435,6 +435,8 @@ private slots:
     void clipboardParallelRunsLeaveOneServer();
     void clipboardClearedEndsServer();
     void clipboardServerIsNotDumpable();
+    void clipboardServerKeepsOneCopy_data();
+    void clipboardServerKeepsOneCopy();
     void clipboardAfterEmptyPoolWarning();
     void serverVariableIsNoSwitch_data();
     void serverVariableIsNoSwitch();
@@ -1730,12 +1732,24 @@ void TestCommandLine::clipboardServesBatch()
         QCOMPARE(Text, expected);
     }
     QCOMPARE(ReadClipboard(u"UTF8_STRING"_s), Text);
+    QCOMPARE(ReadClipboard(u"text/plain;charset=utf-8"_s), Text);
+    // The marks that keep clipboard managers from recording the batch.
     QCOMPARE(ReadClipboard(u"x-kde-passwordManagerHint"_s), QByteArray("secret"));
+    QCOMPARE(ReadClipboard(u"application/x-copyq-hidden"_s), QByteArray("1"));
     const QList<QByteArray> Targets = ReadClipboard(u"TARGETS"_s).split('\n');
-    QVERIFY2(Targets.contains("x-kde-passwordManagerHint"),
-             ReadClipboard(u"TARGETS"_s).constData());
-    QVERIFY2(Targets.contains("UTF8_STRING"), ReadClipboard(u"TARGETS"_s).constData());
-    QVERIFY2(!ProcessesOf(Box.Exe()).isEmpty(), "no process serves the clipboard");
+    for (const QByteArray Target : {"x-kde-passwordManagerHint", "application/x-copyq-hidden",
+                                    "UTF8_STRING", "text/plain;charset=utf-8", "TARGETS"})
+        QVERIFY2(Targets.contains(Target), ReadClipboard(u"TARGETS"_s).constData());
+    // STRING is Latin-1: offered only where the text is the same in it.
+    QCOMPARE(Targets.contains("STRING"), IsAsciiBytes(Text));
+    const QList<qint64> Servers = ProcessesOf(Box.Exe());
+    QCOMPARE(Servers.size(), 1);
+    // Found by its name, not as "exe".
+    QCOMPARE(ReadAll(u"/proc/%1/comm"_s.arg(Servers.front())), QByteArray("kestrix\n"));
+    bool Ok = false;
+    const QList<QByteArray> Named =
+        RunTool(u"pgrep"_s, {u"-x"_s, u"kestrix"_s}, Tools(), &Ok).split('\n');
+    QVERIFY2(Ok && Named.contains(QByteArray::number(Servers.front())), "pgrep does not find it");
 
     // Once another program owns the clipboard, the server has nothing to do.
     QVERIFY(TakeClipboard("after"));
@@ -1849,6 +1863,80 @@ void TestCommandLine::clipboardServerIsNotDumpable()
     struct stat Info;
     QCOMPARE(::stat(QFile::encodeName(Status).constData(), &Info), 0);
     QVERIFY2(Info.st_uid == 0, "the clipboard server is dumpable");
+
+    QVERIFY(TakeClipboard("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+}
+
+// How often Needle occurs in the readable memory of process Pid (root reads
+// an undumpable process's memory); -1 when it cannot be read at all.
+int CopiesInMemory(qint64 Pid, const QByteArray& Needle)
+{
+    QFile Maps(u"/proc/%1/maps"_s.arg(Pid));
+    QFile Memory(u"/proc/%1/mem"_s.arg(Pid));
+    if (!Maps.open(QIODevice::ReadOnly) || !Memory.open(QIODevice::ReadOnly))
+        return -1;
+    int Count = 0;
+    for (const QByteArray& Line : Maps.readAll().split('\n')) {
+        const QList<QByteArray> Fields = Line.simplified().split(' ');
+        if (Fields.size() < 2 || !Fields.at(1).startsWith('r') || Line.contains("[vvar]") ||
+            Line.contains("[vsyscall]"))
+            continue;
+        const QList<QByteArray> Range = Fields.at(0).split('-');
+        const qint64 From = qint64(Range.value(0).toULongLong(nullptr, 16));
+        const qint64 To = qint64(Range.value(1).toULongLong(nullptr, 16));
+        if (!Memory.seek(From))
+            continue;
+        const QByteArray Bytes = Memory.read(To - From);
+        for (qsizetype At = Bytes.indexOf(Needle); At >= 0;
+             At = Bytes.indexOf(Needle, At + Needle.size()))
+            ++Count;
+    }
+    return Count;
+}
+
+// The batch lives in the server's one locked block and nowhere else, also
+// after programs have read it in every form, in one piece and in INCR steps.
+void TestCommandLine::clipboardServerKeepsOneCopy_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+
+    QTest::addRow("five passwords") << QByteArray();
+    QTest::addRow("one short password")
+        << SettingsFile({u"PasswordLength=12"_s, u"NumberOfPasswords=1"_s});
+    QTest::addRow("largest batch")
+        << SettingsFile({u"PasswordLength=1000"_s, u"NumberOfPasswords=1000"_s});
+}
+
+void TestCommandLine::clipboardServerKeepsOneCopy()
+{
+    QFETCH(QByteArray, settings);
+
+    if (::geteuid() != 0)
+        QSKIP("only root reads the memory of the undumpable server");
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(settings));
+    const TRun Run = Box.Run({u"/clipboard"_s}, DisplayEnvironment());
+    VERIFY_QUIET_RUN(Run);
+    const QList<qint64> Servers = ProcessesOf(Box.Exe());
+    QCOMPARE(Servers.size(), 1);
+
+    const QByteArray Text = ReadClipboard();
+    QVERIFY(Text.size() > 10);
+    for (const QString& Target : {u"UTF8_STRING"_s, u"text/plain"_s, u"STRING"_s,
+                                  u"text/plain;charset=utf-8"_s, u"TARGETS"_s})
+        QVERIFY(!ReadClipboard(Target).isNull());
+    QCOMPARE(ReadClipboard(), Text);
+    QCOMPARE(CopiesInMemory(Servers.front(), Text), 1);
+    // A copy that was partly overwritten since still gives its end away.
+    QCOMPARE(CopiesInMemory(Servers.front(), Text.right(16)), 1);
+    const QString Utf16 = QString::fromUtf8(Text);
+    QCOMPARE(
+        CopiesInMemory(Servers.front(),
+                       QByteArray(reinterpret_cast<const char*>(Utf16.utf16()), Utf16.size() * 2)),
+        0);
 
     QVERIFY(TakeClipboard("after"));
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
