@@ -11,6 +11,7 @@
 #include "listtools/MyCollation.h"
 #include "platform/Display.h"
 #include "platform/ExecutablePath.h"
+#include "platform/RandomSource.h"
 #include "platform/ShellOpen.h"
 #include "platform/SystemError.h"
 #include "platform/SystemRandom.h"
@@ -83,6 +84,7 @@ private slots:
     void comparison_data();
     void comparison();
     void randomBytes();
+    void randomBlockGuards();
 };
 
 void TestWindowsServices::clipboardText_data()
@@ -252,6 +254,31 @@ void TestWindowsServices::randomBytes()
     QCOMPARE(std::count(Seen.begin(), Seen.end(), true), 256);
     WipeRandomBytes(Bytes.data(), Bytes.size());
     QCOMPARE(std::count(Bytes.begin(), Bytes.end(), 0), 16384);
+}
+
+// The block is locked (64 KiB fit in the smallest working set Windows
+// grants), and kept out of crash dumps exactly where the system exports the
+// call for it: Windows 10 and later, not Wine 8 nor older Windows.
+void TestWindowsServices::randomBlockGuards()
+{
+    const TRandomBlockState Block = RandomBlockState();
+    QVERIFY(Block.Data != nullptr);
+    const TRandomBlockGuards Guards = RandomBlockGuards();
+    const bool Offered = GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
+                                        "WerRegisterExcludedMemoryBlock") != nullptr;
+    qInfo("VirtualLock: %s; WerRegisterExcludedMemoryBlock: %s",
+          Guards.Locked ? "granted" : "refused",
+          Offered ? (Guards.KeptOutOfDumps ? "granted" : "refused") : "not offered");
+    QVERIFY(Guards.Locked);
+    // A locked page is one VirtualUnlock can unlock; it is locked again for the rest of the run.
+    QVERIFY(VirtualUnlock(const_cast<unsigned char*>(Block.Data), Block.Size));
+    QVERIFY(VirtualLock(const_cast<unsigned char*>(Block.Data), Block.Size));
+    QCOMPARE(Guards.KeptOutOfDumps, Offered);
+    // Drawing from the block works whatever was granted.
+    unsigned char Bytes[32] = {};
+    ReadRandomBytes(Bytes, sizeof Bytes);
+    QVERIFY(
+        std::any_of(std::begin(Bytes), std::end(Bytes), [](unsigned char B) { return B != 0; }));
 }
 
 QTEST_MAIN(TestWindowsServices)
