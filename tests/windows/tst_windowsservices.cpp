@@ -74,6 +74,7 @@ private slots:
     void clipboardText();
     void clipboardReplacesEveryFormat();
     void shellOpenMissingFile();
+    void openDocumentWarning_data();
     void openDocumentWarning();
     void systemErrorText_data();
     void systemErrorText();
@@ -134,22 +135,44 @@ void TestWindowsServices::shellOpenMissingFile()
     QVERIFY(ReapShellChild(Child));
 }
 
-// A result of 32 or less is the failure: the warning names the target, the
-// system's text for the number and the number.
+void TestWindowsServices::openDocumentWarning_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("error");
+    const QString Folder = QDir::tempPath(); // Qt's separators: "Z:/tmp"
+    QTest::newRow("relative name")
+        << QStringLiteral("History-missing.txt") << QStringLiteral("History-missing.txt")
+        << int(ERROR_FILE_NOT_FOUND);
+    QTest::newRow("full path with Qt's separators")
+        << Folder + QStringLiteral("/History-missing.txt")
+        << QDir::toNativeSeparators(Folder) + QStringLiteral("\\History-missing.txt")
+        << int(ERROR_FILE_NOT_FOUND);
+    QTest::newRow("mixed separators")
+        << QDir::toNativeSeparators(Folder) + QStringLiteral("/History-missing.txt")
+        << QDir::toNativeSeparators(Folder) + QStringLiteral("\\History-missing.txt")
+        << int(ERROR_FILE_NOT_FOUND);
+}
+
+// A result of 32 or less is the failure: the warning names the target, with
+// the system's separators, the system's text for the number and the number.
 void TestWindowsServices::openDocumentWarning()
 {
+    QFETCH(QString, target);
+    QFETCH(QString, shown);
+    QFETCH(int, error);
     QList<QString> Texts;
     SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
         QCOMPARE(Kind, TMessageKind::Warning);
         QCOMPARE(Caption, QStringLiteral("Warning"));
         Texts.append(Text);
     });
-    QVERIFY(!OpenDocument(QStringLiteral("History-missing.txt")));
+    QVERIFY(!OpenDocument(target));
     SetMessageBoxHook(nullptr);
     QCOMPARE(Texts, QList<QString>{ResourceStrings::SCouldNotOpenFile.arg(
-                        QStringLiteral("History-missing.txt"),
-                        SystemErrorText(ERROR_FILE_NOT_FOUND), QStringLiteral("2"))});
+                        shown, SystemErrorText(error), QString::number(error))});
     QVERIFY(Texts.first().startsWith(QStringLiteral("Could not open the following file:\r\r")));
+    QVERIFY(!Texts.first().contains(u'/'));
 }
 
 void TestWindowsServices::systemErrorText_data()
