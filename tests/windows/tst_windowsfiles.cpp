@@ -7,9 +7,11 @@
 // byte for byte, into devices and named pipes too.
 
 #include "common/KestrixErrors.h"
+#include "common/MyConfig.h"
 #include "generation/PasswordOptions.h"
 #include "listfile/MyPasswordList.h"
 #include "platform/SystemError.h"
+#include "platform/UserFolders.h"
 #include "settings/MySettings.h"
 #include "support/SettingsFiles.h"
 
@@ -131,6 +133,11 @@ private slots:
     void listFileBytes();
     void listFileTruncatesLongerFile();
     void listFileMissingFolder();
+    void systemSettingsFolder();
+    void installerMark_data();
+    void installerMark();
+    void settingsFolderCreated();
+    void settingsFolderBlocked();
     void listFileIntoDevice_data();
     void listFileIntoDevice();
     void listFileIntoPipe();
@@ -347,6 +354,77 @@ void TestWindowsFiles::listFileMissingFolder()
         Outcome([&] { WritePasswordListFile(Name, QStringLiteral("x"), TTextEncoding::Ascii); }),
         QStringLiteral("EFCreateError: Cannot create file \"%1\". %2")
             .arg(Name, SystemErrorText(ERROR_PATH_NOT_FOUND)));
+}
+
+// The system's roaming application data folder, which Wine (like Windows)
+// also puts into %APPDATA%.
+void TestWindowsFiles::systemSettingsFolder()
+{
+    const QString Folder = SystemSettingsFolder();
+    QCOMPARE(Folder, QDir::toNativeSeparators(qEnvironmentVariable("APPDATA")));
+    QVERIFY2(Folder.size() > 3 && Folder.at(1) == u':' && Folder.at(2) == u'\\',
+             qPrintable(Folder));
+    // This test binary is no installed copy: its settings stay beside it.
+    QCOMPARE(SettingsFileLayout(), TFileLayout::BesideExecutable);
+    QCOMPARE(UserSettingsFileName().Text(), Folder + QStringLiteral("\\Kestrix\\kestrix.ini"));
+}
+
+void TestWindowsFiles::installerMark_data()
+{
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("no mark") << QString() << false << false;
+    QTest::newRow("the mark") << QStringLiteral("kestrix.installed") << true << true;
+    QTest::newRow("the mark in other case") << QStringLiteral("KESTRIX.INSTALLED") << true << true;
+    QTest::newRow("a folder of that name") << QStringLiteral("kestrix.installed") << false << false;
+    QTest::newRow("another name") << QStringLiteral("kestrix.installed.txt") << true << false;
+}
+
+void TestWindowsFiles::installerMark()
+{
+    QFETCH(QString, mark);
+    QFETCH(bool, isFile);
+    QFETCH(bool, installed);
+    if (!mark.isEmpty()) {
+        if (isFile)
+            QVERIFY(WriteFile(Path(mark), QByteArray()));
+        else
+            QVERIFY(QDir(FDir->path()).mkdir(mark));
+    }
+    QCOMPARE(HasInstallerMark(Path(QStringLiteral("kestrix.exe"))), installed);
+    QCOMPARE(HasInstallerMark(FDir->filePath(QStringLiteral("kestrix.exe"))), installed);
+}
+
+// The folders of the per-user file are made as needed, names outside the
+// ANSI code page included.
+void TestWindowsFiles::settingsFolderCreated()
+{
+    const QString Name = Path(QStringLiteral("\u00FC \u20AC \u65E5\\Kestrix\\kestrix.ini"));
+    CreateFolderOfFile(TNativeFileName::FromText(Name));
+    QVERIFY(QFileInfo(QFileInfo(Name).path()).isDir());
+    SaveSettingsFile(Name, TPasswordOptions());
+    QCOMPARE(ReadAll(Name), WrittenSettings());
+    // Folders that are there already are left as they are.
+    CreateFolderOfFile(TNativeFileName::FromText(Name));
+    QCOMPARE(ReadAll(Name), WrittenSettings());
+}
+
+// A file where a folder should be: the error names the settings file and
+// gives the system's text of a Windows error.
+void TestWindowsFiles::settingsFolderBlocked()
+{
+    QVERIFY(WriteFile(Path(QStringLiteral("Kestrix")), QByteArray("x")));
+    const QString Name = Path(QStringLiteral("Kestrix\\kestrix.ini"));
+    const QString Error = Outcome([&] { CreateFolderOfFile(TNativeFileName::FromText(Name)); });
+    QVERIFY2(
+        Error.startsWith(QStringLiteral("EFCreateError: Cannot create file \"%1\". ").arg(Name)),
+        qPrintable(Error));
+    const QStringList Expected{SystemErrorText(ERROR_ALREADY_EXISTS),
+                               SystemErrorText(ERROR_DIRECTORY),
+                               SystemErrorText(ERROR_PATH_NOT_FOUND)};
+    QVERIFY2(Expected.contains(Error.mid(Error.indexOf(QStringLiteral("\". ")) + 3)),
+             qPrintable(Error));
 }
 
 void TestWindowsFiles::listFileIntoDevice_data()
