@@ -153,3 +153,6 @@ function(kestrix_portable_folder)
         COMMENT "Making the portable folder Kestrix/ and ${zip}"
         VERBATIM)
 endfunction()
+
+# The setup program, made from the portable folder.
+include(KestrixInstaller)
