@@ -26,9 +26,10 @@ packages_for() {
         icons) echo imagemagick librsvg2-bin ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
-        # the icon of kestrix.exe and NSIS for the setup program; mingw-w64,
-        # Wine and the Windows Qt come from build-windows-qt.sh
-        windows) echo imagemagick nsis ;;
+        # the icon of kestrix.exe, NSIS for the setup program and unzip for
+        # the test of the zip; mingw-w64, Wine and the Windows Qt come from
+        # build-windows-qt.sh
+        windows) echo imagemagick nsis unzip ;;
         *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }
