@@ -152,10 +152,15 @@ void TestWindowsServices::openDocumentWarning_data()
         << QDir::toNativeSeparators(Folder) + QStringLiteral("/History-missing.txt")
         << QDir::toNativeSeparators(Folder) + QStringLiteral("\\History-missing.txt")
         << int(ERROR_FILE_NOT_FOUND);
+    QTest::newRow("an address stays as it is")
+        << QStringLiteral("kestrix-no-such-scheme:a/b")
+        << QStringLiteral("kestrix-no-such-scheme:a/b")
+        << int(SE_ERR_NOASSOC); // the shell's number, taken as a system error number
 }
 
 // A result of 32 or less is the failure: the warning names the target, with
-// the system's separators, the system's text for the number and the number.
+// the system's separators where it is a file name, the system's text for the
+// number and the number.
 void TestWindowsServices::openDocumentWarning()
 {
     QFETCH(QString, target);
@@ -172,7 +177,6 @@ void TestWindowsServices::openDocumentWarning()
     QCOMPARE(Texts, QList<QString>{ResourceStrings::SCouldNotOpenFile.arg(
                         shown, SystemErrorText(error), QString::number(error))});
     QVERIFY(Texts.first().startsWith(QStringLiteral("Could not open the following file:\r\r")));
-    QVERIFY(!Texts.first().contains(u'/'));
 }
 
 void TestWindowsServices::systemErrorText_data()
