@@ -44,13 +44,13 @@ test-asan: deps
 # Kestrix for Windows, cross-built with mingw-w64 against a Qt that
 # scripts/build-windows-qt.sh builds once into a cache (about 5 minutes on 15
 # cores), which also installs mingw-w64 and Wine. Leaves the portable folder
-# build-windows/Kestrix/ and its zip.
+# build-windows/Kestrix/, its zip and the setup program made with NSIS.
 windows:
 	@$(DEPS) windows
 	KESTRIX_WINDOWS_QT="$$(scripts/build-windows-qt.sh)" cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
-	cmake --build --preset windows --target kestrix_portable
-	@ls -l build-windows/Kestrix-*-windows-x86_64.zip
+	cmake --build --preset windows --target kestrix_portable kestrix_installer
+	@ls -l build-windows/Kestrix-*-windows-x86_64.zip build-windows/Kestrix-*-setup.exe
 
 # The unit and window tests under Wine, headless, and kestrix.exe end to end
 # (under an Xvfb of its own).

@@ -36,6 +36,17 @@ add_custom_command(OUTPUT ${KESTRIX_ICON_FILE}
     VERBATIM)
 add_custom_target(kestrix_icon DEPENDS ${KESTRIX_ICON_FILE})
 
+# History.txt with CR LF line ends, which Notepad before Windows 10 1809
+# needs to show it as lines; it is what the Windows build ships.
+file(READ ${CMAKE_SOURCE_DIR}/resources/History.txt kestrix_history)
+string(REPLACE "\r\n" "\n" kestrix_history "${kestrix_history}")
+string(REPLACE "\n" "\r\n" kestrix_history "${kestrix_history}")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/History.txt.new "${kestrix_history}")
+file(COPY_FILE ${CMAKE_BINARY_DIR}/generated/History.txt.new
+     ${CMAKE_BINARY_DIR}/generated/History.txt ONLY_IF_DIFFERENT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/History.txt)
+set(KESTRIX_HISTORY_SOURCE ${CMAKE_BINARY_DIR}/generated/History.txt)
+
 # kestrix_version_resource(<target>): gives the executable the version
 # resource that ReadFileVersion reads, and the application icon.
 function(kestrix_version_resource target)
@@ -116,7 +127,7 @@ function(kestrix_portable_folder)
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder} ${zip}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
         COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kestrix> ${KESTRIX_RUNTIME_DLLS}
-                ${CMAKE_SOURCE_DIR}/resources/History.txt ${folder})
+                ${KESTRIX_HISTORY_SOURCE} ${folder})
     set(shipped ${folder}/$<TARGET_FILE_NAME:kestrix>)
     foreach(dll IN LISTS KESTRIX_RUNTIME_DLLS)
         get_filename_component(name ${dll} NAME)
@@ -142,3 +153,6 @@ function(kestrix_portable_folder)
         COMMENT "Making the portable folder Kestrix/ and ${zip}"
         VERBATIM)
 endfunction()
+
+# The setup program, made from the portable folder.
+include(KestrixInstaller)

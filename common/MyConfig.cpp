@@ -9,6 +9,8 @@
 #include "common/TextUnits.h"
 #include "platform/ExecutablePath.h"
 #include "platform/PathNames.h"
+#include "platform/SystemError.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +127,13 @@ TFileLayout BuildFileLayout()
     return KESTRIX_INSTALLED_LAYOUT ? TFileLayout::Installed : TFileLayout::BesideExecutable;
 }
 
+TFileLayout SettingsFileLayout()
+{
+    static const TFileLayout layout =
+        HasInstallerMark(GetExecutablePath()) ? TFileLayout::Installed : BuildFileLayout();
+    return layout;
+}
+
 TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const QByteArray& Home)
 {
     // Without its trailing slashes, so that no "//" comes between the parts.
@@ -139,15 +148,22 @@ TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const Q
     return TNativeFileName::FromBytes(configHome + QByteArrayLiteral("/kestrix/kestrix.ini"));
 }
 
+TNativeFileName UserSettingsFileName()
+{
+    const QString systemFolder = SystemSettingsFolder();
+    if (!systemFolder.isEmpty())
+        return TNativeFileName::FromText(systemFolder +
+                                         NativePathText(QStringLiteral("/Kestrix/kestrix.ini")));
+    return UserSettingsFileNameFor(qgetenv("XDG_CONFIG_HOME"), QFile::encodeName(QDir::homePath()));
+}
+
 TNativeFileName GetSettingsNativeFileName()
 {
     if (const auto& name = SettingsFileNameOverride())
         return *name;
-    static const TNativeFileName name =
-        BuildFileLayout() == TFileLayout::Installed
-            ? UserSettingsFileNameFor(qgetenv("XDG_CONFIG_HOME"),
-                                      QFile::encodeName(QDir::homePath()))
-            : SettingsFileNameFor(GetExecutableFileName());
+    static const TNativeFileName name = SettingsFileLayout() == TFileLayout::Installed
+                                            ? UserSettingsFileName()
+                                            : SettingsFileNameFor(GetExecutableFileName());
     return name;
 }
 
@@ -183,19 +199,21 @@ std::error_code CreateFolderPath(const std::filesystem::path& Folder)
 
 void CreateFolderOfFile(const TNativeFileName& FileName)
 {
-    QByteArray path = FileName.Bytes();
-    if (!path.startsWith('/'))
-        path = QFile::encodeName(QDir::currentPath()) + '/' + path;
-    const std::filesystem::path folder =
-        std::filesystem::path(path.toStdString()).lexically_normal().parent_path();
-    if (const std::error_code error = CreateFolderPath(folder))
-        RaiseCreateError(FileName.Text(), error.value());
+    std::filesystem::path path = FileName.FileSystemPath();
+    std::error_code error;
+    if (!IsAbsolutePath(FileName.Text()))
+        path = std::filesystem::current_path(error) / path;
+    const std::filesystem::path folder = path.lexically_normal().parent_path();
+    if (!error)
+        error = CreateFolderPath(folder);
+    if (error)
+        RaiseCreateError(FileName.Text(), SystemErrorNumber(error));
 }
 
 void CreateSettingsFolder()
 {
     // Beside the executable the folder is there already.
-    if (BuildFileLayout() == TFileLayout::Installed)
+    if (SettingsFileLayout() == TFileLayout::Installed)
         CreateFolderOfFile(GetSettingsNativeFileName());
 }
 

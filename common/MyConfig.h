@@ -18,6 +18,11 @@ enum class TFileLayout
 };
 // The layout this build was configured for (KESTRIX_INSTALLED_LAYOUT).
 TFileLayout BuildFileLayout();
+// Where the running copy keeps its settings file: as the build was
+// configured, or per user for a Windows copy that its setup program
+// installed (the mark beside kestrix.exe, HasInstallerMark). The documents
+// stay where BuildFileLayout puts them.
+TFileLayout SettingsFileLayout();
 
 // The full path of the running executable as the system reports it
 // (/proc/self/exe, GetModuleFileNameW), read on the first call: the bytes
@@ -49,20 +54,25 @@ TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath);
 // path, else Home/.config/kestrix/kestrix.ini (an unset, empty or relative
 // XDG_CONFIG_HOME is ignored). Both are the environment's bytes.
 TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const QByteArray& Home);
+// The per-user settings file of an installed copy on this system: in the
+// system's settings folder where it names one (Windows:
+// %APPDATA%\Kestrix\kestrix.ini), else by the XDG rules above.
+TNativeFileName UserSettingsFileName();
 
 // The settings file, computed at the first call and the same name for the rest
-// of the process: beside the executable (SettingsFileNameFor), or in an
-// installed build the per-user file for $XDG_CONFIG_HOME and $HOME.
+// of the process: beside the executable (SettingsFileNameFor), or for an
+// installed copy (SettingsFileLayout) the per-user file (UserSettingsFileName).
 TNativeFileName GetSettingsNativeFileName();
 // The same as text, for showing.
 QString GetSettingsFileName();
 
 // Creates the folder that is to hold FileName when it is missing, and every
 // missing folder above it, each with mode 0700 (as the XDG rules ask of a
-// configuration folder); existing folders are left as they are. A folder that
-// cannot be created raises EFCreateError naming FileName.
+// configuration folder; on Windows with the folder's inherited access
+// rights); existing folders are left as they are. A folder that cannot be
+// created raises EFCreateError naming FileName.
 void CreateFolderOfFile(const TNativeFileName& FileName);
-// In an installed build CreateFolderOfFile(GetSettingsNativeFileName()),
+// For an installed copy CreateFolderOfFile(GetSettingsNativeFileName()),
 // before the settings are written; beside the executable nothing.
 void CreateSettingsFolder();
 

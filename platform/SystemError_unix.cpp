@@ -14,3 +14,8 @@ QString SystemErrorText(int ErrorNumber)
     text.truncate(n);
     return text;
 }
+
+int SystemErrorNumber(const std::error_code& Error)
+{
+    return Error.value();
+}

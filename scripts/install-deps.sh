@@ -27,8 +27,10 @@ packages_for() {
         icons) echo imagemagick librsvg2-bin ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
-        # the icon of kestrix.exe; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
-        windows) echo imagemagick ;;
+        # the icon of kestrix.exe, NSIS for the setup program and unzip for
+        # the test of the zip; mingw-w64, Wine and the Windows Qt come from
+        # build-windows-qt.sh
+        windows) echo imagemagick nsis unzip ;;
         *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }
