@@ -200,7 +200,9 @@ void TestWindowsServices::systemErrorText()
 
 void TestWindowsServices::executablePath()
 {
-    const QString Path = ReadExecutablePath().Text();
+    int Error = -1;
+    const QString Path = ReadExecutablePath(Error).Text();
+    QCOMPARE(Error, 0);
     QCOMPARE(Path, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     QVERIFY2(Path.size() > 3 && Path.at(1) == u':' && Path.at(2) == u'\\', qPrintable(Path));
     QVERIFY(Path.endsWith(QStringLiteral("\\tst_windowsservices.exe"), Qt::CaseInsensitive));
