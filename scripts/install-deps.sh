@@ -17,7 +17,9 @@ packages_for() {
         run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 ;;
         # The tests, and the checks of an installed copy (launcher, manual page,
         # AppStream file, stripped binaries).
+        # libsm-dev and libice-dev: the test's own X session manager.
         test) echo "$(packages_for run)" clang-format git xvfb xdotool xclip xsel x11-utils util-linux \
+                   libsm-dev libice-dev \
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
                    desktop-file-utils appstream groff-base reuse ;;
         # The Debian package, its computed dependencies and its checks.

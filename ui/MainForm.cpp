@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +39,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -58,6 +60,15 @@ const QStringList& PaneFontFamilies()
                                       QStringLiteral("Liberation Mono"),
                                       QStringLiteral("DejaVu Sans Mono")};
     return Families;
+}
+
+// A box's text on standard error, as the boxes of a run without a display
+// go there.
+void WriteToStandardError(const QString& Caption, const QString& Text)
+{
+    const QByteArray Bytes = MessageBoxConsoleText(Caption, Text).toLocal8Bit();
+    std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 // Sets every override cursor back to the default, whatever was set before.
@@ -417,8 +428,12 @@ void TFormMain::SetUpBehaviour()
     ui->ClientArea->installEventFilter(this);
 
     if (qApp) {
+        // The X session manager's save-yourself asks for both; a checkpoint
+        // (a save of the local state alone) for the state only.
         connect(qApp, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { FormCloseQuery(); });
+                [this](QSessionManager&) { SaveSettingsForSession(); });
+        connect(qApp, &QGuiApplication::saveStateRequest, this,
+                [this](QSessionManager&) { SaveSettingsForSession(); });
     }
 }
 
@@ -731,8 +746,36 @@ void TFormMain::FormCloseQuery()
     try {
         SaveSettings(ReadOptions());
     } catch (const std::exception& Error) {
-        ShowMessageBox(TMessageKind::Warning, SCaptionWarning, ErrorReportOf(Error).Message);
+        if (FClosingWithoutBoxes)
+            WriteToStandardError(SCaptionWarning, ErrorReportOf(Error).Message);
+        else
+            ShowMessageBox(TMessageKind::Warning, SCaptionWarning, ErrorReportOf(Error).Message);
     }
+}
+
+void TFormMain::SaveSettingsForSession()
+{
+    try {
+        SaveSettings(ReadOptions());
+    } catch (const std::exception& Error) {
+        WriteToStandardError(SCaptionWarning, ErrorReportOf(Error).Message);
+    }
+}
+
+void TFormMain::CloseWithoutBoxes()
+{
+    FClosingWithoutBoxes = true;
+    // Every box still open (a message box, the save dialog) is answered as
+    // if cancelled: its own event loop ends, and the handler that opened it
+    // goes on once the window's loop is told to end below.
+    for (QWidget* Widget : QApplication::topLevelWidgets()) {
+        if (auto* Dialog = qobject_cast<QDialog*>(Widget); Dialog && Dialog->isVisible())
+            Dialog->reject();
+    }
+    close();
+    // Every event loop, nested ones included, ends; a box that a handler
+    // would open after this returns at once.
+    QCoreApplication::exit(0);
 }
 
 // Control handlers ------------------------------------------------------------

@@ -89,6 +89,12 @@ public Q_SLOTS:
     // never keeps the window open.
     void FormCloseQuery();
 
+    // A close that nobody is there to answer: the end of the session (a
+    // termination signal). Every open box is dismissed, the window closes
+    // as it always does, a failure to save goes to standard error, and the
+    // event loop ends.
+    void CloseWithoutBoxes();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
@@ -111,6 +117,10 @@ private:
     void LayOutClientArea();
     void GeneratePasswordsIntoPane();
     bool IsActionShortcut(const QKeyEvent* Key) const;
+    // The settings saved for the session manager (save-yourself, checkpoint):
+    // the window stays open, and a failure goes to standard error, since the
+    // session may be ending with no one to answer a box.
+    void SaveSettingsForSession();
 
     const std::unique_ptr<Ui::TFormMain> ui;
     QObject* FActionManager = nullptr;
@@ -120,6 +130,8 @@ private:
 
     // Set by the first show, which sizes the window from its real bars.
     bool FShown = false;
+    // Set once the session ends: no box may wait for an answer any more.
+    bool FClosingWithoutBoxes = false;
 
     // One for the run, so that it offers its last choices again.
     TSaveDialog FSaveDialog;
