@@ -505,7 +505,11 @@ void TFormMain::SetUpStrengthReadout()
     Bar->setObjectName(QStringLiteral("StatusBar"));
     FLabelStrength = new QLabel(Bar);
     FLabelStrength->setObjectName(QStringLiteral("Label_Strength"));
-    FLabelStrength->setToolTip(SStrengthHint);
+    // As narrow as the window makes it: the text is then cut short with an
+    // ellipsis, and the tooltip keeps it whole.
+    FLabelStrength->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FLabelStrength->setMinimumWidth(0);
+    FLabelStrength->installEventFilter(this);
     // Permanent, so that a menu item's status tip never hides it.
     Bar->addPermanentWidget(FLabelStrength, 1);
     setStatusBar(Bar);
@@ -530,16 +534,39 @@ void TFormMain::UpdateStrengthReadout()
     // A look at the options only: a query would take a half-typed number
     // from an edit as the spinner's position.
     const std::optional<TPasswordStrength> Strength = PasswordStrength(PeekOptions());
+    QString Hint = SStrengthHint;
     if (!Strength) {
-        FLabelStrength->setText(SNoCharactersToDraw);
+        FStrengthText = SNoCharactersToDraw;
+    } else {
+        const QString Bits = FormatBitsRoundedDown(Strength->Bits);
+        const QString Drawn = QString::number(Strength->Drawn);
+        if (Strength->Characters == 1) {
+            FStrengthText = SStrengthOneCharacter.arg(Bits, Drawn);
+        } else if (Strength->Distinct < Strength->Characters) {
+            // The pool's entries and the distinct characters among them: the
+            // figure can then be checked by hand.
+            FStrengthText = SStrengthDistinct.arg(Bits, QString::number(Strength->Characters),
+                                                  QString::number(Strength->Distinct), Drawn);
+            Hint += QStringLiteral("\n\n") + SStrengthDistinctHint;
+        } else {
+            FStrengthText = SStrength.arg(Bits, QString::number(Strength->Characters), Drawn);
+        }
+    }
+    FLabelStrength->setToolTip(FStrengthText + QStringLiteral("\n\n") + Hint);
+    FLabelStrength->setAccessibleName(FStrengthText);
+    ShowStrengthText();
+}
+
+void TFormMain::ShowStrengthText()
+{
+    // Until it is shown, the label's width means nothing.
+    if (!FLabelStrength->isVisible()) {
+        FLabelStrength->setText(FStrengthText);
         return;
     }
-    const QString Bits = FormatBitsRoundedDown(Strength->Bits);
-    const QString Drawn = QString::number(Strength->Drawn);
+    const int Width = FLabelStrength->contentsRect().width();
     FLabelStrength->setText(
-        Strength->Characters == 1
-            ? SStrengthOneCharacter.arg(Bits, Drawn)
-            : SStrength.arg(Bits, QString::number(Strength->Characters), Drawn));
+        FLabelStrength->fontMetrics().elidedText(FStrengthText, Qt::ElideRight, Width));
 }
 
 int TFormMain::StatusBarHeight() const
@@ -727,6 +754,14 @@ bool TFormMain::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::Resize:
         if (Watched == ui->ClientArea) {
             LayOutClientArea();
+        } else if (Watched == FLabelStrength) {
+            ShowStrengthText();
+        }
+        break;
+    case QEvent::Show:
+    case QEvent::FontChange:
+        if (Watched == FLabelStrength) {
+            ShowStrengthText();
         }
         break;
     default:

@@ -111,6 +111,8 @@ private:
     // they stand, updated on every change of a control.
     void SetUpStrengthReadout();
     void UpdateStrengthReadout();
+    // The readout's text as wide as the label is, cut short with an ellipsis.
+    void ShowStrengthText();
     // What the status bar adds to the window's height.
     int StatusBarHeight() const;
     void LoadOptions(const TPasswordOptions& Options);
@@ -127,6 +129,8 @@ private:
     QList<QAction*> FActions;
     TFormAbout* FFormAbout = nullptr;
     QLabel* FLabelStrength = nullptr;
+    // The readout whole, which the label may show cut short.
+    QString FStrengthText;
 
     // Set by the first show, which sizes the window from its real bars.
     bool FShown = false;
