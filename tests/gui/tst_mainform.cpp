@@ -47,6 +47,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <memory>
@@ -158,6 +159,8 @@ private slots:
     void numericEditNormalisation();
     void numericEditTakesDigitKeysOnly();
     void spinnerStepsWithinRange();
+    void wheelStepsLikeTheArrowKeys_data();
+    void wheelStepsLikeTheArrowKeys();
 
     void customCharsTicking();
     void customFormatTicking();
@@ -666,6 +669,57 @@ void TestMainForm::spinnerStepsWithinRange()
     QCOMPARE(QApplication::focusWidget(), Edit); // the spinner takes no focus
     QCOMPARE(UpDown->Min(), 1);
     QCOMPARE(UpDown->Max(), 1000);
+}
+
+// The mouse wheel over a numeric edit or its arrows: one step per notch, the
+// finer steps of a touchpad added up, held within 1 to 1000.
+void TestMainForm::wheelStepsLikeTheArrowKeys_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("over"); // "edit", "Up" or "Down"
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<QString>("shown");
+    for (const QString& Edit : {u"Edit_PasswordLength"_s, u"Edit_NumberOfPasswords"_s}) {
+        const QString Short = Edit.mid(5);
+        QTest::addRow("%s: a notch up over the edit", qPrintable(Short))
+            << Edit << u"edit"_s << u"10"_s << QList<int>{120} << u"11"_s;
+        QTest::addRow("%s: two notches down over the up arrow", qPrintable(Short))
+            << Edit << u"Up"_s << u"10"_s << QList<int>{-120, -120} << u"8"_s;
+        QTest::addRow("%s: over the down arrow, up", qPrintable(Short))
+            << Edit << u"Down"_s << u"10"_s << QList<int>{120} << u"11"_s;
+        QTest::addRow("%s: touchpad steps add up", qPrintable(Short))
+            << Edit << u"edit"_s << u"10"_s << QList<int>{40, 40, 30, 30} << u"11"_s;
+        QTest::addRow("%s: stops at 1000", qPrintable(Short))
+            << Edit << u"edit"_s << u"999"_s << QList<int>{120, 120, 120} << u"1000"_s;
+        QTest::addRow("%s: stops at 1", qPrintable(Short))
+            << Edit << u"Down"_s << u"2"_s << QList<int>{-360} << u"1"_s;
+        QTest::addRow("%s: a typed number is the start", qPrintable(Short))
+            << Edit << u"edit"_s << u"500"_s << QList<int>{-120} << u"499"_s;
+    }
+}
+
+void TestMainForm::wheelStepsLikeTheArrowKeys()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, over);
+    QFETCH(QString, start);
+    QFETCH(QList<int>, deltas);
+    QFETCH(QString, shown);
+    auto* Edit = Control<QLineEdit>(edit);
+    auto* UpDown = Control<TUpDown>(u"UD_"_s + edit.mid(5));
+    TypeInto(Edit, start);
+    QWidget* Target =
+        over == u"edit" ? static_cast<QWidget*>(Edit) : UpDown->findChild<QToolButton*>(over);
+    QVERIFY(Target);
+    const QPointF At = QPointF(Target->rect().center());
+    for (const int Delta : deltas) {
+        QWheelEvent Wheel(At, Target->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Target, &Wheel);
+    }
+    QCOMPARE(Edit->text(), shown);
+    QCOMPARE(UpDown->Position(), shown.toInt());
 }
 
 // Automatic ticking ----------------------------------------------------------
