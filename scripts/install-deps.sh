@@ -10,7 +10,7 @@ packages_for() {
     case "$1" in
         make) echo make ;;
         build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev \
-                    libxcb1-dev libxcb-xfixes0-dev ;;
+                    libxcb1-dev libxau-dev libxcb-xfixes0-dev ;;
         # What the program uses when it runs: xdg-open for the Help menu, and
         # the fonts the windows name or fall back to (DejaVu Sans and its
         # condensed face, Liberation for Courier New and Times New Roman).
