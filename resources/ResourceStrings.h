@@ -33,6 +33,10 @@ inline const QString SOutOfMemory = QStringLiteral("Out of memory");
 
 inline const QString SCouldNotOpenFile =
     QStringLiteral("Could not open the following file:\r\r%1\r\rError: %2 (%3).");
+// The shell's opener itself is missing: %2 names it, %3 is the system's text.
+inline const QString SCouldNotStartOpener =
+    QStringLiteral("Could not open the following file:\r\r%1\r\r%2 could not be started: %3. "
+                   "It comes with the xdg-utils package.");
 inline const QString SCommandLineHelp = QStringLiteral(
     "Command line parameters:\r\r%1 <filename> - generate passwords and store them in the "
     "specified file.\r%2 - generate passwords and copy them into the clipboard.");

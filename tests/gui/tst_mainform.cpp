@@ -193,6 +193,7 @@ private slots:
 
     void openDocument_data();
     void openDocument();
+    void openDocumentStartFailure_data();
     void openDocumentStartFailure();
     void openDocumentLeavesNoZombie();
     void helpActionsOpenTheirTargets_data();
@@ -1451,14 +1452,46 @@ void TestMainForm::openDocument()
     }
 }
 
+// xdg-open missing (xdg-utils is only recommended) or not executable: the
+// warning names it, never the target that exists.
+void TestMainForm::openDocumentStartFailure_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("notExecutable"); // an xdg-open on PATH that cannot run
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file, no xdg-open")
+        << u"@/History.txt"_s << false << u"No such file or directory"_s;
+    QTest::newRow("web address, no xdg-open")
+        << u"http://kestrix.example.org/"_s << false << u"No such file or directory"_s;
+    QTest::newRow("file, xdg-open not executable")
+        << u"@/History.txt"_s << true << u"Permission denied"_s;
+}
+
 void TestMainForm::openDocumentStartFailure()
 {
-    // No xdg-open anywhere on PATH: the start itself fails.
-    qputenv("PATH", QFile::encodeName(FDir->path()));
-    QVERIFY(!OpenDocument(u"http://kestrix.example.org/"_s));
+    QFETCH(QString, target);
+    QFETCH(bool, notExecutable);
+    QFETCH(QString, reason);
+    target.replace(u'@', FDir->path());
+    QFile History(FDir->filePath(u"History.txt"_s));
+    QVERIFY(History.open(QIODevice::WriteOnly));
+    const QString Bin = FDir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(Bin));
+    if (notExecutable) {
+        QFile Fake(Bin + u"/xdg-open"_s);
+        QVERIFY(Fake.open(QIODevice::WriteOnly));
+        Fake.write("#!/bin/sh\n");
+        Fake.close();
+        QVERIFY(Fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    // Nothing else on PATH: the start itself fails.
+    qputenv("PATH", QFile::encodeName(Bin));
+    QVERIFY(!OpenDocument(target));
     QCOMPARE(FBoxes.size(), 1);
-    QCOMPARE(FBoxes[0].Text, u"Could not open the following file:\r\rhttp://kestrix.example.org/"
-                             u"\r\rError: No such file or directory (2)."_s);
+    QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
+    QCOMPARE(FBoxes[0].Text,
+             u"Could not open the following file:\r\r%1\r\rxdg-open could not be started: %2. "
+             "It comes with the xdg-utils package."_s.arg(target, reason));
 }
 
 void TestMainForm::openDocumentLeavesNoZombie()
