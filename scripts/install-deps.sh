@@ -9,17 +9,17 @@ set -euo pipefail
 packages_for() {
     case "$1" in
         make) echo make ;;
+        # libsm-dev and libice-dev: the tests' own X session manager, which
+        # every configure of the default preset needs (the tests come with it).
         build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev \
-                    libxcb1-dev libxau-dev libxcb-xfixes0-dev ;;
+                    libxcb1-dev libxau-dev libxcb-xfixes0-dev libsm-dev libice-dev ;;
         # What the program uses when it runs: xdg-open for the Help menu, and
         # the fonts the windows name or fall back to (DejaVu Sans and its
         # condensed face, Liberation for Courier New and Times New Roman).
         run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 ;;
         # The tests, and the checks of an installed copy (launcher, manual page,
         # AppStream file, stripped binaries).
-        # libsm-dev and libice-dev: the test's own X session manager.
         test) echo "$(packages_for run)" clang-format git xvfb xdotool xclip xsel x11-utils util-linux \
-                   libsm-dev libice-dev \
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
                    desktop-file-utils appstream groff-base reuse ;;
         # The Debian package, its computed dependencies and its checks.
