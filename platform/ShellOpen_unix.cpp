@@ -157,7 +157,7 @@ int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild
     posix_spawnattr_destroy(&Attributes);
     posix_spawn_file_actions_destroy(&Actions);
     if (SpawnError != 0) {
-        return SpawnError;
+        return -SpawnError; // xdg-open's failure, not the target's
     }
 
     const int PidFd = OpenPidFd(Pid);
@@ -182,6 +182,11 @@ int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild
         close(PidFd);
     }
     return ErrorFromStatus(Status);
+}
+
+QString ShellOpenerName()
+{
+    return QStringLiteral("xdg-open");
 }
 
 bool ReapShellChild(TShellChild& Child)

@@ -46,6 +46,10 @@ inline const QString SOutOfMemory = QStringLiteral("Out of memory");
 
 inline const QString SCouldNotOpenFile =
     QStringLiteral("Could not open the following file:\r\r%1\r\rError: %2 (%3).");
+// The shell's opener itself is missing: %2 names it, %3 is the system's text.
+inline const QString SCouldNotStartOpener =
+    QStringLiteral("Could not open the following file:\r\r%1\r\r%2 could not be started: %3. "
+                   "It comes with the xdg-utils package.");
 inline const QString SCommandLineHelp = QStringLiteral(
     "Command line parameters:\r\r%1 <filename> - generate passwords and store them in the "
     "specified file.\r%2 - generate passwords and copy them into the clipboard.");
@@ -53,12 +57,20 @@ inline const QString SCommandLineHelp = QStringLiteral(
 // The strength readout below the client area.
 inline const QString SStrength =
     QStringLiteral("Strength: %1 bits per password (%2 characters, %3 drawn)");
+// A pool that holds some characters more than once (doubled digits, a custom
+// character typed twice): both counts, so that the figure can be checked.
+inline const QString SStrengthDistinct =
+    QStringLiteral("Strength: %1 bits per password (%2 characters, %3 distinct, %4 drawn)");
 inline const QString SStrengthOneCharacter =
     QStringLiteral("Strength: %1 bits per password (1 character, %2 drawn)");
 inline const QString SNoCharactersToDraw = QStringLiteral("No characters to draw from");
 inline const QString SStrengthHint = QStringLiteral(
     "An attacker who knows these settings needs about 2 to the power of this figure guesses to "
     "be sure of finding a password, and half as many on average.");
+inline const QString SStrengthDistinctHint = QStringLiteral(
+    "A character that the pool holds twice (a doubled digit, a custom character typed twice) is "
+    "drawn twice as often as one it holds once. With every distinct character held equally often "
+    "the figure is the drawn characters times log2 of the distinct ones; otherwise it is less.");
 
 // What a screen reader says of the spinner buttons, which show only arrows;
 // %1 is the name of the spinner's edit.

@@ -53,6 +53,9 @@ private:
     void Label_WebsiteClick();
     void Panel_HeaderMouseUp(Qt::MouseButton Button);
 
+    // Dark text on the white header, and links that read on the window's
+    // background, whatever the palette.
+    void ApplyReadableColours();
     void CenterOverMainWindow();
     void CopyVersionLine();
 

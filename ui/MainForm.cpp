@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +39,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -58,6 +60,15 @@ const QStringList& PaneFontFamilies()
                                       QStringLiteral("Liberation Mono"),
                                       QStringLiteral("DejaVu Sans Mono")};
     return Families;
+}
+
+// A box's text on standard error, as the boxes of a run without a display
+// go there.
+void WriteToStandardError(const QString& Caption, const QString& Text)
+{
+    const QByteArray Bytes = MessageBoxConsoleText(Caption, Text).toLocal8Bit();
+    std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 // Sets every override cursor back to the default, whatever was set before.
@@ -417,8 +428,12 @@ void TFormMain::SetUpBehaviour()
     ui->ClientArea->installEventFilter(this);
 
     if (qApp) {
+        // The X session manager's save-yourself asks for both; a checkpoint
+        // (a save of the local state alone) for the state only.
         connect(qApp, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { FormCloseQuery(); });
+                [this](QSessionManager&) { SaveSettingsForSession(); });
+        connect(qApp, &QGuiApplication::saveStateRequest, this,
+                [this](QSessionManager&) { SaveSettingsForSession(); });
     }
 }
 
@@ -490,7 +505,11 @@ void TFormMain::SetUpStrengthReadout()
     Bar->setObjectName(QStringLiteral("StatusBar"));
     FLabelStrength = new QLabel(Bar);
     FLabelStrength->setObjectName(QStringLiteral("Label_Strength"));
-    FLabelStrength->setToolTip(SStrengthHint);
+    // As narrow as the window makes it: the text is then cut short with an
+    // ellipsis, and the tooltip keeps it whole.
+    FLabelStrength->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FLabelStrength->setMinimumWidth(0);
+    FLabelStrength->installEventFilter(this);
     // Permanent, so that a menu item's status tip never hides it.
     Bar->addPermanentWidget(FLabelStrength, 1);
     setStatusBar(Bar);
@@ -515,16 +534,39 @@ void TFormMain::UpdateStrengthReadout()
     // A look at the options only: a query would take a half-typed number
     // from an edit as the spinner's position.
     const std::optional<TPasswordStrength> Strength = PasswordStrength(PeekOptions());
+    QString Hint = SStrengthHint;
     if (!Strength) {
-        FLabelStrength->setText(SNoCharactersToDraw);
+        FStrengthText = SNoCharactersToDraw;
+    } else {
+        const QString Bits = FormatBitsRoundedDown(Strength->Bits);
+        const QString Drawn = QString::number(Strength->Drawn);
+        if (Strength->Characters == 1) {
+            FStrengthText = SStrengthOneCharacter.arg(Bits, Drawn);
+        } else if (Strength->Distinct < Strength->Characters) {
+            // The pool's entries and the distinct characters among them: the
+            // figure can then be checked by hand.
+            FStrengthText = SStrengthDistinct.arg(Bits, QString::number(Strength->Characters),
+                                                  QString::number(Strength->Distinct), Drawn);
+            Hint += QStringLiteral("\n\n") + SStrengthDistinctHint;
+        } else {
+            FStrengthText = SStrength.arg(Bits, QString::number(Strength->Characters), Drawn);
+        }
+    }
+    FLabelStrength->setToolTip(FStrengthText + QStringLiteral("\n\n") + Hint);
+    FLabelStrength->setAccessibleName(FStrengthText);
+    ShowStrengthText();
+}
+
+void TFormMain::ShowStrengthText()
+{
+    // Until it is shown, the label's width means nothing.
+    if (!FLabelStrength->isVisible()) {
+        FLabelStrength->setText(FStrengthText);
         return;
     }
-    const QString Bits = FormatBitsRoundedDown(Strength->Bits);
-    const QString Drawn = QString::number(Strength->Drawn);
+    const int Width = FLabelStrength->contentsRect().width();
     FLabelStrength->setText(
-        Strength->Characters == 1
-            ? SStrengthOneCharacter.arg(Bits, Drawn)
-            : SStrength.arg(Bits, QString::number(Strength->Characters), Drawn));
+        FLabelStrength->fontMetrics().elidedText(FStrengthText, Qt::ElideRight, Width));
 }
 
 int TFormMain::StatusBarHeight() const
@@ -712,6 +754,14 @@ bool TFormMain::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::Resize:
         if (Watched == ui->ClientArea) {
             LayOutClientArea();
+        } else if (Watched == FLabelStrength) {
+            ShowStrengthText();
+        }
+        break;
+    case QEvent::Show:
+    case QEvent::FontChange:
+        if (Watched == FLabelStrength) {
+            ShowStrengthText();
         }
         break;
     default:
@@ -731,8 +781,36 @@ void TFormMain::FormCloseQuery()
     try {
         SaveSettings(ReadOptions());
     } catch (const std::exception& Error) {
-        ShowMessageBox(TMessageKind::Warning, SCaptionWarning, ErrorReportOf(Error).Message);
+        if (FClosingWithoutBoxes)
+            WriteToStandardError(SCaptionWarning, ErrorReportOf(Error).Message);
+        else
+            ShowMessageBox(TMessageKind::Warning, SCaptionWarning, ErrorReportOf(Error).Message);
     }
+}
+
+void TFormMain::SaveSettingsForSession()
+{
+    try {
+        SaveSettings(ReadOptions());
+    } catch (const std::exception& Error) {
+        WriteToStandardError(SCaptionWarning, ErrorReportOf(Error).Message);
+    }
+}
+
+void TFormMain::CloseWithoutBoxes()
+{
+    FClosingWithoutBoxes = true;
+    // Every box still open (a message box, the save dialog) is answered as
+    // if cancelled: its own event loop ends, and the handler that opened it
+    // goes on once the window's loop is told to end below.
+    for (QWidget* Widget : QApplication::topLevelWidgets()) {
+        if (auto* Dialog = qobject_cast<QDialog*>(Widget); Dialog && Dialog->isVisible())
+            Dialog->reject();
+    }
+    close();
+    // Every event loop, nested ones included, ends; a box that a handler
+    // would open after this returns at once.
+    QCoreApplication::exit(0);
 }
 
 // Control handlers ------------------------------------------------------------

@@ -89,6 +89,13 @@ bool OpenDocument(const QString& Target)
     if (ErrorNumber == 0) {
         return true;
     }
+    if (ErrorNumber < 0) {
+        // The target is fine; what is missing is the program to open it with.
+        ShowMessageBox(TMessageKind::Warning, ResourceStrings::SCaptionWarning,
+                       ResourceStrings::SCouldNotStartOpener.arg(Target, ShellOpenerName(),
+                                                                 SystemErrorText(-ErrorNumber)));
+        return false;
+    }
     ShowMessageBox(TMessageKind::Warning, ResourceStrings::SCaptionWarning,
                    ResourceStrings::SCouldNotOpenFile.arg(Shown, SystemErrorText(ErrorNumber),
                                                           QString::number(ErrorNumber)));

@@ -10,6 +10,7 @@
 #include "support/XvfbSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,8 +27,11 @@
 #include <cstring>
 #include <locale.h>
 #include <memory>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -426,6 +430,9 @@ private slots:
     void lockedDisplayTakesOurCookie();
     void interactiveStartNeedsDisplay_data();
     void interactiveStartNeedsDisplay();
+    void platformVariableDecidesTheDisplay_data();
+    void platformVariableDecidesTheDisplay();
+    void silentXServerCountsAsNone();
     void unprivilegedUser_data();
     void unprivilegedUser();
 
@@ -1580,6 +1587,163 @@ void TestCommandLine::interactiveStartNeedsDisplay()
     QVERIFY2(Run.Err.contains("Kestrix needs a display"), qPrintable(Describe(Run)));
     QVERIFY2(Run.Err.endsWith('\n') && Run.Err.count('\n') == 1, qPrintable(Describe(Run)));
     QCOMPARE(Entries(Box.Cwd()), QStringList());
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// A listening socket that accepts connections (the kernel does, into its
+// backlog) and never answers; closed when it goes.
+class TListeningSocket
+{
+public:
+    TListeningSocket() = default;
+    ~TListeningSocket()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TListeningSocket(const TListeningSocket&) = delete;
+    TListeningSocket& operator=(const TListeningSocket&) = delete;
+
+    bool ListenLocal(const QString& Path)
+    {
+        sockaddr_un Address{};
+        Address.sun_family = AF_UNIX;
+        const QByteArray Name = QFile::encodeName(Path);
+        if (Name.size() >= qsizetype(sizeof(Address.sun_path)))
+            return false;
+        std::memcpy(Address.sun_path, Name.constData(), size_t(Name.size()));
+        return Listen(AF_UNIX, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address));
+    }
+    bool ListenTcp(quint16 Port)
+    {
+        sockaddr_in Address{};
+        Address.sin_family = AF_INET;
+        Address.sin_port = htons(Port);
+        Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return Listen(AF_INET, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address));
+    }
+
+private:
+    bool Listen(int Domain, const sockaddr* Address, socklen_t Length)
+    {
+        FFd = ::socket(Domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (FFd >= 0 && ::bind(FFd, Address, Length) == 0 && ::listen(FFd, 8) == 0)
+            return true;
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+        return false;
+    }
+
+    int FFd = -1;
+};
+
+// QT_QPA_PLATFORM names the platform the toolkit will use, and so which
+// display counts: xcb only DISPLAY, wayland only WAYLAND_DISPLAY, offscreen
+// and minimal none at all; of a list, the first that starts. A platform that
+// cannot start is "needs a display" and status 1, never the toolkit's abort.
+void TestCommandLine::platformVariableDecidesTheDisplay_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display"); // "none", "dead" or "live"
+    QTest::addColumn<bool>("wayland");    // WAYLAND_DISPLAY naming a listening socket
+    QTest::addColumn<bool>("opens");
+    QTest::addRow("xcb, no display") << u"xcb"_s << u"none"_s << false << false;
+    QTest::addRow("xcb, WAYLAND_DISPLAY only") << u"xcb"_s << u"none"_s << true << false;
+    QTest::addRow("xcb, DISPLAY of no server") << u"xcb"_s << u"dead"_s << false << false;
+    QTest::addRow("xcb, DISPLAY that answers") << u"xcb"_s << u"live"_s << false << true;
+    QTest::addRow("xcb with options") << u"xcb:nograb"_s << u"live"_s << false << true;
+    QTest::addRow("wayland, DISPLAY only") << u"wayland"_s << u"live"_s << false << false;
+    QTest::addRow("wayland;xcb, DISPLAY only") << u"wayland;xcb"_s << u"live"_s << false << true;
+    QTest::addRow("offscreen, no display") << u"offscreen"_s << u"none"_s << false << true;
+    QTest::addRow("minimal, no display") << u"minimal"_s << u"none"_s << false << true;
+    QTest::addRow("a platform not installed")
+        << u"kestrix-no-such"_s << u"live"_s << false << false;
+}
+
+void TestCommandLine::platformVariableDecidesTheDisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(bool, wayland);
+    QFETCH(bool, opens);
+
+    QProcessEnvironment Env = KestrixEnvironment({}, FRuntimeDir.path());
+    Env.insert(u"QT_QPA_PLATFORM"_s, platform);
+    if (display == u"dead") {
+        Env.insert(u"DISPLAY"_s, u":%1"_s.arg(UnusedXDisplayNumber()));
+    } else if (display == u"live") {
+        const QString Live = RequireXvfb();
+        QVERIFY2(!Live.isEmpty(), "Xvfb could not be started");
+        Env.insert(u"DISPLAY"_s, Live);
+    }
+    // A socket that takes connections, as a compositor's does.
+    TListeningSocket Compositor;
+    if (wayland) {
+        QFile::remove(FRuntimeDir.filePath(u"wayland-kestrix-test"_s));
+        QVERIFY(Compositor.ListenLocal(FRuntimeDir.filePath(u"wayland-kestrix-test"_s)));
+        // And the toolkit's Wayland plugin where it looks, as qt6-wayland
+        // installs it: the compositor would be taken, were it asked.
+        const QString Plugins = FRuntimeDir.filePath(u"platforms"_s);
+        QVERIFY(QDir().mkpath(Plugins));
+        QVERIFY(WriteAll(Plugins + u"/libqwayland-generic.so"_s, QByteArray()));
+        Env.insert(u"QT_QPA_PLATFORM_PLUGIN_PATH"_s, Plugins);
+        Env.insert(u"WAYLAND_DISPLAY"_s, u"wayland-kestrix-test"_s);
+    }
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    if (!opens) {
+        const TRun Run = Box.Run({}, Env);
+        VERIFY_RUN(Run, 1);
+        QVERIFY2(Run.Err == (u"Kestrix needs a display: DISPLAY and WAYLAND_DISPLAY name none "
+                             "that answers. Use /file NAME to generate passwords without one.\n"_s)
+                                .toUtf8(),
+                 qPrintable(Describe(Run)));
+        VERIFY_SANDBOX_CLEAN(Box);
+        return;
+    }
+    // The window is up once the window module and the platform's plugin
+    // are loaded; the end of the session closes it, saving the settings.
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), {}, Box.Cwd(), Env));
+    const QString Plugin = u"libq"_s + platform.split(u';').last().split(u':').first() + u".so"_s;
+    const QString Maps = u"/proc/%1/maps"_s.arg(Kestrix.processId());
+    QTRY_VERIFY2_WITH_TIMEOUT(QString::fromLatin1(ReadAll(Maps)).contains(Plugin) &&
+                                  QString::fromLatin1(ReadAll(Maps)).contains(u"libkestrix-gui"_s),
+                              qPrintable(StateOf(Kestrix)), 15000);
+    QTest::qWait(200);
+    QCOMPARE(::kill(pid_t(Kestrix.processId()), SIGTERM), 0);
+    QVERIFY2(Kestrix.waitForFinished(10000), qPrintable(StateOf(Kestrix)));
+    QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(ReadAll(Box.SettingsPath()), DefaultSettingsFile);
+}
+
+// A host that takes the TCP connection and then says nothing (a firewall, a
+// hung X server) counts as no display once the answer time has passed.
+void TestCommandLine::silentXServerCountsAsNone()
+{
+    int Number = -1;
+    std::unique_ptr<TListeningSocket> Silent;
+    for (int Candidate = 150; Candidate < 250 && Number < 0; ++Candidate) {
+        Silent = std::make_unique<TListeningSocket>();
+        if (Silent->ListenTcp(quint16(6000 + Candidate)))
+            Number = Candidate;
+    }
+    QVERIFY2(Number >= 0, "no free port for the silent server");
+    QProcessEnvironment Env = ChildEnvironment();
+    Env.insert(u"DISPLAY"_s, u"127.0.0.1:%1"_s.arg(Number));
+    Env.insert(u"XAUTHORITY"_s, FAuthDir.filePath(u"none"_s));
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QElapsedTimer Timer;
+    Timer.start();
+    const TRun Run = Box.Run({}, Env);
+    VERIFY_RUN(Run, 1);
+    QVERIFY2(Run.Err.contains("Kestrix needs a display"), qPrintable(Describe(Run)));
+    qInfo("the silent server was given up after %lld ms", Timer.elapsed());
     VERIFY_SANDBOX_CLEAN(Box);
 }
 

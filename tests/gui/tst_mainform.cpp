@@ -47,6 +47,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <memory>
@@ -158,6 +159,8 @@ private slots:
     void numericEditNormalisation();
     void numericEditTakesDigitKeysOnly();
     void spinnerStepsWithinRange();
+    void wheelStepsLikeTheArrowKeys_data();
+    void wheelStepsLikeTheArrowKeys();
 
     void customCharsTicking();
     void customFormatTicking();
@@ -190,6 +193,7 @@ private slots:
 
     void openDocument_data();
     void openDocument();
+    void openDocumentStartFailure_data();
     void openDocumentStartFailure();
     void openDocumentLeavesNoZombie();
     void helpActionsOpenTheirTargets_data();
@@ -666,6 +670,57 @@ void TestMainForm::spinnerStepsWithinRange()
     QCOMPARE(QApplication::focusWidget(), Edit); // the spinner takes no focus
     QCOMPARE(UpDown->Min(), 1);
     QCOMPARE(UpDown->Max(), 1000);
+}
+
+// The mouse wheel over a numeric edit or its arrows: one step per notch, the
+// finer steps of a touchpad added up, held within 1 to 1000.
+void TestMainForm::wheelStepsLikeTheArrowKeys_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("over"); // "edit", "Up" or "Down"
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<QString>("shown");
+    for (const QString& Edit : {u"Edit_PasswordLength"_s, u"Edit_NumberOfPasswords"_s}) {
+        const QString Short = Edit.mid(5);
+        QTest::addRow("%s: a notch up over the edit", qPrintable(Short))
+            << Edit << u"edit"_s << u"10"_s << QList<int>{120} << u"11"_s;
+        QTest::addRow("%s: two notches down over the up arrow", qPrintable(Short))
+            << Edit << u"Up"_s << u"10"_s << QList<int>{-120, -120} << u"8"_s;
+        QTest::addRow("%s: over the down arrow, up", qPrintable(Short))
+            << Edit << u"Down"_s << u"10"_s << QList<int>{120} << u"11"_s;
+        QTest::addRow("%s: touchpad steps add up", qPrintable(Short))
+            << Edit << u"edit"_s << u"10"_s << QList<int>{40, 40, 30, 30} << u"11"_s;
+        QTest::addRow("%s: stops at 1000", qPrintable(Short))
+            << Edit << u"edit"_s << u"999"_s << QList<int>{120, 120, 120} << u"1000"_s;
+        QTest::addRow("%s: stops at 1", qPrintable(Short))
+            << Edit << u"Down"_s << u"2"_s << QList<int>{-360} << u"1"_s;
+        QTest::addRow("%s: a typed number is the start", qPrintable(Short))
+            << Edit << u"edit"_s << u"500"_s << QList<int>{-120} << u"499"_s;
+    }
+}
+
+void TestMainForm::wheelStepsLikeTheArrowKeys()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, over);
+    QFETCH(QString, start);
+    QFETCH(QList<int>, deltas);
+    QFETCH(QString, shown);
+    auto* Edit = Control<QLineEdit>(edit);
+    auto* UpDown = Control<TUpDown>(u"UD_"_s + edit.mid(5));
+    TypeInto(Edit, start);
+    QWidget* Target =
+        over == u"edit" ? static_cast<QWidget*>(Edit) : UpDown->findChild<QToolButton*>(over);
+    QVERIFY(Target);
+    const QPointF At = QPointF(Target->rect().center());
+    for (const int Delta : deltas) {
+        QWheelEvent Wheel(At, Target->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Target, &Wheel);
+    }
+    QCOMPARE(Edit->text(), shown);
+    QCOMPARE(UpDown->Position(), shown.toInt());
 }
 
 // Automatic ticking ----------------------------------------------------------
@@ -1397,14 +1452,46 @@ void TestMainForm::openDocument()
     }
 }
 
+// xdg-open missing (xdg-utils is only recommended) or not executable: the
+// warning names it, never the target that exists.
+void TestMainForm::openDocumentStartFailure_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("notExecutable"); // an xdg-open on PATH that cannot run
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file, no xdg-open")
+        << u"@/History.txt"_s << false << u"No such file or directory"_s;
+    QTest::newRow("web address, no xdg-open")
+        << u"http://kestrix.example.org/"_s << false << u"No such file or directory"_s;
+    QTest::newRow("file, xdg-open not executable")
+        << u"@/History.txt"_s << true << u"Permission denied"_s;
+}
+
 void TestMainForm::openDocumentStartFailure()
 {
-    // No xdg-open anywhere on PATH: the start itself fails.
-    qputenv("PATH", QFile::encodeName(FDir->path()));
-    QVERIFY(!OpenDocument(u"http://kestrix.example.org/"_s));
+    QFETCH(QString, target);
+    QFETCH(bool, notExecutable);
+    QFETCH(QString, reason);
+    target.replace(u'@', FDir->path());
+    QFile History(FDir->filePath(u"History.txt"_s));
+    QVERIFY(History.open(QIODevice::WriteOnly));
+    const QString Bin = FDir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(Bin));
+    if (notExecutable) {
+        QFile Fake(Bin + u"/xdg-open"_s);
+        QVERIFY(Fake.open(QIODevice::WriteOnly));
+        Fake.write("#!/bin/sh\n");
+        Fake.close();
+        QVERIFY(Fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    // Nothing else on PATH: the start itself fails.
+    qputenv("PATH", QFile::encodeName(Bin));
+    QVERIFY(!OpenDocument(target));
     QCOMPARE(FBoxes.size(), 1);
-    QCOMPARE(FBoxes[0].Text, u"Could not open the following file:\r\rhttp://kestrix.example.org/"
-                             u"\r\rError: No such file or directory (2)."_s);
+    QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
+    QCOMPARE(FBoxes[0].Text,
+             u"Could not open the following file:\r\r%1\r\rxdg-open could not be started: %2. "
+             "It comes with the xdg-utils package."_s.arg(target, reason));
 }
 
 void TestMainForm::openDocumentLeavesNoZombie()

@@ -68,6 +68,8 @@ private slots:
     void byHand();
     void emptyPoolGivesNoFigure_data();
     void emptyPoolGivesNoFigure();
+    void distinctCharacters_data();
+    void distinctCharacters();
 
     void roundedDown_data();
     void roundedDown();
@@ -203,6 +205,37 @@ void TestPasswordStrength::byHand()
     QCOMPARE(Strength->Drawn, drawn);
     if (drawn > 0)
         QVERIFY(CloseTo(Strength->BitsPerDraw * double(drawn), Strength->Bits));
+}
+
+// The distinct entries beside the weighted count: what a person needs to
+// check the figure, and equal to it where nothing repeats.
+void TestPasswordStrength::distinctCharacters_data()
+{
+    QTest::addColumn<TPasswordOptions>("options");
+    QTest::addColumn<qint64>("characters");
+    QTest::addColumn<qint64>("distinct");
+    QTest::newRow("design values") << TPasswordOptions{} << qint64(63) << qint64(55);
+    QTest::newRow("62 once each") << Uniform62() << qint64(62) << qint64(62);
+    TPasswordOptions Digits = NoClasses();
+    Digits.UseDigits = true;
+    Digits.DoubleDigitProbability = true;
+    Digits.NoSimilarChars = false;
+    QTest::newRow("ten digits doubled") << Digits << qint64(20) << qint64(10);
+    QTest::newRow("aaaabbcd") << CustomOnly(u"aaaabbcd"_s) << qint64(8) << qint64(4);
+    QTest::newRow("characters outside the BMP")
+        << CustomOnly(Smile + Smile + Rocket) << qint64(3) << qint64(2);
+    QTest::newRow("one character typed twice") << CustomOnly(u"xx"_s) << qint64(2) << qint64(1);
+}
+
+void TestPasswordStrength::distinctCharacters()
+{
+    QFETCH(TPasswordOptions, options);
+    QFETCH(qint64, characters);
+    QFETCH(qint64, distinct);
+    const std::optional<TPasswordStrength> Strength = PasswordStrength(options);
+    QVERIFY(Strength);
+    QCOMPARE(Strength->Characters, characters);
+    QCOMPARE(Strength->Distinct, distinct);
 }
 
 void TestPasswordStrength::emptyPoolGivesNoFigure_data()
