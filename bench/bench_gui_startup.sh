@@ -49,7 +49,7 @@ export DISPLAY=:$(head -n 1 "$work/display")
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-# One start to the first paint, in microseconds.
+# One start to the first paint: microseconds of wall time and of CPU time.
 first_paint_us() {
     rm -f "$work/stamp"
     local start=${EPOCHREALTIME/./}
@@ -61,16 +61,18 @@ first_paint_us() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-kestrix_times=()
-reference_times=()
 first_paint_us "$work/bin/kestrix" >/dev/null # warm the caches for both
 first_paint_us "$reference" >/dev/null
+: >"$work/kestrix.times"
+: >"$work/reference.times"
 for ((i = 0; i < runs; i++)); do
-    kestrix_times+=("$(first_paint_us "$work/bin/kestrix")")
-    reference_times+=("$(first_paint_us "$reference")")
+    first_paint_us "$work/bin/kestrix" >>"$work/kestrix.times"
+    first_paint_us "$reference" >>"$work/reference.times"
 done
-kestrix_paint=$(printf '%s\n' "${kestrix_times[@]}" | median)
-reference_paint=$(printf '%s\n' "${reference_times[@]}" | median)
+kestrix_paint=$(cut -d' ' -f1 "$work/kestrix.times" | median)
+reference_paint=$(cut -d' ' -f1 "$work/reference.times" | median)
+kestrix_cpu=$(cut -d' ' -f2 "$work/kestrix.times" | median)
+reference_cpu=$(cut -d' ' -f2 "$work/reference.times" | median)
 
 # Resident memory (kB) and threads one second after the start; sets
 # rss_kb, threads, pooled.
@@ -98,10 +100,13 @@ reference_rss=$rss_kb reference_threads=$threads reference_names=$thread_names
 echo
 printf '%-34s %12s %12s %7s  %s\n' figure kestrix reference ratio goal
 awk -v kp="$kestrix_paint" -v rp="$reference_paint" -v n="$runs" \
+    -v kc="$kestrix_cpu" -v rc="$reference_cpu" \
     -v kr="$kestrix_rss" -v rr="$reference_rss" 'BEGIN {
-    p = kp / rp; m = kr / rr
+    p = kp / rp; c = kc / rc; m = kr / rr
     printf "%-34s %9.1f ms %9.1f ms %7.2f  at most 1.2: %s\n", "exec to first paint, median of " n,
         kp / 1000, rp / 1000, p, (p <= 1.2 ? "met" : "MISSED")
+    printf "%-34s %9.1f ms %9.1f ms %7.2f  (CPU time, less noisy on a busy machine)\n",
+        "  the same in CPU time", kc / 1000, rc / 1000, c
     printf "%-34s %9.1f MB %9.1f MB %7.2f  at most 1.15: %s\n", "resident memory 1 s after start",
         kr / 1024, rr / 1024, m, (m <= 1.15 ? "met" : "MISSED")
 }'

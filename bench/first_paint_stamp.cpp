@@ -3,9 +3,10 @@
 
 // Preloaded into a program by bench_gui_startup.sh: at the first flush of a
 // window's backing store (the first paint that reaches the screen) it writes
-// the microseconds since KESTRIX_BENCH_EXEC_US (microseconds of CLOCK_REALTIME, taken just before
-// the exec) to the file KESTRIX_BENCH_STAMP, and ends the process there when KESTRIX_BENCH_EXIT is
-// set. The program itself is not changed for the bench.
+// to the file KESTRIX_BENCH_STAMP the microseconds since KESTRIX_BENCH_EXEC_US
+// (CLOCK_REALTIME, taken just before the exec) and the CPU time of the process
+// so far, and ends the process there when KESTRIX_BENCH_EXIT is set. The
+// program itself is not changed for the bench.
 
 #include <QBackingStore>
 #include <QPoint>
@@ -27,6 +28,8 @@ void Stamp()
 {
     timespec Now{};
     clock_gettime(CLOCK_REALTIME, &Now);
+    timespec Cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Cpu);
     const char* Start = std::getenv("KESTRIX_BENCH_EXEC_US");
     const char* Path = std::getenv("KESTRIX_BENCH_STAMP");
     if (Start == nullptr || Path == nullptr)
@@ -34,7 +37,8 @@ void Stamp()
     const long long Elapsed =
         static_cast<long long>(Now.tv_sec) * 1000000LL + Now.tv_nsec / 1000 - std::atoll(Start);
     if (FILE* File = std::fopen(Path, "w")) {
-        std::fprintf(File, "%lld\n", Elapsed);
+        std::fprintf(File, "%lld %lld\n", Elapsed,
+                     static_cast<long long>(Cpu.tv_sec) * 1000000LL + Cpu.tv_nsec / 1000);
         std::fclose(File);
     }
     if (std::getenv("KESTRIX_BENCH_EXIT") != nullptr)

@@ -127,6 +127,7 @@ TFormAbout::TFormAbout(QWidget* MainWindow)
     Q_UNUSED(FactoryInstalled);
 
     ui->setupUi(this);
+    ui->Image->setPixmap(FormPixmap(QStringLiteral(":/kestrix-logo.png")));
     // A dialog frame of fixed size with the window menu and a close button,
     // above every normal window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

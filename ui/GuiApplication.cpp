@@ -9,10 +9,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThreadPool>
 
 #include <memory>
 
 namespace {
+
+constexpr int PaintThreadExpiryMs = 100;
 
 // QApplication keeps references to argc and argv for its whole life.
 int GArgc = 1;
@@ -62,6 +65,11 @@ void StartGuiApplication()
     if (QCoreApplication::instance() != nullptr)
         return;
     OwnedApplication() = std::make_unique<QApplication>(GArgc, GArgv);
+    // The program starts no threads; Qt's raster painter splits a tall fill
+    // (a group box frame, a scroll bar) over the global pool, whose threads
+    // would then idle for 30 s. A short expiry keeps them for one burst of
+    // painting, such as a resize, and no longer.
+    QThreadPool::globalInstance()->setExpiryTimeout(PaintThreadExpiryMs);
     EarlierPresenter() = SetMessageBoxPresenter(ShowWindowBox);
 }
 

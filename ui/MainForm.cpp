@@ -186,10 +186,11 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
 {
     LoadFormResources();
     ui->setupUi(this);
+    ui->BB_Generate->setIcon(FormIcon(QStringLiteral(":/icons/generate.png")));
     setWindowIcon([] {
         QIcon Icon;
         for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            Icon.addFile(QStringLiteral(":/icons/kestrix-%1.png").arg(Size), QSize(Size, Size));
+            Icon.addPixmap(FormPixmap(QStringLiteral(":/icons/kestrix-%1.png").arg(Size)));
         }
         return Icon;
     }());
