@@ -25,7 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -35,6 +35,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
@@ -187,13 +188,6 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     LoadFormResources();
     ui->setupUi(this);
     ui->BB_Generate->setIcon(FormIcon(QStringLiteral(":/icons/generate.png")));
-    setWindowIcon([] {
-        QIcon Icon;
-        for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            Icon.addPixmap(FormPixmap(QStringLiteral(":/icons/kestrix-%1.png").arg(Size)));
-        }
-        return Icon;
-    }());
     SetUpFonts();
     SetUpActions();
     SetUpMenu();
@@ -228,6 +222,25 @@ TFormMain::~TFormMain()
     }
 }
 
+void TFormMain::paintEvent(QPaintEvent* Event)
+{
+    QMainWindow::paintEvent(Event);
+    if (FIconPending) {
+        FIconPending = false;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &TFormMain::SetUpWindowIcon);
+    }
+}
+
+void TFormMain::SetUpWindowIcon()
+{
+    QIcon Icon;
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        Icon.addPixmap(FormPixmap(QStringLiteral(":/icons/kestrix-%1.png").arg(Size)));
+    }
+    setWindowIcon(Icon);
+}
+
 void TFormMain::SetUpFonts()
 {
     // The client area carries the window's font; the menu keeps the system's,
@@ -239,7 +252,9 @@ void TFormMain::SetUpFonts()
     // Without Tahoma: DejaVu Sans, which fontconfig always brings, narrowed to
     // Tahoma's width so that no caption is cut off. That is its condensed face
     // where fonts-dejavu-extra is installed, else the regular face scaled.
-    if (QFontInfo(WindowFont).family() != WindowFont.family()) {
+    // Asked of the font list: matching a family that is not there makes Qt
+    // sort every installed font as a fallback, and load the one it picks.
+    if (!QFontDatabase::hasFamily(WindowFont.family())) {
         WindowFont.setFamily(QStringLiteral("DejaVu Sans"));
         WindowFont.setStretch(QFont::SemiCondensed);
     }

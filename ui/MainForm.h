@@ -92,10 +92,14 @@ public Q_SLOTS:
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void SetUpFonts();
+    // The window icon in all its sizes. Decoding and handing them to the
+    // window system waits until the window is first on the screen.
+    void SetUpWindowIcon();
     void SetUpActions();
     void SetUpMenu();
     void SetUpBehaviour();
@@ -120,6 +124,7 @@ private:
 
     // Set by the first show, which sizes the window from its real bars.
     bool FShown = false;
+    bool FIconPending = true;
 
     // One for the run, so that it offers its last choices again.
     TSaveDialog FSaveDialog;

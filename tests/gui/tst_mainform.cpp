@@ -310,7 +310,9 @@ void TestMainForm::designValues()
     TFormMain& F = Form();
     QCOMPARE(F.objectName(), u"FormMain"_s);
     QCOMPARE(F.windowTitle(), u"Kestrix"_s);
-    QVERIFY(!F.windowIcon().isNull());
+    // Set once the window has been painted.
+    QTRY_VERIFY(!F.windowIcon().isNull());
+    QCOMPARE(F.windowIcon().availableSizes().size(), 8);
     QCOMPARE(F.ReadOptions(), TPasswordOptions{});
     QCOMPARE(Control<QLineEdit>(u"Edit_PasswordLength"_s)->text(), u"10"_s);
     QCOMPARE(Control<QLineEdit>(u"Edit_NumberOfPasswords"_s)->text(), u"5"_s);
