@@ -338,6 +338,9 @@ void TPasswordMemo::PaintStandIns(QPainter& Painter, const QTextBlock& Block,
                 Painter.drawText(QPointF(Cell.left(), Origin.y() + Line.y() + Line.ascent()),
                                  QString(QChar(StandInForHeld(Piece.at(I))->Shown)));
                 if (CursorShown && Context.cursorPosition == Position) {
+                    // The cell covered the cursor at its left edge: drawn again, as the
+                    // layout draws it.
+                    Painter.setPen(Context.palette.text().color());
                     Layout->drawCursor(&Painter, TopLeft, InBlock, cursorWidth());
                 }
             }
