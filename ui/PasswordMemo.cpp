@@ -126,7 +126,8 @@ void TPasswordMemo::SetText(const QString& Text)
 {
     if (!HasHeld(Text)) {
         // One piece: a full batch goes in at once, its separators and all.
-        setPlainText(HasOriginal(Text) ? ToHeld(Text) : Text);
+        FMayHoldStandIns = HasOriginal(Text);
+        setPlainText(FMayHoldStandIns ? ToHeld(Text) : Text);
         return;
     }
     QTextDocument* Document = document();
@@ -245,6 +246,9 @@ void TPasswordMemo::keyPressEvent(QKeyEvent* Event)
 void TPasswordMemo::paintEvent(QPaintEvent* Event)
 {
     QPlainTextEdit::paintEvent(Event);
+    if (!FMayHoldStandIns) {
+        return;
+    }
     // The layout gave each held character its cell; its symbol goes there.
     QPainter Painter(viewport());
     Painter.setClipRect(Event->rect());
@@ -268,6 +272,9 @@ void TPasswordMemo::PaintStandIns(QPainter& Painter, const QTextBlock& Block,
 {
     const QTextLayout* Layout = Block.layout();
     if (Layout == nullptr || Layout->lineCount() == 0) {
+        return;
+    }
+    if (!HasHeld(Block.text())) {
         return;
     }
     const QPointF Origin = TopLeft + Layout->position();
@@ -348,8 +355,9 @@ void TPasswordMemo::PaintStandIns(QPainter& Painter, const QTextBlock& Block,
     }
 }
 
-void TPasswordMemo::InsertText(QTextCursor& Cursor, const QString& Text) const
+void TPasswordMemo::InsertText(QTextCursor& Cursor, const QString& Text)
 {
+    FMayHoldStandIns = FMayHoldStandIns || HasOriginal(Text);
     // Held characters of Text itself go in marked, as runs of their own;
     // everything else goes in as it is held, in one piece per line.
     const QTextCharFormat Ordinary;

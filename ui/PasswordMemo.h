@@ -48,7 +48,7 @@ protected:
 private:
     // Inserts Text at Cursor: line breaks start new lines, and the four
     // characters above go in as their held ones.
-    void InsertText(QTextCursor& Cursor, const QString& Text) const;
+    void InsertText(QTextCursor& Cursor, const QString& Text);
     // Draws the stand-in symbols of Block's held characters over their cells.
     void PaintStandIns(QPainter& Painter, const QTextBlock& Block, const QPointF& TopLeft,
                        const QAbstractTextDocumentLayout::PaintContext& Context) const;
@@ -56,4 +56,9 @@ private:
     // characters given back as the ones they hold.
     static QString LineText(const QTextBlock& Block, int From, int To);
     void ResetTypingFormat();
+
+    // Set once a stand-in may be in the document (undo can bring one back),
+    // cleared when the whole text is replaced by one without any: a list
+    // without them is painted by the plain text pane alone.
+    bool FMayHoldStandIns = false;
 };
