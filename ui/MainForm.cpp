@@ -14,6 +14,7 @@
 #include "generation/PasswordStrength.h"
 #include "listfile/MyPasswordList.h"
 #include "listtools/MyFunctionsLines.h"
+#include "platform/FreedMemory.h"
 #include "resources/ResourceStrings.h"
 #include "settings/MySettings.h"
 #include "ui/AboutForm.h"
@@ -239,6 +240,9 @@ void TFormMain::SetUpWindowIcon()
         Icon.addPixmap(FormPixmap(QStringLiteral(":/icons/kestrix-%1.png").arg(Size)));
     }
     setWindowIcon(Icon);
+    // The window system has taken the sizes; their buffers, and those of the
+    // first paint, are freed for good.
+    ReturnFreedMemory();
 }
 
 void TFormMain::SetUpFonts()
