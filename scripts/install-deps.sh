@@ -28,7 +28,9 @@ packages_for() {
         package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool ;;
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).
         icons) echo imagemagick librsvg2-bin ;;
-        bench) echo libbenchmark-dev pwgen hyperfine ;;
+        # The window's start-up is measured under an Xvfb of its own, with the
+        # fonts it uses.
+        bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine xvfb ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe, NSIS for the setup program and unzip for
         # the test of the zip; mingw-w64, Wine and the Windows Qt come from

@@ -176,6 +176,7 @@ TFormAbout::TFormAbout(QWidget* MainWindow)
     Q_UNUSED(FactoryInstalled);
 
     ui->setupUi(this);
+    ui->Image->setPixmap(FormPixmap(QStringLiteral(":/kestrix-logo.png")));
     // A dialog frame of fixed size with the window menu and a close button,
     // above every normal window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -264,6 +265,7 @@ bool TFormAbout::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == this) {
         switch (int(Event->type())) {
         case QEvent::Show:
+            SizeLabelsToText();
             FormShow();
             break;
         case QEvent::PaletteChange:
@@ -323,8 +325,16 @@ void TFormAbout::FormCreate()
     ui->Label_Translator->setText(TranslatorLabelText(ui->Label_Translator->text()));
     ui->Label_Email->setText(SupportEmail());
     ui->Label_Website->setText(WebsiteHost());
+}
 
-    // Labels size themselves to their text.
+void TFormAbout::SizeLabelsToText()
+{
+    // Labels size themselves to their text. Measuring loads the window's
+    // fonts, which the start of the program does not need: done once, when
+    // the window is first shown, before it is painted.
+    if (FLabelsSized)
+        return;
+    FLabelsSized = true;
     for (QLabel* Label : findChildren<QLabel*>())
         if (Label != ui->Image)
             Label->adjustSize();

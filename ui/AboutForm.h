@@ -43,6 +43,7 @@ protected:
 
 private:
     void FormCreate();
+    void SizeLabelsToText();
     void FormShow();
     void WMAfterShow();
     bool FormKeyPress(QKeyEvent* Event);
@@ -61,4 +62,5 @@ private:
 
     const std::unique_ptr<Ui::TFormAbout> ui;
     QWidget* const FMainWindow;
+    bool FLabelsSized = false;
 };

@@ -15,12 +15,15 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QThreadPool>
 
 #include <algorithm>
 
 #include <memory>
 
 namespace {
+
+constexpr int PaintThreadExpiryMs = 100;
 
 // QApplication keeps references to argc and argv for its whole life.
 int GArgc = 1;
@@ -122,6 +125,11 @@ void StartGuiApplication()
     if (QCoreApplication::instance() != nullptr)
         return;
     OwnedApplication() = std::make_unique<QApplication>(GArgc, GArgv);
+    // The program starts no threads; Qt's raster painter splits a tall fill
+    // (a group box frame, a scroll bar) over the global pool, whose threads
+    // would then idle for 30 s. A short expiry keeps them for one burst of
+    // painting, such as a resize, and no longer.
+    QThreadPool::globalInstance()->setExpiryTimeout(PaintThreadExpiryMs);
     EarlierPresenter() = SetMessageBoxPresenter(ShowWindowBox);
 }
 

@@ -14,6 +14,7 @@
 #include "generation/PasswordStrength.h"
 #include "listfile/MyPasswordList.h"
 #include "listtools/MyFunctionsLines.h"
+#include "platform/FreedMemory.h"
 #include "resources/ResourceStrings.h"
 #include "settings/MySettings.h"
 #include "ui/AboutForm.h"
@@ -26,7 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -36,6 +37,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
@@ -197,13 +199,7 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
 {
     LoadFormResources();
     ui->setupUi(this);
-    setWindowIcon([] {
-        QIcon Icon;
-        for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            Icon.addFile(QStringLiteral(":/icons/kestrix-%1.png").arg(Size), QSize(Size, Size));
-        }
-        return Icon;
-    }());
+    ui->BB_Generate->setIcon(FormIcon(QStringLiteral(":/icons/generate.png")));
     SetUpFonts();
     SetUpActions();
     SetUpMenu();
@@ -238,6 +234,28 @@ TFormMain::~TFormMain()
     }
 }
 
+void TFormMain::paintEvent(QPaintEvent* Event)
+{
+    QMainWindow::paintEvent(Event);
+    if (FIconPending) {
+        FIconPending = false;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &TFormMain::SetUpWindowIcon);
+    }
+}
+
+void TFormMain::SetUpWindowIcon()
+{
+    QIcon Icon;
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        Icon.addPixmap(FormPixmap(QStringLiteral(":/icons/kestrix-%1.png").arg(Size)));
+    }
+    setWindowIcon(Icon);
+    // The window system has taken the sizes; their buffers, and those of the
+    // first paint, are freed for good.
+    ReturnFreedMemory();
+}
+
 void TFormMain::SetUpFonts()
 {
     // The client area carries the window's font; the menu keeps the system's,
@@ -249,7 +267,9 @@ void TFormMain::SetUpFonts()
     // Without Tahoma: DejaVu Sans, which fontconfig always brings, narrowed to
     // Tahoma's width so that no caption is cut off. That is its condensed face
     // where fonts-dejavu-extra is installed, else the regular face scaled.
-    if (QFontInfo(WindowFont).family() != WindowFont.family()) {
+    // Asked of the font list: matching a family that is not there makes Qt
+    // sort every installed font as a fallback, and load the one it picks.
+    if (!QFontDatabase::hasFamily(WindowFont.family())) {
         WindowFont.setFamily(QStringLiteral("DejaVu Sans"));
         WindowFont.setStretch(QFont::SemiCondensed);
     }

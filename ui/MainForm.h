@@ -98,10 +98,14 @@ public Q_SLOTS:
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void SetUpFonts();
+    // The window icon in all its sizes. Decoding and handing them to the
+    // window system waits until the window is first on the screen.
+    void SetUpWindowIcon();
     void SetUpActions();
     void SetUpMenu();
     void SetUpBehaviour();
@@ -136,6 +140,7 @@ private:
     bool FShown = false;
     // Set once the session ends: no box may wait for an answer any more.
     bool FClosingWithoutBoxes = false;
+    bool FIconPending = true;
 
     // One for the run, so that it offers its last choices again.
     TSaveDialog FSaveDialog;

@@ -162,15 +162,19 @@ void TestClipboardServer::serverStartsDetachedAndBare()
     const qint64 Pid = StandInPid();
     QVERIFY(Pid > 0);
     const QString Proc = u"/proc/%1/"_s.arg(Pid);
-    QTRY_COMPARE(ReadAll(Proc + u"comm"_s), QByteArray("sleep\n"));
+    // The kernel names the process first, then closes the descriptors marked
+    // close-on-exec (the shell's script among them), and only then lays out
+    // the new environment: an environment that holds the variable means the
+    // exec is done. On a loaded machine that takes a while.
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(Proc + u"comm"_s), QByteArray("sleep\n"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ReadAll(Proc + u"environ"_s).split('\0').contains("KESTRIX_CLIPBOARD_SERVER=3,4"), 20000);
 
     // No parameters; the two pipes named; none of the run's streams or folder.
     QCOMPARE(ReadAll(InDir(u"parameters"_s)), QByteArray("0\n"));
-    QVERIFY(ReadAll(Proc + u"environ"_s).split('\0').contains("KESTRIX_CLIPBOARD_SERVER=3,4"));
-    // The kernel names the process before it closes the descriptors marked
-    // close-on-exec (the shell's script among them): wait for both.
-    QTRY_COMPARE(QDir(Proc + u"fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System, QDir::Name),
-                 QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(Proc + u"fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+        QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}), 20000);
     for (const QString& Fd : {u"0"_s, u"1"_s, u"2"_s})
         QCOMPARE(LinkTarget(Proc + u"fd/"_s + Fd), u"/dev/null"_s);
     for (const QString& Fd : {u"3"_s, u"4"_s})

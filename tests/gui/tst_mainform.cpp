@@ -314,7 +314,9 @@ void TestMainForm::designValues()
     TFormMain& F = Form();
     QCOMPARE(F.objectName(), u"FormMain"_s);
     QCOMPARE(F.windowTitle(), u"Kestrix"_s);
-    QVERIFY(!F.windowIcon().isNull());
+    // Set once the window has been painted.
+    QTRY_VERIFY(!F.windowIcon().isNull());
+    QCOMPARE(F.windowIcon().availableSizes().size(), 8);
     QCOMPARE(F.ReadOptions(), TPasswordOptions{});
     QCOMPARE(Control<QLineEdit>(u"Edit_PasswordLength"_s)->text(), u"10"_s);
     QCOMPARE(Control<QLineEdit>(u"Edit_NumberOfPasswords"_s)->text(), u"5"_s);
@@ -1046,6 +1048,9 @@ void TestMainForm::batchKeepsItsLines_data()
     // The symbols that stand in for them are characters of their own.
     QTest::newRow("with their stand-in symbols") << u"\u2029\u00B6\u2028\u21B5\uFDD0\uFFFD"_s;
     QTest::newRow("nothing but paragraph separators") << u"\u2029"_s;
+    // The pane holds the four as these rare characters, which a pool may have.
+    QTest::newRow("with the characters held in their place")
+        << u"\u2029\u2310\u2028\u2302\uFDD0\u2320\uFDD1\u2321"_s;
 }
 
 void TestMainForm::batchKeepsItsLines()
