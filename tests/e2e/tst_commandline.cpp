@@ -1329,11 +1329,15 @@ void TestCommandLine::displayThatDoesNotAnswer_data()
         {"empty pool, /clipboard", EmptyPool, {u"/clipboard"_s}},
         {"no parameters", OneChar, {}},
     };
-    for (const char* Display :
-         {"no X server", "no X server over TCP", "no Wayland compositor", "X server refuses"}) {
+    // The row name is built here rather than by addRow's own formatting: GCC's
+    // Release optimiser cannot see that the loop's names are never null and
+    // warns (-Wformat-overflow) on the "%s" of an inlined vsnprintf.
+    const QString Displays[] = {u"no X server"_s, u"no X server over TCP"_s,
+                                u"no Wayland compositor"_s, u"X server refuses"_s};
+    for (const QString& Display : Displays) {
         for (const auto& Run : Runs)
-            QTest::addRow("%s, %s", Display, Run.Name)
-                << QString::fromLatin1(Display) << Run.Settings << Run.Args;
+            QTest::newRow(qPrintable(Display + u", "_s + QLatin1StringView(Run.Name)))
+                << Display << Run.Settings << Run.Args;
     }
     QTest::addRow("X server without credentials, empty pool, /file")
         << u"X server without credentials"_s << EmptyPool << QStringList{u"/file"_s, u"out.txt"_s};
