@@ -21,7 +21,7 @@ packages_for() {
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
                    desktop-file-utils appstream groff-base reuse ;;
         # The Debian package, its computed dependencies and its checks.
-        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool ;;
+        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool lintian ;;
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).
         icons) echo imagemagick librsvg2-bin ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
