@@ -8,6 +8,15 @@ JOBS ?= $(shell nproc)
 DEPS := scripts/install-deps.sh
 MAKEFLAGS += --no-print-directory
 
+# The one time that builds stamp into what they make (the commit's time, see
+# scripts/source-date-epoch.sh), so that two builds of a commit are identical.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell scripts/source-date-epoch.sh 2>/dev/null)
+endif
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+
 # $(call quietly,COMMANDS,LOG): runs COMMANDS with their output in LOG, which
 # is shown only when they fail.
 quietly = mkdir -p $(dir $(2)) && { { $(1); } >$(2) 2>&1 || { cat $(2); echo "(log: $(2))"; exit 1; }; }
