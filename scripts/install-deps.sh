@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
 # when every one of them is already there.
-# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows ...
+# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows|reproducible ...
 set -euo pipefail
 
 packages_for() {
@@ -26,8 +26,12 @@ packages_for() {
         icons) echo imagemagick librsvg2-bin ;;
         bench) echo libbenchmark-dev pwgen hyperfine ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
-        # the icon of kestrix.exe; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
-        windows) echo imagemagick ;;
+        # the icon of kestrix.exe and the zip; mingw-w64, Wine and the Windows Qt
+        # come from build-windows-qt.sh
+        windows) echo imagemagick zip ;;
+        # Two builds compared (scripts/check-reproducible.sh); diffoscope
+        # explains a difference.
+        reproducible) echo git diffoscope-minimal ;;
         *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }
