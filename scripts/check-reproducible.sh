@@ -54,9 +54,8 @@ build() {
         export SOURCE_DATE_EPOCH
         set -x
         if [[ " ${targets[*]} " == *" linux "* ]]; then
-            cmake --preset package
-            cmake --build --preset package -j "${job_counts[n]}"
-            cpack --preset package
+            # As a user makes it, checks included.
+            make package JOBS="${job_counts[n]}"
         fi
         if [[ " ${targets[*]} " == *" windows "* ]]; then
             KESTRIX_WINDOWS_QT=$windows_qt cmake --preset windows
