@@ -8,13 +8,27 @@ JOBS ?= $(shell nproc)
 DEPS := scripts/install-deps.sh
 MAKEFLAGS += --no-print-directory
 
+# The one time that builds stamp into what they make (the commit's time, see
+# scripts/source-date-epoch.sh), so that two builds of a commit are identical.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell scripts/source-date-epoch.sh 2>/dev/null)
+endif
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+
 # $(call quietly,COMMANDS,LOG): runs COMMANDS with their output in LOG, which
 # is shown only when they fail.
 quietly = mkdir -p $(dir $(2)) && { { $(1); } >$(2) 2>&1 || { cat $(2); echo "(log: $(2))"; exit 1; }; }
 
-.PHONY: all deps build run test test-asan windows test-windows package bench fuzz format format-check license-check tidy clean
+.PHONY: all help deps build run test test-asan windows test-windows package release check-reproducible \
+        bench fuzz format format-check license-check tidy clean
 
 all: build
+
+# Every target, with a line on each (kept in kestrix.sh, which works without make).
+help:
+	@./kestrix.sh help
 
 deps:
 	@$(DEPS) build run test
@@ -65,8 +79,20 @@ package:
 	cmake --preset package
 	cmake --build --preset package -j $(JOBS)
 	rm -f build-package/kestrix_*.deb
-	cpack --preset package
+	umask 022 && cpack --preset package # the modes of the .deb's own members
 	scripts/check-package.sh build-package/kestrix_*_amd64.deb
+
+# dist/: the source tarball (git archive), the .deb and the Windows zip, all
+# built from that tarball, and SHA256SUMS. Needs a checkout without changes.
+release:
+	@$(DEPS) build run package windows
+	JOBS=$(JOBS) scripts/release.sh
+
+# The .deb, the Windows zip and the setup program of HEAD, each built twice
+# from its tarball in two folders and compared byte for byte (diffoscope explains a difference).
+check-reproducible:
+	@$(DEPS) build package windows reproducible
+	JOBS=$(JOBS) scripts/check-reproducible.sh
 
 bench:
 	@$(DEPS) build bench
@@ -103,4 +129,4 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-windows build-package
+	rm -rf build build-asan build-bench build-fuzz build-windows build-package build-release build-reproducible

@@ -10,7 +10,7 @@ if(NOT KESTRIX_MAKENSIS)
     message(FATAL_ERROR "NSIS's makensis makes the setup program: scripts/install-deps.sh windows")
 endif()
 
-set(KESTRIX_INSTALLER_FILE ${CMAKE_BINARY_DIR}/Kestrix-${PROJECT_VERSION}-setup.exe)
+set(KESTRIX_INSTALLER_FILE ${CMAKE_BINARY_DIR}/Kestrix-${KESTRIX_FILE_VERSION}-setup.exe)
 add_custom_target(kestrix_installer
     COMMAND ${CMAKE_COMMAND}
             -DFOLDER=${CMAKE_BINARY_DIR}/Kestrix
@@ -20,6 +20,7 @@ add_custom_target(kestrix_installer
             -DNSI=${CMAKE_SOURCE_DIR}/resources/kestrix.nsi
             -DICON=${KESTRIX_ICON_FILE}
             -DVERSION=${KESTRIX_RC_VERSION_TEXT}
+            -DDISPLAY_VERSION=${KESTRIX_VERSION_TEXT}
             -DPUBLISHER=${KESTRIX_AUTHOR}
             -DWEBSITE=${KESTRIX_WEBSITE_URL}
             -P ${CMAKE_SOURCE_DIR}/cmake/MakeInstaller.cmake

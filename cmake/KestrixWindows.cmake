@@ -78,6 +78,8 @@ endforeach()
 set(KESTRIX_RUNTIME_PLUGINS
     platforms/qwindows.dll
     styles/qwindowsvistastyle.dll)
+# LICENSE.txt and THIRD-PARTY-NOTICES.txt for the portable folder.
+include(KestrixWindowsNotices)
 # Only the tests add these: Qt Test, the offscreen platform, and fonts for
 # it, which looks for them in lib/fonts beside the executable.
 set(KESTRIX_TEST_DLLS ${KESTRIX_QT_PREFIX}/bin/Qt6Test.dll)
@@ -117,17 +119,17 @@ function(kestrix_deploy_runtime name folder)
 endfunction()
 
 # kestrix_portable_folder(): the target kestrix_portable, which puts
-# kestrix.exe, History.txt and the runtime into the folder Kestrix/ of the
+# kestrix.exe, History.txt, the licence and notices and the runtime into the folder Kestrix/ of the
 # build tree (a folder that runs from wherever it is copied, its settings file
 # beside the executable) and zips it as Kestrix-<version>-windows-x86_64.zip.
 function(kestrix_portable_folder)
     set(folder ${CMAKE_BINARY_DIR}/Kestrix)
-    set(zip ${CMAKE_BINARY_DIR}/Kestrix-${PROJECT_VERSION}-windows-x86_64.zip)
+    set(zip ${CMAKE_BINARY_DIR}/Kestrix-${KESTRIX_FILE_VERSION}-windows-x86_64.zip)
     set(commands
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder} ${zip}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
         COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kestrix> ${KESTRIX_RUNTIME_DLLS}
-                ${KESTRIX_HISTORY_SOURCE} ${folder})
+                ${KESTRIX_HISTORY_SOURCE} ${KESTRIX_NOTICE_FILES} ${folder})
     set(shipped ${folder}/$<TARGET_FILE_NAME:kestrix>)
     foreach(dll IN LISTS KESTRIX_RUNTIME_DLLS)
         get_filename_component(name ${dll} NAME)
@@ -147,7 +149,8 @@ function(kestrix_portable_folder)
     endif()
     add_custom_target(kestrix_portable
         ${commands}
-        COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip Kestrix
+        # Sorted, with the commit's time and no owner: the same bytes from every build.
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-zip.sh ${zip} Kestrix
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         DEPENDS kestrix
         COMMENT "Making the portable folder Kestrix/ and ${zip}"

@@ -8,7 +8,7 @@
 # uninstaller removes exactly those files and folders again. The lists are
 # sorted, so the same folder always gives the same installer.
 
-foreach(var FOLDER WORK OUTFILE MAKENSIS NSI ICON VERSION PUBLISHER WEBSITE)
+foreach(var FOLDER WORK OUTFILE MAKENSIS NSI ICON VERSION DISPLAY_VERSION PUBLISHER WEBSITE)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "MakeInstaller.cmake: ${var} is not set")
     endif()
@@ -66,7 +66,7 @@ file(WRITE ${WORK}/uninstall-files.nsh "${uninstall}")
 file(REMOVE ${OUTFILE})
 execute_process(
     COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8
-            -DVERSION=${VERSION} "-DPUBLISHER=${PUBLISHER}" -DWEBSITE=${WEBSITE}
+            -DVERSION=${VERSION} "-DDISPLAY_VERSION=${DISPLAY_VERSION}" "-DPUBLISHER=${PUBLISHER}" -DWEBSITE=${WEBSITE}
             -DICON=${ICON} -DOUTFILE=${OUTFILE}
             -DINSTALL_FILES=${WORK}/install-files.nsh
             -DUNINSTALL_FILES=${WORK}/uninstall-files.nsh

@@ -262,5 +262,6 @@ QString GetApplicationTitle()
 
 QDate GetReleaseDate()
 {
-    return QDate(2015, 2, 25);
+    // Set with the version, in cmake/KestrixVersion.cmake.
+    return QDate(KESTRIX_RELEASE_YEAR, KESTRIX_RELEASE_MONTH, KESTRIX_RELEASE_DAY);
 }

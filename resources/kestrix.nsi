@@ -8,7 +8,7 @@
 ; writes an uninstaller. The mark kestrix.installed beside kestrix.exe makes
 ; the copy keep its settings in %APPDATA%\Kestrix\kestrix.ini.
 ;
-; Defines: VERSION (1.0.0.0), PUBLISHER, WEBSITE, ICON, OUTFILE, and
+; Defines: VERSION (1.0.0.0), DISPLAY_VERSION (1.0, as the About window shows it), PUBLISHER, WEBSITE, ICON, OUTFILE, and
 ; INSTALL_FILES and UNINSTALL_FILES, the generated File and Delete lines.
 ; Silent: /S, with /CurrentUser (the default) or /AllUsers; /D=FOLDER last.
 
@@ -86,7 +86,7 @@ Section "${PRODUCT}"
 
     ; Apps & features, in HKCU or HKLM as the install mode has it (SHCTX).
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${DISPLAY_VERSION}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "URLInfoAbout" "${WEBSITE}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$\"$INSTDIR\kestrix.exe$\",0"

@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
 # when every one of them is already there.
-# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows ...
+# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows|reproducible ...
 set -euo pipefail
 
 packages_for() {
@@ -25,17 +25,20 @@ packages_for() {
                    desktop-file-utils appstream groff-base reuse \
                    sway weston xwayland wl-clipboard copyq ;;
         # The Debian package, its computed dependencies and its checks.
-        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool ;;
+        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool lintian ;;
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).
         icons) echo imagemagick librsvg2-bin ;;
         # The window's start-up is measured under an Xvfb of its own, with the
         # fonts it uses.
         bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine xvfb ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
-        # the icon of kestrix.exe, NSIS for the setup program and unzip for
-        # the test of the zip; mingw-w64, Wine and the Windows Qt come from
-        # build-windows-qt.sh
-        windows) echo imagemagick nsis unzip ;;
+        # the icon of kestrix.exe, zip for the zip, NSIS for the setup program
+        # and unzip for the test of the zip; mingw-w64, Wine and the Windows Qt
+        # come from build-windows-qt.sh
+        windows) echo imagemagick zip nsis unzip ;;
+        # Two builds compared (scripts/check-reproducible.sh); diffoscope
+        # explains a difference.
+        reproducible) echo git diffoscope-minimal ;;
         *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }

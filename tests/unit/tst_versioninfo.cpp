@@ -224,6 +224,10 @@ void TestVersionInfo::applicationVersionReadsRunningExecutable()
 {
     QCOMPARE(GetApplicationVersion(), ProjectVersion);
     QCOMPARE(GetApplicationVersion(), ProjectVersion);
+    // The build names its package, metainfo and History.txt entry with the
+    // text it derives from the project version; the About window must show
+    // the very same.
+    QCOMPARE(GetVersionString(), QStringLiteral(KESTRIX_VERSION_TEXT));
 }
 
 void TestVersionInfo::versionString_data()
