@@ -3,6 +3,8 @@
 
 #include "platform/Display.h"
 
+#include "platform/Deadline.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QLibraryInfo>
@@ -40,8 +42,6 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
 // A local server answers at once, a forwarded one within a round trip; a
 // host that does not answer in this time counts as none.
 constexpr std::chrono::milliseconds AnswerTime{3000};
@@ -69,36 +69,16 @@ private:
     int FFd;
 };
 
-int MillisecondsLeft(TClock::time_point Deadline)
-{
-    const auto Left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
-    return Left > 0 ? int(Left) : 0;
-}
-
-// Waits until Fd is ready for Events; false once the deadline has passed.
-bool WaitFor(int Fd, short Events, TClock::time_point Deadline)
-{
-    for (;;) {
-        pollfd Poll{Fd, Events, 0};
-        const int Ready = poll(&Poll, 1, MillisecondsLeft(Deadline));
-        if (Ready > 0)
-            return true;
-        if (Ready == 0 || errno != EINTR)
-            return false;
-    }
-}
-
 // A non-blocking socket of Domain connected to Address, or -1.
-int ConnectWithin(int Domain, const sockaddr* Address, socklen_t Length,
-                  TClock::time_point Deadline)
+int ConnectWithin(int Domain, const sockaddr* Address, socklen_t Length, const TDeadline& Deadline)
 {
     const int Fd = socket(Domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (Fd < 0)
         return -1;
     if (connect(Fd, Address, Length) == 0)
         return Fd;
-    if (errno == EINPROGRESS && WaitFor(Fd, POLLOUT, Deadline)) {
+    if (errno == EINPROGRESS &&
+        WaitForDescriptor(Fd, POLLOUT, Deadline) == TDescriptorWait::Ready) {
         int Error = 0;
         socklen_t Size = sizeof(Error);
         if (getsockopt(Fd, SOL_SOCKET, SO_ERROR, &Error, &Size) == 0 && Error == 0)
@@ -108,7 +88,7 @@ int ConnectWithin(int Domain, const sockaddr* Address, socklen_t Length,
     return -1;
 }
 
-int ConnectUnix(const QByteArray& Path, bool Abstract, TClock::time_point Deadline)
+int ConnectUnix(const QByteArray& Path, bool Abstract, const TDeadline& Deadline)
 {
     sockaddr_un Address{};
     Address.sun_family = AF_UNIX;
@@ -121,7 +101,7 @@ int ConnectUnix(const QByteArray& Path, bool Abstract, TClock::time_point Deadli
     return ConnectWithin(AF_UNIX, reinterpret_cast<const sockaddr*>(&Address), Length, Deadline);
 }
 
-int ConnectTcp(const QByteArray& Host, int Port, TClock::time_point Deadline)
+int ConnectTcp(const QByteArray& Host, int Port, const TDeadline& Deadline)
 {
     addrinfo Hints{};
     Hints.ai_family = AF_UNSPEC;
@@ -268,7 +248,7 @@ private:
 // server accepts us within the deadline. libxcb waits for the server's answer
 // without a time limit, so it waits in a thread of its own; at the deadline the
 // socket is shut down under it, which ends its wait.
-bool XServerAccepts(int Fd, int DisplayNumber, TClock::time_point Deadline)
+bool XServerAccepts(int Fd, int DisplayNumber, const TDeadline& Deadline)
 {
     const TXauEntry Entry = BestAuthority(Fd, DisplayNumber);
     if (Entry && std::string_view(Entry->name, Entry->name_length) == XdmAuthorization)
@@ -297,7 +277,7 @@ bool XServerAccepts(int Fd, int DisplayNumber, TClock::time_point Deadline)
     std::thread SetUp([&Connected, Fd, &Auth, HasAuth = bool(Entry)] {
         Connected.set_value(xcb_connect_to_fd(Fd, HasAuth ? &Auth : nullptr));
     });
-    if (Result.wait_until(Deadline) != std::future_status::ready)
+    if (Result.wait_until(Deadline.At()) != std::future_status::ready)
         shutdown(Watch, SHUT_RDWR);
     SetUp.join();
     close(Watch);
@@ -318,7 +298,7 @@ bool XServerAnswers(const QByteArray& Name)
     const std::optional<TXDisplay> Display = ParseXDisplay(Name);
     if (!Display)
         return false;
-    const TClock::time_point Deadline = TClock::now() + AnswerTime;
+    const TDeadline Deadline = TDeadline::In(AnswerTime);
     const auto Accepts = [&](int Fd) {
         return Fd >= 0 && XServerAccepts(Fd, Display->Number, Deadline);
     };
@@ -354,7 +334,7 @@ bool WaylandAnswers()
             return false;
         Path = RuntimeDir + '/' + Name;
     }
-    const TSocket Socket(ConnectUnix(Path, false, TClock::now() + AnswerTime));
+    const TSocket Socket(ConnectUnix(Path, false, TDeadline::In(AnswerTime)));
     return Socket.Fd() >= 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/KestrixErrors.h"
 #include "platform/ClipboardServerLink.h"
+#include "platform/Deadline.h"
 #include "platform/FileDescriptor.h"
 #include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
@@ -24,8 +25,6 @@
 extern char** environ;
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 // Where the server finds its two pipes.
 constexpr TClipboardServerLink ServerDescriptors{3, 4};
@@ -166,28 +165,6 @@ void StartServer(const QString& Program, const QString& Name, TStartedServer& Se
     Server.Pid = Report.Server;
 }
 
-enum class TWait
-{
-    Ready,
-    TimedOut,
-};
-
-TWait WaitFor(int Fd, short Events, TClock::time_point Deadline)
-{
-    for (;;) {
-        const auto Left =
-            std::chrono::ceil<std::chrono::milliseconds>(Deadline - TClock::now()).count();
-        if (Left <= 0)
-            return TWait::TimedOut;
-        pollfd Poll{Fd, Events, 0};
-        const int Got = poll(&Poll, 1, static_cast<int>(Left));
-        if (Got > 0)
-            return TWait::Ready; // readable, writable, or an error the next call reports
-        if (Got < 0 && errno != EINTR)
-            return TWait::Ready;
-    }
-}
-
 enum class TSent
 {
     Sent,
@@ -195,7 +172,7 @@ enum class TSent
     TimedOut,
 };
 
-TSent WriteBefore(int Fd, const char* Data, std::size_t Size, TClock::time_point Deadline)
+TSent WriteBefore(int Fd, const char* Data, std::size_t Size, const TDeadline& Deadline)
 {
     while (Size > 0) {
         const ssize_t Written = write(Fd, Data, Size);
@@ -203,7 +180,7 @@ TSent WriteBefore(int Fd, const char* Data, std::size_t Size, TClock::time_point
             Data += Written;
             Size -= static_cast<std::size_t>(Written);
         } else if (Written < 0 && errno == EAGAIN) {
-            if (WaitFor(Fd, POLLOUT, Deadline) == TWait::TimedOut)
+            if (WaitForDescriptor(Fd, POLLOUT, Deadline) == TDescriptorWait::TimedOut)
                 return TSent::TimedOut;
         } else if (Written < 0 && errno != EINTR) {
             return TSent::ServerGone;
@@ -212,7 +189,7 @@ TSent WriteBefore(int Fd, const char* Data, std::size_t Size, TClock::time_point
     return TSent::Sent;
 }
 
-TSent SendText(int Fd, const QByteArray& Text, TClock::time_point Deadline)
+TSent SendText(int Fd, const QByteArray& Text, const TDeadline& Deadline)
 {
     // The server may be slow to read; the deadline holds for the writes too.
     if (fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK) != 0)
@@ -233,7 +210,7 @@ void HandClipboardTextToServer(const QString& Text, const QString& Program, cons
                                std::chrono::milliseconds TimeOut)
 {
     const TBrokenPipesIgnored BrokenPipesIgnored;
-    const TClock::time_point Deadline = TClock::now() + TimeOut;
+    const TDeadline Deadline = TDeadline::In(TimeOut);
     TStartedServer Server;
     StartServer(Program, Name, Server);
 
@@ -241,7 +218,7 @@ void HandClipboardTextToServer(const QString& Text, const QString& Program, cons
     Server.Text.Close();
     char Reply = 0;
     if (Sent == TSent::Sent) {
-        if (WaitFor(Server.Ready.Get(), POLLIN, Deadline) == TWait::TimedOut) {
+        if (WaitForDescriptor(Server.Ready.Get(), POLLIN, Deadline) == TDescriptorWait::TimedOut) {
             Sent = TSent::TimedOut;
         } else {
             ssize_t Got;

@@ -3,6 +3,8 @@
 
 #include "ui/WaylandClipboardOwner.h"
 
+#include "platform/Deadline.h"
+
 #include "ui/ClipboardHints.h"
 #include "ui/ClipboardText.h"
 
@@ -20,8 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 // A reader that stops reading must not keep the server from noticing that
 // another program has taken the clipboard.
@@ -44,7 +44,7 @@ bool Contains(const auto& Types, std::string_view Type)
 void SendAndClose(int Fd, const char* Data, std::size_t Size)
 {
     fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK);
-    const TClock::time_point Deadline = TClock::now() + WriteTimeOut;
+    const TDeadline Deadline = TDeadline::In(WriteTimeOut);
     while (Size > 0) {
         const ssize_t Written = write(Fd, Data, Size);
         if (Written > 0) {
@@ -56,10 +56,7 @@ void SendAndClose(int Fd, const char* Data, std::size_t Size)
             continue;
         if (Written < 0 && errno != EAGAIN)
             break; // the reader has gone
-        const auto Left =
-            std::chrono::ceil<std::chrono::milliseconds>(Deadline - TClock::now()).count();
-        pollfd Poll{Fd, POLLOUT, 0};
-        if (Left <= 0 || poll(&Poll, 1, static_cast<int>(Left)) <= 0)
+        if (WaitForDescriptor(Fd, POLLOUT, Deadline) == TDescriptorWait::TimedOut)
             break;
     }
     close(Fd);
