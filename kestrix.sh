@@ -28,6 +28,7 @@ Each target first installs the Debian packages it needs and are missing.
   format              lay out the C++ sources by .clang-format
   format-check        check that layout
   license-check       check every file's licence and copyright (reuse lint)
+  tidy                clang-tidy's small set over the program's sources
   clean               remove the build folders
   help                this list
 LIST
