@@ -3,6 +3,7 @@
 
 #include "platform/WholeFile.h"
 
+#include "platform/ChunkedRead.h"
 #include "platform/FileDescriptor.h"
 
 #include <QRandomGenerator>
@@ -318,27 +319,25 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
             Content.reserve(qsizetype(Info.st_size) + 1);
         }
     }
-    constexpr qsizetype Chunk = qsizetype(64) * 1024;
-    for (;;) {
-        const qsizetype Have = Content.size();
-        // One byte past the limit tells a file that is too long; reading
-        // within the capacity reserved for a regular file never copies it.
-        qsizetype Want = MaxSize - Have < Chunk ? MaxSize - Have + 1 : Chunk;
-        if (Content.capacity() > Have)
-            Want = qMin(Want, Content.capacity() - Have);
-        Content.resize(Have + Want);
-        const ssize_t Got = ::read(Fd.Get(), Content.data() + Have, size_t(Want));
-        Content.resize(Have + qMax<ssize_t>(Got, 0));
-        if (Got > 0) {
-            if (Content.size() > MaxSize)
-                return Failure(TFileResult::Open, EFBIG);
-            continue;
+    int Error = 0;
+    const TChunksRead Outcome = ReadInChunks(MaxSize, Content, [&](char* Buffer, qsizetype Want) {
+        for (;;) {
+            const ssize_t Got = ::read(Fd.Get(), Buffer, size_t(Want));
+            if (Got >= 0 || errno != EINTR) {
+                Error = Got < 0 ? errno : 0;
+                return qsizetype(Got);
+            }
         }
-        if (Got == 0)
-            return {};
-        if (errno != EINTR)
-            return Failure(TFileResult::Open, errno);
+    });
+    switch (Outcome) {
+    case TChunksRead::End:
+        return {};
+    case TChunksRead::TooLong:
+        return Failure(TFileResult::Open, EFBIG);
+    case TChunksRead::Failed:
+        break;
     }
+    return Failure(TFileResult::Open, Error);
 }
 
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,

@@ -3,6 +3,8 @@
 
 #include "platform/WholeFile.h"
 
+#include "platform/ChunkedRead.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -188,23 +190,24 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
             return Failure(TFileResult::Open, ERROR_FILE_TOO_LARGE);
         Content.reserve(qsizetype(Size.QuadPart) + 1);
     }
-    constexpr qsizetype Chunk = 64 * 1024;
-    for (;;) {
-        const qsizetype Have = Content.size();
-        qsizetype Want = MaxSize - Have < Chunk ? MaxSize - Have + 1 : Chunk;
-        if (Content.capacity() > Have)
-            Want = qMin(Want, Content.capacity() - Have);
-        Content.resize(Have + Want);
+    DWORD Error = 0;
+    const TChunksRead Outcome = ReadInChunks(MaxSize, Content, [&](char* Buffer, qsizetype Want) {
         DWORD Got = 0;
-        const BOOL Read = ReadFile(File.Get(), Content.data() + Have, DWORD(Want), &Got, nullptr);
-        Content.resize(Have + qsizetype(Read ? Got : 0));
-        if (!Read)
-            return Failure(TFileResult::Open, GetLastError());
-        if (Got == 0)
-            return {};
-        if (Content.size() > MaxSize)
-            return Failure(TFileResult::Open, ERROR_FILE_TOO_LARGE);
+        if (!ReadFile(File.Get(), Buffer, DWORD(Want), &Got, nullptr)) {
+            Error = GetLastError();
+            return qsizetype(-1);
+        }
+        return qsizetype(Got);
+    });
+    switch (Outcome) {
+    case TChunksRead::End:
+        return {};
+    case TChunksRead::TooLong:
+        return Failure(TFileResult::Open, ERROR_FILE_TOO_LARGE);
+    case TChunksRead::Failed:
+        break;
     }
+    return Failure(TFileResult::Open, Error);
 }
 
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
