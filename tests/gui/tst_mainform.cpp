@@ -13,6 +13,7 @@
 #include "platform/RandomSource.h"
 #include "settings/MySettings.h"
 #include "support/ChildProcess.h"
+#include "support/MainWindow.h"
 #include "support/SaveDialogDriver.h"
 #include "support/SettingsFiles.h"
 #include "support/TestFiles.h"
@@ -210,17 +211,12 @@ private slots:
     void closeQueryOnReadOnlyFolder();
 
 private:
-    TFormMain& Form();
+    TFormMain& Form() { return OpenMainWindow(FForm); }
     template <typename T = QWidget> T* Control(const QString& Name)
     {
-        T* Widget = Form().findChild<T*>(Name);
-        if (!Widget) {
-            qWarning() << "no control" << Name;
-        }
-        return Widget;
+        return ControlOf<T>(Form(), Name);
     }
     QAction* Action(const QString& Name) { return Form().findChild<QAction*>(Name); }
-    void FocusOn(QWidget* Widget);
     void TypeInto(QLineEdit* Edit, const QString& Text);
     void UseFakeXdgOpen(int Status, const char* Sleep = "0");
     QByteArray FakeArguments();
@@ -234,25 +230,6 @@ private:
     // Puts an empty History.txt where the program looks for it; cleanup() removes it.
     void MakeHistoryFile();
 };
-
-TFormMain& TestMainForm::Form()
-{
-    if (!FForm) {
-        FForm = std::make_unique<TFormMain>(TPasswordOptions{}, QString(), false);
-        FForm->show();
-        QApplication::setActiveWindow(FForm.get());
-        if (!QTest::qWaitForWindowActive(FForm.get())) {
-            qWarning("the window did not become active");
-        }
-    }
-    return *FForm;
-}
-
-void TestMainForm::FocusOn(QWidget* Widget)
-{
-    Widget->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), Widget);
-}
 
 void TestMainForm::TypeInto(QLineEdit* Edit, const QString& Text)
 {

@@ -9,6 +9,7 @@
 
 #include "common/MessageBox.h"
 #include "common/MyConfig.h"
+#include "support/MainWindow.h"
 #include "ui/UpDown.h"
 
 #include <QAbstractItemView>
@@ -67,41 +68,17 @@ private slots:
     void lookLeavesTheSpinnerAlone();
 
 private:
-    TFormMain& Form();
+    TFormMain& Form() { return OpenMainWindow(FForm); }
     template <typename T = QWidget> T* Control(const QString& Name)
     {
-        T* Widget = Form().findChild<T*>(Name);
-        if (!Widget) {
-            qWarning() << "no control" << Name;
-        }
-        return Widget;
+        return ControlOf<T>(Form(), Name);
     }
     QString Shown() { return Control<QLabel>(u"Label_Strength"_s)->text(); }
-    void FocusOn(QWidget* Widget);
     void RunStep(const QString& Step);
 
     std::unique_ptr<TFormMain> FForm;
     std::unique_ptr<QTemporaryDir> FDir;
 };
-
-TFormMain& TestStrengthReadout::Form()
-{
-    if (!FForm) {
-        FForm = std::make_unique<TFormMain>(TPasswordOptions{}, QString(), false);
-        FForm->show();
-        QApplication::setActiveWindow(FForm.get());
-        if (!QTest::qWaitForWindowActive(FForm.get())) {
-            qWarning("the window did not become active");
-        }
-    }
-    return *FForm;
-}
-
-void TestStrengthReadout::FocusOn(QWidget* Widget)
-{
-    Widget->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), Widget);
-}
 
 // One thing a user does, written "control:what[:text]": "click" a check box,
 // "type" into an edit or the format box (replacing its text), press the "up"

@@ -21,18 +21,6 @@ const QString DefaultPool =
 const QString Smile = QStringLiteral("\U0001F600");
 const QString Rocket = QStringLiteral("\U0001F680");
 
-// Installs a scripted source for one test and puts the system one back.
-class TScriptedRandom
-{
-public:
-    explicit TScriptedRandom(TBytes Bytes) : Source(std::move(Bytes))
-    {
-        SetRandomByteSource(&Source);
-    }
-    ~TScriptedRandom() { SetRandomByteSource(nullptr); }
-    TScriptedBytes Source;
-};
-
 QString Generate(const TPasswordOptions& Options, bool* IsPasswordAscii = nullptr)
 {
     TTextTarget Target;

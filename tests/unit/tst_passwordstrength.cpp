@@ -45,18 +45,6 @@ bool CloseTo(double Actual, double Expected)
     return std::abs(Actual - Expected) <= 1e-9 * std::max(1.0, std::abs(Expected));
 }
 
-// Installs a scripted source for one test and puts the system one back.
-class TScriptedRandom
-{
-public:
-    explicit TScriptedRandom(TBytes Bytes) : Source(std::move(Bytes))
-    {
-        SetRandomByteSource(&Source);
-    }
-    ~TScriptedRandom() { SetRandomByteSource(nullptr); }
-    TScriptedBytes Source;
-};
-
 } // namespace
 
 class TestPasswordStrength : public QObject
