@@ -106,6 +106,14 @@ private:
     quint64 State = 0x9E3779B97F4A7C15ull;
 };
 
+// A system generator that runs out of memory: any failure half way through
+// a batch.
+class TFailingSource : public TRandomByteSource
+{
+public:
+    void Fill(unsigned char*, std::size_t) override { throw std::bad_alloc(); }
+};
+
 QByteArray Utf16(const QString& Text, bool BigEndian)
 {
     QByteArray Bytes;
@@ -173,6 +181,7 @@ private slots:
     void generateUsesTypedEdits_data();
     void generateUsesTypedEdits();
     void generateWithButton();
+    void failedBatchClearsTheList();
     void emptyPoolWarning();
     void paneTextIsExact();
     void batchKeepsItsLines_data();
@@ -947,6 +956,27 @@ void TestMainForm::generateUsesTypedEdits()
     }
     FocusOn(Control(u"CB_UseDigits"_s));
     QCOMPARE(Edit->text(), shownAfterLeaving);
+}
+
+void TestMainForm::failedBatchClearsTheList()
+{
+    auto* Pane = Control<QPlainTextEdit>(u"Memo_Passwords"_s);
+    FocusOn(Pane);
+    QTest::keyClick(Pane, Qt::Key_F5);
+    QCOMPARE(Form().PasswordLines().size(), 5);
+
+    // The batch clears the list before it draws, so no old password stays
+    // in view as if it were the new batch.
+    TFailingSource Source;
+    SetRandomByteSource(&Source);
+    QTest::keyClick(Pane, Qt::Key_F5);
+    SetRandomByteSource(nullptr);
+
+    QCOMPARE(Pane->toPlainText(), QString());
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes.first().Kind, TMessageKind::Error);
+    QCOMPARE(FBoxes.first().Text, u"Out of memory."_s);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void TestMainForm::generateWithButton()
