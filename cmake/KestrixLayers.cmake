@@ -20,11 +20,12 @@ function(kestrix_platform_filter list_var)
 endfunction()
 
 # kestrix_add_layer(<folder> [OBJECT|STATIC|SHARED|INTERFACE] [DEPENDS <target>...]
-#                   [EXCLUDE <file name>...])
-# Makes kestrix_<folder> from the folder's sources (OBJECT by default) and
-# kestrix_<folder>_headers, its include root alone.
+#                   FILES <file name>...)
+# Makes kestrix_<folder> from the files named, headers and sources of the
+# folder (OBJECT by default; the platform files of other systems left out by
+# their suffix), and kestrix_<folder>_headers, its include root alone.
 function(kestrix_add_layer folder)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPENDS;EXCLUDE")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPENDS;FILES")
     set(type OBJECT)
     if(arg_UNPARSED_ARGUMENTS)
         list(GET arg_UNPARSED_ARGUMENTS 0 type)
@@ -32,12 +33,19 @@ function(kestrix_add_layer folder)
     set(target kestrix_${folder})
     set(dir ${CMAKE_SOURCE_DIR}/${folder})
 
-    file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
-    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-    kestrix_platform_filter(sources)
-    foreach(name IN LISTS arg_EXCLUDE)
-        list(REMOVE_ITEM sources ${dir}/${name})
+    set(headers)
+    set(sources)
+    foreach(name IN LISTS arg_FILES)
+        if(NOT EXISTS ${dir}/${name})
+            message(FATAL_ERROR "kestrix_add_layer(${folder}): no file ${folder}/${name}")
+        endif()
+        if(name MATCHES "\\.h$")
+            list(APPEND headers ${dir}/${name})
+        else()
+            list(APPEND sources ${dir}/${name})
+        endif()
     endforeach()
+    kestrix_platform_filter(sources)
 
     set(root ${CMAKE_BINARY_DIR}/layers/${folder})
     set(wanted)
