@@ -74,8 +74,11 @@ sleep 1
 build "${trees[1]}" 1
 
 artifacts=()
-[[ " ${targets[*]} " == *" linux "* ]] && artifacts+=(build-package/kestrix_*_amd64.deb)
-[[ " ${targets[*]} " == *" windows "* ]] && artifacts+=(build-windows/Kestrix-*-windows-x86_64.zip build-windows/Kestrix-*-setup.exe)
+# The patterns stay patterns here: each is matched in each build's tree below
+# (unquoted, they would match stale files of the current folder instead).
+[[ " ${targets[*]} " == *" linux "* ]] && artifacts+=('build-package/kestrix_*_amd64.deb')
+[[ " ${targets[*]} " == *" windows "* ]] &&
+    artifacts+=('build-windows/Kestrix-*-windows-x86_64.zip' 'build-windows/Kestrix-*-setup.exe')
 
 failures=0
 for pattern in "${artifacts[@]}"; do
