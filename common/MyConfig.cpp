@@ -22,8 +22,8 @@ namespace {
 
 std::optional<TNativeFileName>& SettingsFileNameOverride()
 {
-    static std::optional<TNativeFileName> name;
-    return name;
+    static std::optional<TNativeFileName> Name;
+    return Name;
 }
 
 // Where the last folder name of Path ends: the position of its last path
@@ -49,28 +49,28 @@ qsizetype LastSeparator(const QByteArray& Path)
 // are single bytes in every file-name encoding of the system.
 qsizetype ExtensionStart(const QString& Path)
 {
-    const qsizetype period = Path.lastIndexOf(u'.');
-    return period > LastSeparator(Path) ? period : Path.size();
+    const qsizetype Period = Path.lastIndexOf(u'.');
+    return Period > LastSeparator(Path) ? Period : Path.size();
 }
 
 qsizetype ExtensionStart(const QByteArray& Path)
 {
-    const qsizetype period = Path.lastIndexOf('.');
-    return period > LastSeparator(Path) ? period : Path.size();
+    const qsizetype Period = Path.lastIndexOf('.');
+    return Period > LastSeparator(Path) ? Period : Path.size();
 }
 
 } // namespace
 
 const TNativeFileName& GetExecutableFileName()
 {
-    static const TNativeFileName name = ReadExecutablePath();
-    return name;
+    static const TNativeFileName Name = ReadExecutablePath();
+    return Name;
 }
 
 QString GetExecutablePath()
 {
-    static const QString path = GetExecutableFileName().Text();
-    return path;
+    static const QString Path = GetExecutableFileName().Text();
+    return Path;
 }
 
 QString SettingsFileNameFor(const QString& ExecutablePath)
@@ -80,8 +80,8 @@ QString SettingsFileNameFor(const QString& ExecutablePath)
 
 TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath)
 {
-    const QByteArray& path = ExecutablePath.Bytes();
-    return TNativeFileName::FromBytes(path.left(ExtensionStart(path)) + ".ini");
+    const QByteArray& Path = ExecutablePath.Bytes();
+    return TNativeFileName::FromBytes(Path.left(ExtensionStart(Path)) + ".ini");
 }
 
 TFileLayout BuildFileLayout()
@@ -97,30 +97,30 @@ TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const Q
             Folder.chop(1);
         return Folder;
     };
-    const QByteArray configHome = XdgConfigHome.startsWith('/')
+    const QByteArray ConfigHome = XdgConfigHome.startsWith('/')
                                       ? Trimmed(XdgConfigHome)
                                       : Trimmed(Home) + QByteArrayLiteral("/.config");
-    return TNativeFileName::FromBytes(configHome + QByteArrayLiteral("/kestrix/kestrix.ini"));
+    return TNativeFileName::FromBytes(ConfigHome + QByteArrayLiteral("/kestrix/kestrix.ini"));
 }
 
 TNativeFileName GetSettingsNativeFileName()
 {
-    if (const auto& name = SettingsFileNameOverride())
-        return *name;
-    static const TNativeFileName name =
+    if (const auto& Name = SettingsFileNameOverride())
+        return *Name;
+    static const TNativeFileName Name =
         BuildFileLayout() == TFileLayout::Installed
             ? UserSettingsFileNameFor(qgetenv("XDG_CONFIG_HOME"),
                                       QFile::encodeName(QDir::homePath()))
             : SettingsFileNameFor(GetExecutableFileName());
-    return name;
+    return Name;
 }
 
 QString GetSettingsFileName()
 {
-    if (const auto& name = SettingsFileNameOverride())
-        return name->Text();
-    static const QString name = GetSettingsNativeFileName().Text();
-    return name;
+    if (const auto& Name = SettingsFileNameOverride())
+        return Name->Text();
+    static const QString Name = GetSettingsNativeFileName().Text();
+    return Name;
 }
 
 namespace {
@@ -128,32 +128,32 @@ namespace {
 // Creates Folder and the missing folders above it, top first, each 0700.
 std::error_code CreateFolderPath(const std::filesystem::path& Folder)
 {
-    std::error_code error;
-    if (Folder.empty() || std::filesystem::is_directory(Folder, error))
+    std::error_code Error;
+    if (Folder.empty() || std::filesystem::is_directory(Folder, Error))
         return {};
     if (Folder.parent_path() != Folder) {
-        if (const std::error_code above = CreateFolderPath(Folder.parent_path()))
-            return above;
+        if (const std::error_code Above = CreateFolderPath(Folder.parent_path()))
+            return Above;
     }
-    if (std::filesystem::create_directory(Folder, error)) {
+    if (std::filesystem::create_directory(Folder, Error)) {
         // Whatever the umask, the folder is its owner's alone.
         std::filesystem::permissions(Folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, error);
+                                     std::filesystem::perm_options::replace, Error);
     }
-    return error;
+    return Error;
 }
 
 } // namespace
 
 void CreateFolderOfFile(const TNativeFileName& FileName)
 {
-    QByteArray path = FileName.Bytes();
-    if (!path.startsWith('/'))
-        path = QFile::encodeName(QDir::currentPath()) + '/' + path;
-    const std::filesystem::path folder =
-        std::filesystem::path(path.toStdString()).lexically_normal().parent_path();
-    if (const std::error_code error = CreateFolderPath(folder))
-        RaiseCreateError(FileName.Text(), error.value());
+    QByteArray Path = FileName.Bytes();
+    if (!Path.startsWith('/'))
+        Path = QFile::encodeName(QDir::currentPath()) + '/' + Path;
+    const std::filesystem::path Folder =
+        std::filesystem::path(Path.toStdString()).lexically_normal().parent_path();
+    if (const std::error_code Error = CreateFolderPath(Folder))
+        RaiseCreateError(FileName.Text(), Error.value());
 }
 
 void CreateSettingsFolder()
@@ -165,10 +165,10 @@ void CreateSettingsFolder()
 
 QString HistoryFileNameFor(const QString& ExecutablePath, TFileLayout Layout)
 {
-    QString folder = QFileInfo(ExecutablePath).path();
+    QString Folder = QFileInfo(ExecutablePath).path();
     if (Layout == TFileLayout::Installed)
-        folder += QStringLiteral("/" KESTRIX_BIN_TO_DOCDIR);
-    return QDir::cleanPath(folder + QStringLiteral("/History.txt"));
+        Folder += QStringLiteral("/" KESTRIX_BIN_TO_DOCDIR);
+    return QDir::cleanPath(Folder + QStringLiteral("/History.txt"));
 }
 
 QString GetHistoryFileName()
@@ -186,24 +186,24 @@ void SetSettingsFileNameForTesting(const QString& FileName)
 
 QString ApplicationTitleFor(const QString& ExecutablePath)
 {
-    QString name = ExecutablePath.mid(LastSeparator(ExecutablePath) + 1);
-    const qsizetype period = name.indexOf(u'.');
-    if (period >= 0)
-        name.truncate(period);
-    if (name.isEmpty())
-        return name;
+    QString Name = ExecutablePath.mid(LastSeparator(ExecutablePath) + 1);
+    const qsizetype Period = Name.indexOf(u'.');
+    if (Period >= 0)
+        Name.truncate(Period);
+    if (Name.isEmpty())
+        return Name;
 
     // The first character stays as it is (a surrogate pair counts as one);
     // the rest goes through the system's lower-case mapping, which keeps the
     // length and a lone surrogate.
-    const qsizetype first = IsSurrogatePairAt(name, 0) ? 2 : 1;
-    return name.left(first) + LowerCaseText(QStringView(name).sliced(first));
+    const qsizetype First = IsSurrogatePairAt(Name, 0) ? 2 : 1;
+    return Name.left(First) + LowerCaseText(QStringView(Name).sliced(First));
 }
 
 QString GetApplicationTitle()
 {
-    static const QString title = ApplicationTitleFor(GetExecutablePath());
-    return title;
+    static const QString Title = ApplicationTitleFor(GetExecutablePath());
+    return Title;
 }
 
 QDate GetReleaseDate()
