@@ -8,13 +8,27 @@ JOBS ?= $(shell nproc)
 DEPS := scripts/install-deps.sh
 MAKEFLAGS += --no-print-directory
 
+# The one time that builds stamp into what they make (the commit's time, see
+# scripts/source-date-epoch.sh), so that two builds of a commit are identical.
+ifndef SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH := $(shell scripts/source-date-epoch.sh 2>/dev/null)
+endif
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
+
 # $(call quietly,COMMANDS,LOG): runs COMMANDS with their output in LOG, which
 # is shown only when they fail.
 quietly = mkdir -p $(dir $(2)) && { { $(1); } >$(2) 2>&1 || { cat $(2); echo "(log: $(2))"; exit 1; }; }
 
-.PHONY: all deps build run test test-asan windows test-windows package bench fuzz format format-check license-check clean
+.PHONY: all help deps build run test test-asan windows test-windows package release check-reproducible \
+        bench fuzz format format-check license-check tidy clean
 
 all: build
+
+# Every target, with a line on each (kept in kestrix.sh, which works without make).
+help:
+	@./kestrix.sh help
 
 deps:
 	@$(DEPS) build run test
@@ -32,6 +46,7 @@ run:
 
 test: format-check license-check build
 	ctest --preset default -j $(JOBS)
+	$(MAKE) tidy
 	$(MAKE) test-asan
 
 # The core library and its unit tests again, under AddressSanitizer and UBSan.
@@ -43,13 +58,13 @@ test-asan: deps
 # Kestrix for Windows, cross-built with mingw-w64 against a Qt that
 # scripts/build-windows-qt.sh builds once into a cache (about 5 minutes on 15
 # cores), which also installs mingw-w64 and Wine. Leaves the portable folder
-# build-windows/Kestrix/ and its zip.
+# build-windows/Kestrix/, its zip and the setup program made with NSIS.
 windows:
 	@$(DEPS) windows
 	KESTRIX_WINDOWS_QT="$$(scripts/build-windows-qt.sh)" cmake --preset windows
 	cmake --build --preset windows -j $(JOBS)
-	cmake --build --preset windows --target kestrix_portable
-	@ls -l build-windows/Kestrix-*-windows-x86_64.zip
+	cmake --build --preset windows --target kestrix_portable kestrix_installer
+	@ls -l build-windows/Kestrix-*-windows-x86_64.zip build-windows/Kestrix-*-setup.exe
 
 # The unit and window tests under Wine, headless, and kestrix.exe end to end
 # (under an Xvfb of its own).
@@ -64,8 +79,20 @@ package:
 	cmake --preset package
 	cmake --build --preset package -j $(JOBS)
 	rm -f build-package/kestrix_*.deb
-	cpack --preset package
+	umask 022 && cpack --preset package # the modes of the .deb's own members
 	scripts/check-package.sh build-package/kestrix_*_amd64.deb
+
+# dist/: the source tarball (git archive), the .deb and the Windows zip, all
+# built from that tarball, and SHA256SUMS. Needs a checkout without changes.
+release:
+	@$(DEPS) build run package windows
+	JOBS=$(JOBS) scripts/release.sh
+
+# The .deb, the Windows zip and the setup program of HEAD, each built twice
+# from its tarball in two folders and compared byte for byte (diffoscope explains a difference).
+check-reproducible:
+	@$(DEPS) build package windows reproducible
+	JOBS=$(JOBS) scripts/check-reproducible.sh
 
 bench:
 	@$(DEPS) build bench
@@ -88,9 +115,18 @@ format:
 license-check: deps
 	reuse lint --quiet || reuse lint
 
+# clang-tidy's small set of .clang-tidy over the program's own sources (the
+# tests are left to the compiler's warnings), against the default build's
+# compile commands. Fails on any finding.
+tidy: build
+	git ls-files 'app/*.cpp' 'common/*.cpp' 'encoding/*.cpp' 'generation/*.cpp' \
+	    'listfile/*.cpp' 'listtools/*.cpp' 'platform/*.cpp' 'resources/*.cpp' \
+	    'settings/*.cpp' 'ui/*.cpp' 'versioninfo/*.cpp' | grep -v '_win\.cpp$$' | \
+	    xargs -P $(JOBS) -n 1 clang-tidy -p build --quiet
+
 # Fails on any layout difference from .clang-format in the tracked sources.
 format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-windows build-package
+	rm -rf build build-asan build-bench build-fuzz build-windows build-package build-release build-reproducible

@@ -7,11 +7,13 @@
 #include "app/MyCommandLine.h"
 #include "common/KestrixErrors.h"
 #include "common/MessageBox.h"
+#include "common/MyConfig.h"
 #include "generation/PasswordGenerator.h"
 #include "listfile/MyPasswordList.h"
 #include "platform/ClipboardServerLink.h"
 #include "platform/CommandLine.h"
 #include "platform/Display.h"
+#include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
 #include "settings/MySettings.h"
 
@@ -71,6 +73,19 @@ void StopGui()
 
 int RunKestrix(int Argc, char** Argv)
 {
+    // Without its own path the program knows neither its settings file nor
+    // its windows; a settings file by a relative name would be whatever lies
+    // in the current folder.
+    if (GetExecutableFileName().IsEmpty()) {
+        std::setlocale(LC_ALL, "");
+        const QByteArray Line =
+            (ResourceStrings::SCannotFindOwnPath.arg(SystemErrorText(ExecutablePathError())) +
+             u'\n')
+                .toLocal8Bit();
+        std::fwrite(Line.constData(), 1, static_cast<size_t>(Line.size()), stderr);
+        return 1;
+    }
+
     // The clipboard server that a /clipboard run started; see ClipboardServerLink.h.
     if (const std::optional<TClipboardServerLink> Link = TakeClipboardServerLink(Argc))
         return GuiModule().ServeClipboard(*Link);

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // F5 with 1000 passwords of 1000 characters: from the action to the pane
-// holding (and showing) the text, against the core batch alone in the same run.
+// holding (and showing) the text, against the core batch alone in the same run,
+// and with a pool of separators against the design pool.
 
 #include "generation/PasswordGenerator.h"
 #include "ui/MainForm.h"
@@ -69,8 +70,8 @@ void BM_WindowGenerate(benchmark::State& State)
 }
 BENCHMARK(BM_WindowGenerate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A pool of "x" and the paragraph separator: about half the characters go
-// into the pane as stand-ins, each run of them a piece of the document.
+// A pool of "x" and the paragraph separator: about half the characters are
+// drawn by the pane as stand-ins.
 std::unique_ptr<TFormMain> GSeparatorForm;
 
 void BM_WindowGenerateSeparators(benchmark::State& State)
@@ -141,17 +142,18 @@ public:
         }
     }
 
-    void PrintRatio(const std::string& Numerator, const std::string& Denominator, double Goal) const
+    void PrintRatio(const char* Figure, const std::string& Numerator,
+                    const std::string& Denominator, double Goal) const
     {
         const auto N = FTimes.find(Numerator);
         const auto D = FTimes.find(Denominator);
         if (N == FTimes.end() || D == FTimes.end() || D->second <= 0) {
-            std::printf("ratio %s / %s: not measured\n", Numerator.c_str(), Denominator.c_str());
+            std::printf("%s: not measured\n", Figure);
             return;
         }
         const double Ratio = N->second / D->second;
-        std::printf("F5 into the pane / core batch, 1000 x 1000: %.2f (goal: at most %.0f) %s\n",
-                    Ratio, Goal, Ratio <= Goal ? "met" : "MISSED");
+        std::printf("%s: %.2f (goal: at most %g) %s\n", Figure, Ratio, Goal,
+                    Ratio <= Goal ? "met" : "MISSED");
     }
 
 private:
@@ -176,6 +178,9 @@ int main(int argc, char** argv)
     GForm.reset();
     GSeparatorForm.reset();
     std::fflush(stdout);
-    Reporter.PrintRatio("BM_WindowGenerate/real_time", "BM_CoreBatch/real_time", 5);
+    Reporter.PrintRatio("F5 into the pane / core batch, 1000 x 1000", "BM_WindowGenerate/real_time",
+                        "BM_CoreBatch/real_time", 5);
+    Reporter.PrintRatio("F5 with pool \"x\" + U+2029 / design pool, 1000 x 1000",
+                        "BM_WindowGenerateSeparators/real_time", "BM_WindowGenerate/real_time", 2);
     return 0;
 }

@@ -4,7 +4,8 @@
 # One library target per layer folder. A layer sees the headers of the layers
 # it links and nothing else: its include root holds forwarding headers for its
 # own folder only (build/layers/<folder>/<folder>/X.h includes the real file),
-# so an include against the direction of the layers fails to compile.
+# so an include against the direction of the layers fails to compile, with an
+# error that names the layer rule (build/layer-rule/<folder>/X.h).
 
 # Drops the platform files that are not for this platform: _win.cpp on Linux;
 # _unix.cpp, _linux.cpp and _elf.cpp on Windows.
@@ -51,6 +52,23 @@ function(kestrix_add_layer folder)
         if(NOT stale IN_LIST wanted)
             file(REMOVE ${stale})
         endif()
+    endforeach()
+
+    # Every header also has a stand-in under layer-rule/, searched after every
+    # other folder (-idirafter, kestrix_build_options): a layer that cannot
+    # see the real header gets this error in place of "No such file".
+    set(rule_root ${CMAKE_BINARY_DIR}/layer-rule)
+    file(GLOB stale_rules ${rule_root}/${folder}/*.h)
+    if(stale_rules)
+        file(REMOVE ${stale_rules})
+    endif()
+    foreach(header IN LISTS headers)
+        get_filename_component(name ${header} NAME)
+        file(CONFIGURE OUTPUT ${rule_root}/${folder}/${name} CONTENT
+"#error \"Layer rule: ${folder}/${name} is not visible here. A layer sees only \
+the headers of the layers it links, which lie below it (CONTRIBUTING.md, Layers). \
+Move the code that needs it into a layer above ${folder}/, or move what it \
+needs down; link ${folder}/ only if it lies below the including layer.\"\n" @ONLY)
     endforeach()
 
     add_library(${target}_headers INTERFACE)

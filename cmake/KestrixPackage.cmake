@@ -19,6 +19,8 @@ system's cryptographically secure generator. The list can be saved in six
 encodings, checked for duplicates, or converted to upper, lower or random
 case. From the command line, /file NAME writes a fresh batch to a file and
 /clipboard puts it on the clipboard.")
+set(CPACK_PACKAGE_VERSION ${KESTRIX_PACKAGE_VERSION})
+set(CPACK_DEBIAN_PACKAGE_VERSION ${KESTRIX_PACKAGE_VERSION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -35,8 +37,58 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-dejavu-extra, fonts-liberation2")
 
 set(CPACK_STRIP_FILES ON)
+# Then, as dh_strip does, without the compiler's .comment section.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/KestrixPackageStrip.cmake)
+set(CPACK_KESTRIX_STRIP ${CMAKE_STRIP})
 # The launcher is written by install code that names the executable under
 # CMAKE_INSTALL_PREFIX; with DESTDIR staging that stays /usr.
 set(CPACK_SET_DESTDIR ON)
+
+# With KESTRIX_DEBIAN_PACKAGE (the package preset) the build follows Debian's
+# policy as a package built by Debian would: its hardening flags, a DEP-5
+# copyright file, the changelog and the manual page compressed with gzip -9n.
+if(KESTRIX_DEBIAN_PACKAGE)
+    # The flags dpkg-buildflags gives with every hardening feature:
+    # _FORTIFY_SOURCE=2, -fstack-protector-strong, -Wformat
+    # -Werror=format-security, PIE, -z relro -z now; asked from the source
+    # folder, which its -ffile-prefix-map then keeps out of the binaries.
+    find_program(KESTRIX_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                    ${KESTRIX_DPKG_BUILDFLAGS} --get ${kind}
+            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+            OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
+            COMMAND_ERROR_IS_FATAL ANY)
+        separate_arguments(dpkg_${kind} UNIX_COMMAND "${flags}")
+    endforeach()
+    message(STATUS "dpkg-buildflags: ${dpkg_CPPFLAGS} ${dpkg_CXXFLAGS}; ${dpkg_LDFLAGS}")
+    target_compile_options(kestrix_build_options INTERFACE ${dpkg_CPPFLAGS} ${dpkg_CXXFLAGS})
+    target_link_options(kestrix_build_options INTERFACE ${dpkg_LDFLAGS})
+
+    # /usr/share/doc/kestrix: copyright, and History.txt as a Debian changelog
+    # (a native package's changelog.gz); the manual page compressed. gzip -n
+    # keeps name and time out of the compressed files.
+    set(docs ${CMAKE_BINARY_DIR}/generated/debian)
+    configure_file(${CMAKE_SOURCE_DIR}/resources/copyright.in ${docs}/copyright @ONLY)
+    add_custom_command(OUTPUT ${docs}/changelog.gz
+        COMMAND ${CMAKE_COMMAND} -DHISTORY=${CMAKE_SOURCE_DIR}/resources/History.txt
+                -DVERSION_TEXT=${KESTRIX_VERSION_TEXT} -DRELEASE_DATE=${KESTRIX_RELEASE_DATE}
+                -DCHANGELOG=${docs}/changelog -DPACKAGE=kestrix
+                "-DMAINTAINER=${CPACK_PACKAGE_CONTACT}"
+                -P ${CMAKE_SOURCE_DIR}/cmake/KestrixHistory.cmake
+        COMMAND gzip -9nf ${docs}/changelog
+        DEPENDS ${CMAKE_SOURCE_DIR}/resources/History.txt ${CMAKE_SOURCE_DIR}/cmake/KestrixHistory.cmake
+        COMMENT "Making the package's changelog.gz from History.txt"
+        VERBATIM)
+    add_custom_command(OUTPUT ${docs}/kestrix.1.gz
+        COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/generated/kestrix.1 > ${docs}/kestrix.1.gz
+        DEPENDS ${CMAKE_BINARY_DIR}/generated/kestrix.1
+        COMMENT "Compressing the manual page"
+        VERBATIM)
+    add_custom_target(kestrix_debian_docs ALL DEPENDS ${docs}/changelog.gz ${docs}/kestrix.1.gz)
+    install(FILES ${docs}/copyright ${docs}/changelog.gz DESTINATION ${KESTRIX_DOCDIR})
+    install(FILES ${docs}/kestrix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 include(CPack)

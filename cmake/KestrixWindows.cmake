@@ -36,6 +36,17 @@ add_custom_command(OUTPUT ${KESTRIX_ICON_FILE}
     VERBATIM)
 add_custom_target(kestrix_icon DEPENDS ${KESTRIX_ICON_FILE})
 
+# History.txt with CR LF line ends, which Notepad before Windows 10 1809
+# needs to show it as lines; it is what the Windows build ships.
+file(READ ${CMAKE_SOURCE_DIR}/resources/History.txt kestrix_history)
+string(REPLACE "\r\n" "\n" kestrix_history "${kestrix_history}")
+string(REPLACE "\n" "\r\n" kestrix_history "${kestrix_history}")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/History.txt.new "${kestrix_history}")
+file(COPY_FILE ${CMAKE_BINARY_DIR}/generated/History.txt.new
+     ${CMAKE_BINARY_DIR}/generated/History.txt ONLY_IF_DIFFERENT)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/History.txt)
+set(KESTRIX_HISTORY_SOURCE ${CMAKE_BINARY_DIR}/generated/History.txt)
+
 # kestrix_version_resource(<target>): gives the executable the version
 # resource that ReadFileVersion reads, and the application icon.
 function(kestrix_version_resource target)
@@ -67,6 +78,8 @@ endforeach()
 set(KESTRIX_RUNTIME_PLUGINS
     platforms/qwindows.dll
     styles/qwindowsvistastyle.dll)
+# LICENSE.txt and THIRD-PARTY-NOTICES.txt for the portable folder.
+include(KestrixWindowsNotices)
 # Only the tests add these: Qt Test, the offscreen platform, and fonts for
 # it, which looks for them in lib/fonts beside the executable.
 set(KESTRIX_TEST_DLLS ${KESTRIX_QT_PREFIX}/bin/Qt6Test.dll)
@@ -106,17 +119,17 @@ function(kestrix_deploy_runtime name folder)
 endfunction()
 
 # kestrix_portable_folder(): the target kestrix_portable, which puts
-# kestrix.exe, History.txt and the runtime into the folder Kestrix/ of the
+# kestrix.exe, History.txt, the licence and notices and the runtime into the folder Kestrix/ of the
 # build tree (a folder that runs from wherever it is copied, its settings file
 # beside the executable) and zips it as Kestrix-<version>-windows-x86_64.zip.
 function(kestrix_portable_folder)
     set(folder ${CMAKE_BINARY_DIR}/Kestrix)
-    set(zip ${CMAKE_BINARY_DIR}/Kestrix-${PROJECT_VERSION}-windows-x86_64.zip)
+    set(zip ${CMAKE_BINARY_DIR}/Kestrix-${KESTRIX_FILE_VERSION}-windows-x86_64.zip)
     set(commands
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder} ${zip}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
         COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kestrix> ${KESTRIX_RUNTIME_DLLS}
-                ${CMAKE_SOURCE_DIR}/resources/History.txt ${folder})
+                ${KESTRIX_HISTORY_SOURCE} ${KESTRIX_NOTICE_FILES} ${folder})
     set(shipped ${folder}/$<TARGET_FILE_NAME:kestrix>)
     foreach(dll IN LISTS KESTRIX_RUNTIME_DLLS)
         get_filename_component(name ${dll} NAME)
@@ -136,9 +149,13 @@ function(kestrix_portable_folder)
     endif()
     add_custom_target(kestrix_portable
         ${commands}
-        COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip Kestrix
+        # Sorted, with the commit's time and no owner: the same bytes from every build.
+        COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-zip.sh ${zip} Kestrix
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
         DEPENDS kestrix
         COMMENT "Making the portable folder Kestrix/ and ${zip}"
         VERBATIM)
 endfunction()
+
+# The setup program, made from the portable folder.
+include(KestrixInstaller)

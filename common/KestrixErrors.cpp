@@ -24,7 +24,7 @@ TErrorReport ErrorReportOf(const std::exception& Error)
         const EOutOfMemory OutOfMemory(ResourceStrings::SOutOfMemory);
         return {OutOfMemory.TypeName(), OutOfMemory.Message()};
     }
-    const Exception Other(QString::fromLocal8Bit(Error.what()));
+    const EException Other(QString::fromLocal8Bit(Error.what()));
     return {Other.TypeName(), Other.Message()};
 }
 

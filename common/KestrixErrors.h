@@ -37,20 +37,35 @@ private:
         Name(const QString& TypeName, const QString& Message) : Base(TypeName, Message) {}         \
     };
 
-KESTRIX_ERROR_TYPE(Exception, EKestrixError)
-KESTRIX_ERROR_TYPE(EStreamError, Exception)
+// The root of the program's own error types. Its boxes call it "Exception",
+// the name users and scripts have always seen.
+class EException : public EKestrixError
+{
+public:
+    explicit EException(const QString& Message)
+        : EKestrixError(QStringLiteral("Exception"), Message)
+    {
+    }
+
+protected:
+    EException(const QString& TypeName, const QString& Message) : EKestrixError(TypeName, Message)
+    {
+    }
+};
+
+KESTRIX_ERROR_TYPE(EStreamError, EException)
 KESTRIX_ERROR_TYPE(EFCreateError, EStreamError)
 KESTRIX_ERROR_TYPE(EFOpenError, EStreamError)
 KESTRIX_ERROR_TYPE(EWriteError, EStreamError)
-KESTRIX_ERROR_TYPE(EClipboardException, Exception)
-KESTRIX_ERROR_TYPE(EOutOfResources, Exception)
-KESTRIX_ERROR_TYPE(EOutOfMemory, Exception)
+KESTRIX_ERROR_TYPE(EClipboardException, EException)
+KESTRIX_ERROR_TYPE(EOutOfResources, EException)
+KESTRIX_ERROR_TYPE(EOutOfMemory, EException)
 
 #undef KESTRIX_ERROR_TYPE
 
 // A caught error as its box shows it: the type name and the message. An
 // EKestrixError gives its own, running out of memory is EOutOfMemory with
-// "Out of memory", any other error is an Exception with its what() text.
+// "Out of memory", any other error is an EException ("Exception") with its what() text.
 struct TErrorReport
 {
     QString TypeName;

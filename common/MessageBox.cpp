@@ -14,14 +14,14 @@ namespace {
 
 TMessageBoxHook& TestHook()
 {
-    static TMessageBoxHook hook;
-    return hook;
+    static TMessageBoxHook Hook;
+    return Hook;
 }
 
 TMessageBoxHook& Presenter()
 {
-    static TMessageBoxHook presenter;
-    return presenter;
+    static TMessageBoxHook Installed;
+    return Installed;
 }
 
 } // namespace
@@ -31,21 +31,21 @@ void SetMessageBoxHook(TMessageBoxHook Hook)
     TestHook() = std::move(Hook);
 }
 
-TMessageBoxHook SetMessageBoxPresenter(TMessageBoxHook Presenter_)
+TMessageBoxHook SetMessageBoxPresenter(TMessageBoxHook NewPresenter)
 {
-    return std::exchange(Presenter(), std::move(Presenter_));
+    return std::exchange(Presenter(), std::move(NewPresenter));
 }
 
 QString MessageBoxConsoleText(const QString& Caption, const QString& Text)
 {
-    QString out;
-    for (const QString& line : FoldLineBreaksToLf(Text).split(u'\n')) {
-        out += Caption + u':';
-        if (!line.isEmpty())
-            out += u' ' + line;
-        out += u'\n';
+    QString Out;
+    for (const QString& Line : FoldLineBreaksToLf(Text).split(u'\n')) {
+        Out += Caption + u':';
+        if (!Line.isEmpty())
+            Out += u' ' + Line;
+        Out += u'\n';
     }
-    return out;
+    return Out;
 }
 
 void ShowMessageBox(TMessageKind Kind, const QString& Caption, const QString& Text)
@@ -55,8 +55,8 @@ void ShowMessageBox(TMessageKind Kind, const QString& Caption, const QString& Te
     } else if (Presenter()) {
         Presenter()(Kind, Caption, Text);
     } else {
-        const QByteArray bytes = MessageBoxConsoleText(Caption, Text).toLocal8Bit();
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        const QByteArray Bytes = MessageBoxConsoleText(Caption, Text).toLocal8Bit();
+        std::fwrite(Bytes.constData(), 1, static_cast<size_t>(Bytes.size()), stderr);
         std::fflush(stderr);
     }
 }

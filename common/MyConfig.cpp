@@ -9,6 +9,8 @@
 #include "common/TextUnits.h"
 #include "platform/ExecutablePath.h"
 #include "platform/PathNames.h"
+#include "platform/SystemError.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,12 +61,44 @@ qsizetype ExtensionStart(const QByteArray& Path)
     return Period > LastSeparator(Path) ? Period : Path.size();
 }
 
+struct TExecutablePath
+{
+    TNativeFileName Name;
+    int Error = 0;
+};
+
+const TExecutablePath& ExecutablePathOfProcess()
+{
+    static const TExecutablePath Path = [] {
+        TExecutablePath Found;
+        const TNativeFileName Reported = ReadExecutablePath(Found.Error);
+        Found.Name = ExecutableFileNameFor(
+            Reported, BuildFileLayout(), TNativeFileName::FromBytes(KESTRIX_INSTALLED_EXECUTABLE));
+        if (!Found.Name.IsEmpty())
+            Found.Error = 0;
+        return Found;
+    }();
+    return Path;
+}
+
 } // namespace
+
+TNativeFileName ExecutableFileNameFor(const TNativeFileName& Reported, TFileLayout Layout,
+                                      const TNativeFileName& Installed)
+{
+    if (!Reported.IsEmpty())
+        return Reported;
+    return Layout == TFileLayout::Installed ? Installed : TNativeFileName();
+}
 
 const TNativeFileName& GetExecutableFileName()
 {
-    static const TNativeFileName Name = ReadExecutablePath();
-    return Name;
+    return ExecutablePathOfProcess().Name;
+}
+
+int ExecutablePathError()
+{
+    return ExecutablePathOfProcess().Error;
 }
 
 QString GetExecutablePath()
@@ -75,18 +109,29 @@ QString GetExecutablePath()
 
 QString SettingsFileNameFor(const QString& ExecutablePath)
 {
+    if (ExecutablePath.isEmpty())
+        return QString();
     return ExecutablePath.left(ExtensionStart(ExecutablePath)) + QStringLiteral(".ini");
 }
 
 TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath)
 {
     const QByteArray& Path = ExecutablePath.Bytes();
+    if (Path.isEmpty())
+        return TNativeFileName();
     return TNativeFileName::FromBytes(Path.left(ExtensionStart(Path)) + ".ini");
 }
 
 TFileLayout BuildFileLayout()
 {
     return KESTRIX_INSTALLED_LAYOUT ? TFileLayout::Installed : TFileLayout::BesideExecutable;
+}
+
+TFileLayout SettingsFileLayout()
+{
+    static const TFileLayout layout =
+        HasInstallerMark(GetExecutablePath()) ? TFileLayout::Installed : BuildFileLayout();
+    return layout;
 }
 
 TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const QByteArray& Home)
@@ -103,15 +148,22 @@ TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const Q
     return TNativeFileName::FromBytes(ConfigHome + QByteArrayLiteral("/kestrix/kestrix.ini"));
 }
 
+TNativeFileName UserSettingsFileName()
+{
+    const QString SystemFolder = SystemSettingsFolder();
+    if (!SystemFolder.isEmpty())
+        return TNativeFileName::FromText(SystemFolder +
+                                         NativePathText(QStringLiteral("/Kestrix/kestrix.ini")));
+    return UserSettingsFileNameFor(qgetenv("XDG_CONFIG_HOME"), QFile::encodeName(QDir::homePath()));
+}
+
 TNativeFileName GetSettingsNativeFileName()
 {
     if (const auto& Name = SettingsFileNameOverride())
         return *Name;
-    static const TNativeFileName Name =
-        BuildFileLayout() == TFileLayout::Installed
-            ? UserSettingsFileNameFor(qgetenv("XDG_CONFIG_HOME"),
-                                      QFile::encodeName(QDir::homePath()))
-            : SettingsFileNameFor(GetExecutableFileName());
+    static const TNativeFileName Name = SettingsFileLayout() == TFileLayout::Installed
+                                            ? UserSettingsFileName()
+                                            : SettingsFileNameFor(GetExecutableFileName());
     return Name;
 }
 
@@ -147,19 +199,21 @@ std::error_code CreateFolderPath(const std::filesystem::path& Folder)
 
 void CreateFolderOfFile(const TNativeFileName& FileName)
 {
-    QByteArray Path = FileName.Bytes();
-    if (!Path.startsWith('/'))
-        Path = QFile::encodeName(QDir::currentPath()) + '/' + Path;
-    const std::filesystem::path Folder =
-        std::filesystem::path(Path.toStdString()).lexically_normal().parent_path();
-    if (const std::error_code Error = CreateFolderPath(Folder))
-        RaiseCreateError(FileName.Text(), Error.value());
+    std::filesystem::path Path = FileName.FileSystemPath();
+    std::error_code Error;
+    if (!IsAbsolutePath(FileName.Text()))
+        Path = std::filesystem::current_path(Error) / Path;
+    const std::filesystem::path Folder = Path.lexically_normal().parent_path();
+    if (!Error)
+        Error = CreateFolderPath(Folder);
+    if (Error)
+        RaiseCreateError(FileName.Text(), SystemErrorNumber(Error));
 }
 
 void CreateSettingsFolder()
 {
     // Beside the executable the folder is there already.
-    if (BuildFileLayout() == TFileLayout::Installed)
+    if (SettingsFileLayout() == TFileLayout::Installed)
         CreateFolderOfFile(GetSettingsNativeFileName());
 }
 
@@ -208,5 +262,6 @@ QString GetApplicationTitle()
 
 QDate GetReleaseDate()
 {
-    return QDate(2015, 2, 25);
+    // Set with the version, in cmake/KestrixVersion.cmake.
+    return QDate(KESTRIX_RELEASE_YEAR, KESTRIX_RELEASE_MONTH, KESTRIX_RELEASE_DAY);
 }

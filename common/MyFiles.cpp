@@ -21,6 +21,10 @@ void WriteWholeFile(const TNativeFileName& FileName, QByteArrayView Content,
     const TFileResult Result = ReplaceWholeFileContent(FileName, Content, Rules);
     if (Result.Failed == TFileResult::Open)
         RaiseCreateError(FileName.Text(), Result.Error);
+    if (Result.Failed == TFileResult::NoReplace)
+        throw EFCreateError(ResourceStrings::SCannotReplaceFile.arg(
+            AbsoluteFileName(FileName.Text()), SystemErrorText(Result.Error)));
     if (Result.Failed == TFileResult::Write)
-        throw EWriteError(ResourceStrings::SStreamWriteError);
+        throw EWriteError(ResourceStrings::SStreamWriteErrorInFile.arg(
+            AbsoluteFileName(FileName.Text()), SystemErrorText(Result.Error)));
 }

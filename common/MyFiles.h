@@ -18,8 +18,9 @@
 bool ReadWholeFile(const TNativeFileName& FileName, qsizetype MaxSize, QByteArray& Content);
 
 // Makes Content the whole content of the named file (ReplaceWholeFileContent).
-// EFCreateError when the file cannot be created, opened or put in place,
-// EWriteError when the bytes cannot all be written; either way an existing
-// regular file is left as it was.
+// EFCreateError when the file cannot be created, opened or put in place, or
+// could be written but not replaced safely (SCannotReplaceFile); EWriteError,
+// naming the file and the system's reason, when the bytes cannot all be
+// written. Whichever it is, an existing regular file is left as it was.
 void WriteWholeFile(const TNativeFileName& FileName, QByteArrayView Content,
                     const TReplaceRules& Rules);

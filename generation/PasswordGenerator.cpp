@@ -139,7 +139,7 @@ qsizetype BatchTextSize(qint32 Count, qint32 Length, const TPwdFormat* Format,
     constexpr std::int64_t Ceiling = std::int64_t(1) << 28;
     if (Line > Ceiling / Count)
         return 0;
-    return static_cast<qsizetype>(Line * Count);
+    return static_cast<qsizetype>(Line) * Count;
 }
 
 } // namespace

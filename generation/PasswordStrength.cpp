@@ -89,6 +89,7 @@ std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Option
     TPasswordStrength Strength;
     for (const std::int64_t Weight : Weights)
         Strength.Characters += Weight;
+    Strength.Distinct = std::int64_t(Weights.size());
     Strength.Drawn = DrawnPositions(Options);
     const long double PerDraw = EntropyPerDraw(Weights, Strength.Characters);
     Strength.BitsPerDraw = static_cast<double>(PerDraw);

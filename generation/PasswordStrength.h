@@ -16,6 +16,7 @@ struct TPasswordStrength
     double BitsPerDraw = 0;      // entropy of one draw from the pool
     double Bits = 0;             // BitsPerDraw times Drawn: one whole password
     std::int64_t Characters = 0; // pool entries, each with its weight
+    std::int64_t Distinct = 0;   // distinct pool entries: fewer where some repeat
     std::int64_t Drawn = 0;      // drawn characters that a password shows
 };
 

@@ -10,12 +10,16 @@
 
 // Writes a password list file: the encoding's byte-order mark, then Text in
 // that encoding, nothing after it. A regular file is replaced whole through
-// a new file beside it, so that a failed write leaves the old file as it
-// was; a FIFO or device (/dev/stdout) is written into. A new file is readable
+// a new file beside it, so that a failed or killed write leaves the old file
+// as it was, and one that cannot be replaced (its folder may not be written)
+// is refused, never written over; a FIFO or device is written into, and a
+// name of one of the process's own descriptors (/dev/stdout) is written
+// through that descriptor. A new file is readable
 // and writable by its owner only; a replaced file of the writer's own keeps
 // its mode, one of another user's becomes the writer's, for the owner only.
-// EFCreateError when the file cannot be created or may not be written,
-// EWriteError when the bytes cannot all be written.
+// EFCreateError when the file cannot be created, may not be written or cannot
+// be replaced, EWriteError (naming the file and the reason) when the bytes
+// cannot all be written.
 void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
                            TTextEncoding Encoding);
 void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEncoding Encoding);

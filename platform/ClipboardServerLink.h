@@ -5,13 +5,15 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <optional>
 
-// On X11 the clipboard lives only as long as the program that owns it, and a
-// /clipboard run ends at once. So the run starts a fresh copy of the
-// executable (fork and exec, never a bare fork: after a message box the
+// On X11 and on Wayland the clipboard lives only as long as the program that
+// owns it, and a /clipboard run ends at once. So the run starts a fresh copy
+// of the executable (fork and exec, never a bare fork: after a message box the
 // process has threads) as a clipboard server and sends it the text through a
-// pipe; the server serves the clipboard until another program takes it.
+// pipe; the server answers once it owns the clipboard, and serves it until
+// another program takes it.
 //
 // A server start is told apart from a user's start by two things at once: it
 // has no parameters, so every command line a user can type keeps its meaning,
@@ -24,6 +26,29 @@ struct TClipboardServerLink
 {
     int TextFd;
     int ReadyFd;
+};
+
+// The text pipe carries this mark, the text's length in bytes (eight bytes in
+// the machine's order: both ends are the same executable) and then the text
+// in UTF-8, the form in which the clipboard serves it, so that the server
+// holds no other copy of it.
+inline constexpr char ClipboardTextMark[8] = {'K', 'X', 'C', 'L', 'I', 'P', '2', '\n'};
+// Far beyond any batch; a damaged length must not ask for all memory.
+inline constexpr std::uint64_t MaxClipboardTextBytes = std::uint64_t(1) << 32;
+
+// The server's one answer on the ready pipe, a single byte. It answers Owned
+// only once the display has confirmed that the clipboard was the server's;
+// every other answer ends the server.
+enum class TClipboardAnswer : char
+{
+    Owned = '1',
+    // A display took the request but gave the clipboard to another program.
+    NotTaken = '0',
+    // Neither an X display nor a Wayland compositor answers.
+    NoDisplay = 'D',
+    // Only a Wayland compositor answers, and it lets no program without a
+    // window set the clipboard (no data-control protocol).
+    NoDataControl = 'W',
 };
 
 // "KESTRIX_CLIPBOARD_SERVER=TEXT,READY", for the environment of a server.

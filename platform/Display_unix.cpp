@@ -3,6 +3,8 @@
 
 #include "platform/Display.h"
 
+#include "platform/Deadline.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QLibraryInfo>
@@ -24,25 +26,31 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <X11/Xauth.h>
+#include <xcb/xcb.h>
+
+#include <future>
+#include <memory>
+#include <string_view>
+#include <thread>
+
 // The GUI toolkit aborts the process when it cannot open the display it is
-// given, so before any window or box is made, the display that DISPLAY or
-// WAYLAND_DISPLAY names is asked whether it would take us: an X server must
-// accept the connection set-up with our credentials, a Wayland compositor must
-// accept a connection on its socket.
+// given, so before any window or box is made, the display that the toolkit
+// will use is asked whether it would take us: an X server must accept the
+// connection set-up (libxcb's, with the credentials libXau finds), a Wayland
+// compositor must accept a connection on its socket.
 
 namespace {
-
-using TClock = std::chrono::steady_clock;
 
 // A local server answers at once, a forwarded one within a round trip; a
 // host that does not answer in this time counts as none.
 constexpr std::chrono::milliseconds AnswerTime{3000};
 
-constexpr quint16 FamilyInternet = 0;
-constexpr quint16 FamilyInternet6 = 6;
-constexpr quint16 FamilyLocal = 256;
-constexpr quint16 FamilyWild = 65535;
-const QByteArray MitMagicCookie = QByteArrayLiteral("MIT-MAGIC-COOKIE-1");
+constexpr quint16 AuthFamilyInternet = 0;
+constexpr quint16 AuthFamilyInternet6 = 6;
+constexpr quint16 AuthFamilyLocal = 256;
+constexpr const char* MitMagicCookie = "MIT-MAGIC-COOKIE-1";
+constexpr const char* XdmAuthorization = "XDM-AUTHORIZATION-1";
 
 class TSocket
 {
@@ -56,43 +64,21 @@ public:
     TSocket(const TSocket&) = delete;
     TSocket& operator=(const TSocket&) = delete;
     int Fd() const { return FFd; }
-    // Keeps the connection open for the rest of the process.
-    void Keep() { FFd = -1; }
 
 private:
     int FFd;
 };
 
-int MillisecondsLeft(TClock::time_point Deadline)
-{
-    const auto Left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - TClock::now()).count();
-    return Left > 0 ? int(Left) : 0;
-}
-
-// Waits until Fd is ready for Events; false once the deadline has passed.
-bool WaitFor(int Fd, short Events, TClock::time_point Deadline)
-{
-    for (;;) {
-        pollfd Poll{Fd, Events, 0};
-        const int Ready = poll(&Poll, 1, MillisecondsLeft(Deadline));
-        if (Ready > 0)
-            return true;
-        if (Ready == 0 || errno != EINTR)
-            return false;
-    }
-}
-
 // A non-blocking socket of Domain connected to Address, or -1.
-int ConnectWithin(int Domain, const sockaddr* Address, socklen_t Length,
-                  TClock::time_point Deadline)
+int ConnectWithin(int Domain, const sockaddr* Address, socklen_t Length, const TDeadline& Deadline)
 {
     const int Fd = socket(Domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (Fd < 0)
         return -1;
     if (connect(Fd, Address, Length) == 0)
         return Fd;
-    if (errno == EINPROGRESS && WaitFor(Fd, POLLOUT, Deadline)) {
+    if (errno == EINPROGRESS &&
+        WaitForDescriptor(Fd, POLLOUT, Deadline) == TDescriptorWait::Ready) {
         int Error = 0;
         socklen_t Size = sizeof(Error);
         if (getsockopt(Fd, SOL_SOCKET, SO_ERROR, &Error, &Size) == 0 && Error == 0)
@@ -102,7 +88,7 @@ int ConnectWithin(int Domain, const sockaddr* Address, socklen_t Length,
     return -1;
 }
 
-int ConnectUnix(const QByteArray& Path, bool Abstract, TClock::time_point Deadline)
+int ConnectUnix(const QByteArray& Path, bool Abstract, const TDeadline& Deadline)
 {
     sockaddr_un Address{};
     Address.sun_family = AF_UNIX;
@@ -115,7 +101,7 @@ int ConnectUnix(const QByteArray& Path, bool Abstract, TClock::time_point Deadli
     return ConnectWithin(AF_UNIX, reinterpret_cast<const sockaddr*>(&Address), Length, Deadline);
 }
 
-int ConnectTcp(const QByteArray& Host, int Port, TClock::time_point Deadline)
+int ConnectTcp(const QByteArray& Host, int Port, const TDeadline& Deadline)
 {
     addrinfo Hints{};
     Hints.ai_family = AF_UNSPEC;
@@ -170,66 +156,6 @@ std::optional<TXDisplay> ParseXDisplay(QByteArray Name)
     return Display;
 }
 
-// One entry of an X authority file.
-struct TXAuth
-{
-    quint16 Family = 0;
-    QByteArray Address;
-    QByteArray Number;
-    QByteArray Name;
-    QByteArray Data;
-};
-
-QList<TXAuth> ReadXAuthority()
-{
-    QByteArray Path = qgetenv("XAUTHORITY");
-    if (Path.isEmpty()) {
-        const QByteArray Home = qgetenv("HOME");
-        if (Home.isEmpty())
-            return {};
-        Path = Home + "/.Xauthority";
-    }
-    QByteArray Bytes;
-    const int Fd = open(Path.constData(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0)
-        return {};
-    char Buffer[4096];
-    for (;;) {
-        const ssize_t Got = read(Fd, Buffer, sizeof(Buffer));
-        if (Got > 0 && Bytes.size() < (1 << 20))
-            Bytes.append(Buffer, Got);
-        else if (Got == 0 || errno != EINTR)
-            break;
-    }
-    close(Fd);
-
-    QList<TXAuth> Entries;
-    qsizetype At = 0;
-    const auto Number16 = [&](quint16& Value) {
-        if (At + 2 > Bytes.size())
-            return false;
-        Value = quint16((quint8(Bytes[At]) << 8) | quint8(Bytes[At + 1]));
-        At += 2;
-        return true;
-    };
-    const auto Counted = [&](QByteArray& Value) {
-        quint16 Size = 0;
-        if (!Number16(Size) || At + Size > Bytes.size())
-            return false;
-        Value = Bytes.mid(At, Size);
-        At += Size;
-        return true;
-    };
-    for (;;) {
-        TXAuth Entry;
-        if (!Number16(Entry.Family) || !Counted(Entry.Address) || !Counted(Entry.Number) ||
-            !Counted(Entry.Name) || !Counted(Entry.Data))
-            break;
-        Entries.append(Entry);
-    }
-    return Entries;
-}
-
 // The family and address under which the X client library looks up the
 // credentials for the server at the other end of Fd.
 bool AuthorityKey(int Fd, quint16& Family, QByteArray& Address)
@@ -238,27 +164,27 @@ bool AuthorityKey(int Fd, quint16& Family, QByteArray& Address)
     socklen_t Length = sizeof(Peer);
     if (getpeername(Fd, reinterpret_cast<sockaddr*>(&Peer), &Length) != 0)
         return false;
-    Family = FamilyLocal;
+    Family = AuthFamilyLocal;
     if (Peer.ss_family == AF_INET6) {
         const in6_addr& Ip = reinterpret_cast<const sockaddr_in6*>(&Peer)->sin6_addr;
         if (IN6_IS_ADDR_V4MAPPED(&Ip)) {
             Address = QByteArray(reinterpret_cast<const char*>(&Ip) + 12, 4);
             if (std::memcmp(Address.constData(), "\x7F\0\0\x01", 4) != 0)
-                Family = FamilyInternet;
+                Family = AuthFamilyInternet;
         } else if (!IN6_IS_ADDR_LOOPBACK(&Ip)) {
-            Family = FamilyInternet6;
+            Family = AuthFamilyInternet6;
             Address = QByteArray(reinterpret_cast<const char*>(&Ip), 16);
         }
     } else if (Peer.ss_family == AF_INET) {
         const in_addr& Ip = reinterpret_cast<const sockaddr_in*>(&Peer)->sin_addr;
         if (Ip.s_addr != htonl(INADDR_LOOPBACK)) {
-            Family = FamilyInternet;
+            Family = AuthFamilyInternet;
             Address = QByteArray(reinterpret_cast<const char*>(&Ip), 4);
         }
     } else if (Peer.ss_family != AF_UNIX) {
         return false;
     }
-    if (Family == FamilyLocal) {
+    if (Family == AuthFamilyLocal) {
         char Host[256] = {};
         if (gethostname(Host, sizeof(Host) - 1) != 0)
             return false;
@@ -267,90 +193,104 @@ bool AuthorityKey(int Fd, quint16& Family, QByteArray& Address)
     return true;
 }
 
-enum class TCredentials
+// The authority entry that libxcb itself would present for the server at
+// the other end of Fd, found by libXau (XAUTHORITY, else ~/.Xauthority).
+struct TXauFree
 {
-    None,    // none on file: the server may still let us in
-    Cookie,  // a magic cookie, in Cookie
-    Unknown, // another kind, which this probe cannot present
+    void operator()(Xauth* Entry) const { XauDisposeAuth(Entry); }
 };
+using TXauEntry = std::unique_ptr<Xauth, TXauFree>;
 
-TCredentials FindCredentials(int Fd, int DisplayNumber, TXAuth& Cookie)
+TXauEntry BestAuthority(int Fd, int DisplayNumber)
 {
     quint16 Family = 0;
     QByteArray Address;
     if (!AuthorityKey(Fd, Family, Address))
-        return TCredentials::None;
+        return nullptr;
     const QByteArray Number = QByteArray::number(DisplayNumber);
-    TCredentials Found = TCredentials::None;
-    for (const TXAuth& Entry : ReadXAuthority()) {
-        const bool ForAddress =
-            Entry.Family == FamilyWild || (Entry.Family == Family && Entry.Address == Address);
-        const bool ForDisplay = Entry.Number.isEmpty() || Entry.Number == Number;
-        if (!ForAddress || !ForDisplay)
-            continue;
-        if (Entry.Name != MitMagicCookie)
-            return TCredentials::Unknown; // the library would prefer it
-        if (Found == TCredentials::None) {
-            Cookie = Entry;
-            Found = TCredentials::Cookie;
+    // libxcb's own order of preference.
+    char* Names[] = {const_cast<char*>(XdmAuthorization), const_cast<char*>(MitMagicCookie)};
+    int Lengths[] = {int(std::strlen(XdmAuthorization)), int(std::strlen(MitMagicCookie))};
+    return TXauEntry(XauGetBestAuthByAddr(Family, quint16(Address.size()), Address.constData(),
+                                          quint16(Number.size()), Number.constData(), 2, Names,
+                                          Lengths));
+}
+
+// Standard error sent to /dev/null for the object's life.
+class TQuietStandardError
+{
+public:
+    TQuietStandardError()
+    {
+        const int Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (Null < 0)
+            return;
+        FSaved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (FSaved >= 0)
+            dup2(Null, STDERR_FILENO);
+        close(Null);
+    }
+    ~TQuietStandardError()
+    {
+        if (FSaved >= 0) {
+            dup2(FSaved, STDERR_FILENO);
+            close(FSaved);
         }
     }
-    return Found;
-}
+    TQuietStandardError(const TQuietStandardError&) = delete;
+    TQuietStandardError& operator=(const TQuietStandardError&) = delete;
 
-void Append16(QByteArray& Bytes, quint16 Value)
+private:
+    int FSaved = -1;
+};
+
+// The X connection set-up on a connected socket, by libxcb: true when the
+// server accepts us within the deadline. libxcb waits for the server's answer
+// without a time limit, so it waits in a thread of its own; at the deadline the
+// socket is shut down under it, which ends its wait.
+bool XServerAccepts(int Fd, int DisplayNumber, const TDeadline& Deadline)
 {
-    Bytes.append(char(Value & 0xFF));
-    Bytes.append(char(Value >> 8));
-}
-
-void AppendPadded(QByteArray& Bytes, const QByteArray& Field)
-{
-    Bytes.append(Field);
-    Bytes.append((4 - Field.size() % 4) % 4, '\0');
-}
-
-// The X connection set-up on a connected socket: true when the server
-// accepts us.
-bool XServerAccepts(int Fd, int DisplayNumber, TClock::time_point Deadline)
-{
-    TXAuth Cookie;
-    const TCredentials Credentials = FindCredentials(Fd, DisplayNumber, Cookie);
-    if (Credentials == TCredentials::Unknown)
-        return true;
-
-    QByteArray Request;
-    Request.append('l'); // little-endian numbers follow
-    Request.append('\0');
-    Append16(Request, 11); // protocol version 11.0
-    Append16(Request, 0);
-    Append16(Request, quint16(Cookie.Name.size()));
-    Append16(Request, quint16(Cookie.Data.size()));
-    Append16(Request, 0);
-    AppendPadded(Request, Cookie.Name);
-    AppendPadded(Request, Cookie.Data);
-
-    qsizetype Sent = 0;
-    while (Sent < Request.size()) {
-        if (!WaitFor(Fd, POLLOUT, Deadline))
-            return false;
-        const ssize_t Wrote =
-            send(Fd, Request.constData() + Sent, size_t(Request.size() - Sent), MSG_NOSIGNAL);
-        if (Wrote > 0)
-            Sent += Wrote;
-        else if (Wrote < 0 && errno != EINTR && errno != EAGAIN)
-            return false;
+    const TXauEntry Entry = BestAuthority(Fd, DisplayNumber);
+    if (Entry && std::string_view(Entry->name, Entry->name_length) == XdmAuthorization)
+        return true; // computed from the time by libxcb alone: it will present it
+    xcb_auth_info_t Auth{};
+    if (Entry) {
+        Auth.namelen = Entry->name_length;
+        Auth.name = Entry->name;
+        Auth.datalen = Entry->data_length;
+        Auth.data = Entry->data;
     }
-    for (;;) {
-        if (!WaitFor(Fd, POLLIN, Deadline))
-            return false;
-        char Status = 0;
-        const ssize_t Got = recv(Fd, &Status, 1, 0);
-        if (Got == 1)
-            return Status == 1; // Success; 0 is Failed, 2 asks for more authentication
-        if (Got == 0 || (errno != EINTR && errno != EAGAIN))
-            return false;
+    // libxcb owns Fd from here on and closes it; the copy outlives it, so
+    // that the shutdown can never reach a descriptor since reused.
+    const int Watch = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+    if (Watch < 0) {
+        close(Fd);
+        return false;
     }
+    // libxcb writes a refusing server's reason ("Invalid MIT-MAGIC-COOKIE-1
+    // key") to standard error, which carries only our own lines; the probe
+    // runs before the toolkit or any other thread of ours, so nothing else
+    // writes there meanwhile.
+    const TQuietStandardError Quiet;
+    std::promise<xcb_connection_t*> Connected;
+    std::future<xcb_connection_t*> Result = Connected.get_future();
+    std::thread SetUp([&Connected, Fd, &Auth, HasAuth = bool(Entry)] {
+        Connected.set_value(xcb_connect_to_fd(Fd, HasAuth ? &Auth : nullptr));
+    });
+    if (Result.wait_until(Deadline.At()) != std::future_status::ready)
+        shutdown(Watch, SHUT_RDWR);
+    SetUp.join();
+    close(Watch);
+    xcb_connection_t* Connection = Result.get();
+    if (xcb_connection_has_error(Connection)) {
+        xcb_disconnect(Connection);
+        return false;
+    }
+    // A server without other clients resets when its last one leaves, and a
+    // connection made during the reset can fail: the toolkit's would come
+    // right after ours. So ours stays, an idle client, until the process ends.
+    static_cast<void>(Connection);
+    return true;
 }
 
 bool XServerAnswers(const QByteArray& Name)
@@ -358,17 +298,9 @@ bool XServerAnswers(const QByteArray& Name)
     const std::optional<TXDisplay> Display = ParseXDisplay(Name);
     if (!Display)
         return false;
-    const TClock::time_point Deadline = TClock::now() + AnswerTime;
+    const TDeadline Deadline = TDeadline::In(AnswerTime);
     const auto Accepts = [&](int Fd) {
-        TSocket Socket(Fd);
-        if (Fd < 0 || !XServerAccepts(Fd, Display->Number, Deadline))
-            return false;
-        // A server without other clients resets when its last one leaves,
-        // and a connection made during the reset can fail: the toolkit's
-        // would come right after ours. So ours stays, an idle client, until
-        // the process ends.
-        Socket.Keep();
-        return true;
+        return Fd >= 0 && XServerAccepts(Fd, Display->Number, Deadline);
     };
     const int Port = 6000 + Display->Number;
     const bool Local =
@@ -402,13 +334,13 @@ bool WaylandAnswers()
             return false;
         Path = RuntimeDir + '/' + Name;
     }
-    const TSocket Socket(ConnectUnix(Path, false, TClock::now() + AnswerTime));
+    const TSocket Socket(ConnectUnix(Path, false, TDeadline::In(AnswerTime)));
     return Socket.Fd() >= 0;
 }
 
-// The toolkit tries Wayland first when WAYLAND_DISPLAY is set, and only
-// with its Wayland platform plugin installed.
-bool WaylandPluginInstalled()
+// Whether the toolkit's platform plugin whose file name matches Pattern
+// ("libqwayland*.so") is installed where the toolkit looks for it.
+bool PluginInstalled(const QString& Pattern)
 {
     QStringList Folders;
     const QString PlatformPath = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
@@ -419,18 +351,56 @@ bool WaylandPluginInstalled()
         Folders.append(Folder + QStringLiteral("/platforms"));
     Folders.append(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
     for (const QString& Folder : Folders) {
-        if (!QDir(Folder).entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
+        if (!QDir(Folder).entryList({Pattern}, QDir::Files).isEmpty())
             return true;
     }
     return false;
 }
 
-bool ProbeDisplay()
+bool XAnswers()
 {
     const QByteArray X = qgetenv("DISPLAY");
-    if (!X.isEmpty() && XServerAnswers(X))
+    return !X.isEmpty() && XServerAnswers(X);
+}
+
+bool WaylandUsable()
+{
+    return WaylandAnswers() && PluginInstalled(QStringLiteral("libqwayland*.so"));
+}
+
+// Whether the toolkit's platform Name (as QT_QPA_PLATFORM names one, without
+// its options after ":") would start: xcb needs an X server that takes us,
+// whatever WAYLAND_DISPLAY says; Wayland a compositor, whatever DISPLAY says;
+// offscreen and minimal need nothing; the others (eglfs, linuxfb, vnc, ...)
+// no display server, only their plugin.
+bool PlatformAnswers(const QByteArray& Name)
+{
+    if (Name == "xcb")
+        return XAnswers();
+    if (Name.startsWith("wayland"))
+        return WaylandUsable();
+    if (Name == "offscreen" || Name == "minimal")
         return true;
-    return WaylandAnswers() && WaylandPluginInstalled();
+    return !Name.isEmpty() &&
+           PluginInstalled(QStringLiteral("libq%1.so").arg(QString::fromLocal8Bit(Name)));
+}
+
+bool ProbeDisplay()
+{
+    // The toolkit tries the platforms QT_QPA_PLATFORM lists, in their order,
+    // and aborts the process when none starts.
+    const QByteArray Chosen = qgetenv("QT_QPA_PLATFORM").trimmed();
+    if (!Chosen.isEmpty()) {
+        for (const QByteArray& Entry : Chosen.split(';')) {
+            if (PlatformAnswers(Entry.split(':').first().trimmed()))
+                return true;
+        }
+        return false;
+    }
+    // Without a choice: X where DISPLAY answers, else Wayland (which the
+    // toolkit tries first when WAYLAND_DISPLAY is set, and only with its
+    // Wayland platform plugin installed).
+    return XAnswers() || WaylandUsable();
 }
 
 } // namespace

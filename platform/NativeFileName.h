@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <filesystem>
+
 // A file name in the form the system takes it: on Linux the bytes, exactly
 // as they came from the command line or /proc/self/exe; on Windows, whose
 // names are text, the name in UTF-8. A name whose bytes are not valid in the
@@ -23,6 +25,8 @@ public:
     const QByteArray& Bytes() const { return FBytes; }
     QString Text() const;
     bool IsEmpty() const { return FBytes.isEmpty(); }
+    // The name for std::filesystem: the bytes on Linux, the UTF-16 text on Windows.
+    std::filesystem::path FileSystemPath() const;
 
     bool operator==(const TNativeFileName& Other) const = default;
 

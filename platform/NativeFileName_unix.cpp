@@ -19,3 +19,8 @@ QString TNativeFileName::Text() const
 {
     return QFile::decodeName(FBytes);
 }
+
+std::filesystem::path TNativeFileName::FileSystemPath() const
+{
+    return std::filesystem::path(FBytes.toStdString());
+}

@@ -20,3 +20,9 @@ QString TNativeFileName::Text() const
 {
     return QString::fromUtf8(FBytes);
 }
+
+std::filesystem::path TNativeFileName::FileSystemPath() const
+{
+    // From UTF-16: a narrow string would be taken in the ANSI code page.
+    return std::filesystem::path(Text().toStdWString());
+}

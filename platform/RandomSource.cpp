@@ -16,7 +16,7 @@ namespace {
 
 // One call of the system generator per block keeps the system-call cost far
 // below the cost of the draws that use the bytes.
-constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t BlockSize = std::size_t(64) * 1024;
 
 // The block and its read position share one piece of memory from
 // AllocateRandomBlockMemory, which the system keeps in memory, leaves out of

@@ -26,6 +26,7 @@ namespace {
 
 void* GBlockMemory = nullptr;
 std::size_t GBlockSize = 0;
+TRandomBlockGuards GGuards;
 
 // Kernels before 4.14 know no MADV_WIPEONFORK: the child wipes the block itself.
 void WipeBlockInForkedChild()
@@ -67,8 +68,8 @@ void* AllocateRandomBlockMemory(std::size_t Size)
     // Each of these only narrows who can see the bytes. A refused mlock (a
     // low RLIMIT_MEMLOCK) leaves the block swappable, as every other
     // allocation of the program is.
-    mlock(Address, Size);
-    madvise(Address, Size, MADV_DONTDUMP);
+    GGuards.Locked = mlock(Address, Size) == 0;
+    GGuards.KeptOutOfDumps = madvise(Address, Size, MADV_DONTDUMP) == 0;
     if (madvise(Address, Size, MADV_WIPEONFORK) != 0) {
         GBlockMemory = Address;
         GBlockSize = Size;
@@ -76,4 +77,9 @@ void* AllocateRandomBlockMemory(std::size_t Size)
     }
     // Anonymous memory starts zeroed.
     return Address;
+}
+
+TRandomBlockGuards RandomBlockGuards()
+{
+    return GGuards;
 }

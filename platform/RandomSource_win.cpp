@@ -12,6 +12,27 @@
 
 namespace {
 
+TRandomBlockGuards GGuards;
+
+// WerRegisterExcludedMemoryBlock came with Windows 10 and is missing from
+// older systems, from Wine and from the mingw-w64 import libraries, so it is
+// looked up when the block is made.
+using TWerRegisterExcludedMemoryBlock = HRESULT(WINAPI*)(const void* Address, DWORD Size);
+
+bool ExcludeFromCrashDumps(const void* Address, std::size_t Size)
+{
+    const HMODULE Kernel = GetModuleHandleW(L"kernel32.dll");
+    if (Kernel == nullptr)
+        return false;
+    const FARPROC Found = GetProcAddress(Kernel, "WerRegisterExcludedMemoryBlock");
+    if (Found == nullptr)
+        return false;
+    // Through the generic function type, which converts to any other without a warning.
+    const auto Register =
+        reinterpret_cast<TWerRegisterExcludedMemoryBlock>(reinterpret_cast<void (*)()>(Found));
+    return SUCCEEDED(Register(Address, DWORD(Size)));
+}
+
 [[noreturn]] void StopOnRandomFailure(NTSTATUS Status)
 {
     std::fprintf(stderr,
@@ -52,10 +73,17 @@ void* AllocateRandomBlockMemory(std::size_t Size)
         std::fflush(stderr);
         std::exit(1);
     }
-    // Kept out of the page file where the working set allows; a refusal
-    // leaves the block pageable, as every other allocation of the program is.
-    // Windows has no fork, so no child ever shares the block.
-    VirtualLock(Address, Size);
+    // Kept out of the page file where the working set allows, and out of the
+    // crash reports Windows Error Reporting collects, where the system has
+    // that; a refusal of either leaves the block as every other allocation of
+    // the program is. Windows has no fork, so no child ever shares the block.
+    GGuards.Locked = VirtualLock(Address, Size) != 0;
+    GGuards.KeptOutOfDumps = ExcludeFromCrashDumps(Address, Size);
     // VirtualAlloc hands out zeroed pages.
     return Address;
+}
+
+TRandomBlockGuards RandomBlockGuards()
+{
+    return GGuards;
 }

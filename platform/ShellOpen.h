@@ -27,13 +27,21 @@ QString ShellOpenArgument(const QString& Target, int& ErrorNumber);
 
 // Hands Target to xdg-open and waits up to Wait for its verdict. Returns 0 when
 // it was accepted (xdg-open ended with status 0, or is still busy after Wait),
-// else an errno value: the file is missing, xdg-open could not be started, or
-// it reported a failure (status 1: EINVAL, 2: ENOENT, 3: ENOPKG, other: EIO).
+// else an errno value: the file is missing, or xdg-open reported a failure
+// (status 1: EINVAL, 2: ENOENT, 3: ENOPKG, other: EIO). When xdg-open itself
+// could not be started (not installed: xdg-utils is only recommended), the
+// errno value of that failure negated, so that it is never taken for the
+// target's.
 // A child still running is handed to StillRunning, whose owner reaps it with
 // ReapShellChild; with StillRunning null the call waits for the child's end.
 // On Windows: 0 when ShellExecuteW accepted Target, else the number it
 // returned (32 or less), a system error number; StillRunning stays empty.
 int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild* StillRunning);
+
+// The program ShellOpen hands the target to, as a message names it when it
+// could not be started: "xdg-open"; "ShellExecuteW" on Windows, which never
+// reports that.
+QString ShellOpenerName();
 
 // Reaps Child if it has ended, without blocking; true (and Child reset) once it
 // is gone. Closes the pidfd.

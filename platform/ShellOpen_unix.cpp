@@ -3,16 +3,20 @@
 
 #include "platform/ShellOpen.h"
 
+#include "platform/Deadline.h"
+
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <ctime>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -71,7 +75,7 @@ int ErrorFromStatus(int Status)
 
 // Waits for Pid until Deadline (forever with a null deadline); true with
 // Status filled once the child is reaped.
-bool WaitForChild(pid_t Pid, int PidFd, const timespec* Deadline, int& Status)
+bool WaitForChild(pid_t Pid, int PidFd, const TDeadline* Deadline, int& Status)
 {
     for (;;) {
         const pid_t Done = waitpid(Pid, &Status, Deadline ? WNOHANG : 0);
@@ -85,19 +89,15 @@ bool WaitForChild(pid_t Pid, int PidFd, const timespec* Deadline, int& Status)
         if (Done < 0 || !Deadline) {
             continue;
         }
-        timespec Now{};
-        clock_gettime(CLOCK_MONOTONIC, &Now);
-        const long long LeftMs = (Deadline->tv_sec - Now.tv_sec) * 1000LL +
-                                 (Deadline->tv_nsec - Now.tv_nsec) / 1000000LL;
-        if (LeftMs <= 0) {
+        if (Deadline->Passed()) {
             return false;
         }
         if (PidFd >= 0) {
-            pollfd Poll{PidFd, POLLIN, 0};
-            poll(&Poll, 1, int(LeftMs));
+            WaitForDescriptor(PidFd, POLLIN, *Deadline);
         } else {
-            const timespec Step{0, 5 * 1000000L};
-            nanosleep(&Step, nullptr);
+            // No process descriptor (a kernel before 5.3): look again soon.
+            const TDeadline Step = TDeadline::In(std::chrono::milliseconds(5));
+            std::this_thread::sleep_until(std::min(Step.At(), Deadline->At()));
         }
     }
 }
@@ -157,18 +157,14 @@ int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild
     posix_spawnattr_destroy(&Attributes);
     posix_spawn_file_actions_destroy(&Actions);
     if (SpawnError != 0) {
-        return SpawnError;
+        return -SpawnError; // xdg-open's failure, not the target's
     }
 
     const int PidFd = OpenPidFd(Pid);
     int Status = 0;
     bool Ended = false;
     if (StillRunning) {
-        timespec Deadline{};
-        clock_gettime(CLOCK_MONOTONIC, &Deadline);
-        const long long Ns = Deadline.tv_nsec + (Wait.count() % 1000) * 1000000LL;
-        Deadline.tv_sec += time_t(Wait.count() / 1000 + Ns / 1000000000LL);
-        Deadline.tv_nsec = long(Ns % 1000000000LL);
+        const TDeadline Deadline = TDeadline::In(Wait);
         Ended = WaitForChild(Pid, PidFd, &Deadline, Status);
     } else {
         Ended = WaitForChild(Pid, PidFd, nullptr, Status);
@@ -182,6 +178,11 @@ int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild
         close(PidFd);
     }
     return ErrorFromStatus(Status);
+}
+
+QString ShellOpenerName()
+{
+    return QStringLiteral("xdg-open");
 }
 
 bool ReapShellChild(TShellChild& Child)

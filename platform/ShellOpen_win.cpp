@@ -24,6 +24,11 @@ int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild
     return Number == 0 ? ERROR_NOT_ENOUGH_MEMORY : int(Number);
 }
 
+QString ShellOpenerName()
+{
+    return QStringLiteral("ShellExecuteW");
+}
+
 bool ReapShellChild(TShellChild& Child)
 {
     Child = TShellChild{};

@@ -5,6 +5,13 @@
 
 #include <QString>
 
+#include <system_error>
+
 // The operating system's text for an error number, without its trailing
 // blanks, control characters and periods.
 QString SystemErrorText(int ErrorNumber);
+
+// The system's error number of a std::filesystem failure, as SystemErrorText
+// reads it: errno on Linux; on Windows the C runtime's errno values that the
+// library reports are turned into the system's own numbers.
+int SystemErrorNumber(const std::error_code& Error);

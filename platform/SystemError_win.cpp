@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cerrno>
+
 QString SystemErrorText(int ErrorNumber)
 {
     wchar_t* Buffer = nullptr;
@@ -18,4 +20,32 @@ QString SystemErrorText(int ErrorNumber)
         --N;
     Text.truncate(N);
     return Text;
+}
+
+int SystemErrorNumber(const std::error_code& Error)
+{
+    if (Error.category() != std::generic_category())
+        return Error.value();
+    // libstdc++ makes folders with _wmkdir and reports its errno.
+    switch (Error.value()) {
+    case EACCES:
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    case ENOENT:
+        return ERROR_PATH_NOT_FOUND;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    case ENOTDIR:
+        return ERROR_DIRECTORY;
+    case ENOSPC:
+        return ERROR_DISK_FULL;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case EINVAL:
+        return ERROR_INVALID_NAME;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
 }

@@ -17,8 +17,20 @@ void FillFromSystemRandom(unsigned char* Buffer, std::size_t Size);
 void WipeRandomBytes(void* Buffer, std::size_t Size);
 
 // Size bytes of zeroed, page-aligned memory for the random block, which the
-// system keeps out of swap where the limits allow (a refusal is no error) and,
-// on Linux, leaves out of core dumps and hands to a forked child zeroed
-// (Windows has no fork). Stops the program when there is no memory. Never
-// freed: the block lives as long as the process.
+// system keeps out of swap where the limits allow (a refusal is no error),
+// leaves out of core dumps (Linux) or crash dumps (Windows, where the system
+// offers it) and, on Linux, hands to a forked child zeroed (Windows has no
+// fork). Stops the program when there is no memory. Never freed: the block
+// lives as long as the process.
 void* AllocateRandomBlockMemory(std::size_t Size);
+
+// What the system granted the block at its allocation: kept in memory
+// (mlock, VirtualLock) and left out of dumps (MADV_DONTDUMP,
+// WerRegisterExcludedMemoryBlock). Both false before the first allocation.
+// For tests.
+struct TRandomBlockGuards
+{
+    bool Locked = false;
+    bool KeptOutOfDumps = false;
+};
+TRandomBlockGuards RandomBlockGuards();

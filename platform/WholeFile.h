@@ -19,6 +19,10 @@ struct TFileResult
         Done,
         Open,  // the file could not be opened, created or put in place
         Write, // the bytes could not all be written and flushed
+        // An existing regular file that may be written, but no new file can
+        // be made beside it (Error says why): it is left untouched, since
+        // writing over it could leave it damaged.
+        NoReplace,
     };
     TStep Failed = Done;
     int Error = 0; // errno of the failure
@@ -44,8 +48,7 @@ struct TReplaceRules
     // An existing file of another user: true keeps its owner (where the
     // system lets the writer give a file away) and its mode; false makes the
     // replacement the writer's own, with NewFileMode. The writer's own file
-    // always keeps its mode. False also refuses to write in place into a
-    // file of another user (other than root) that cannot be replaced.
+    // always keeps its mode.
     bool KeepOthersOwnership = true;
     // Refuse an existing file whose mode has no write bit at all, even where
     // the writer could write it anyway (root).
@@ -57,10 +60,20 @@ struct TReplaceRules
 // Makes Content the whole content of the named file. A regular file is
 // replaced the safe way: the content goes to a new file beside it, is flushed
 // and renamed over the old one, so that on any failure the old file stays
-// whole and nothing is left beside it. A symbolic link is followed: the file
-// it names is replaced, in that file's folder, and the link stays. A FIFO or
-// device is written into, never renamed over; so is a regular file where no
-// new file can be put beside it (a folder the writer may not write to), under
-// an exclusive lock. An existing file the writer may not write is refused.
+// whole and nothing is left beside it. On Linux that new file has no name
+// until it is complete (O_TMPFILE), so a process killed on the way leaves
+// nothing behind; where the file system has no such files, it is a hidden
+// file readable by its owner only. A symbolic link is followed: the file it
+// names is replaced, in that file's folder, and the link stays. A regular
+// file that cannot be replaced (no new file can be made in its folder) is
+// never written over: NoReplace. A FIFO or device is written into, never
+// renamed over. A name of one of the process's own descriptors (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N) is written through that descriptor as it
+// stands: at its offset, appending where it appends, and never closed. An
+// existing file the writer may not write is refused.
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
                                     const TReplaceRules& Rules);
+
+// Tests only, on Linux: false makes the new file beside the target a named
+// one from the start, as on a file system without O_TMPFILE.
+void SetUnnamedTemporaryFilesForTesting(bool Allowed);

@@ -3,9 +3,12 @@
 
 #include "platform/WholeFile.h"
 
+#include "platform/ChunkedRead.h"
 #include "platform/FileDescriptor.h"
 
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <climits>
@@ -59,6 +62,67 @@ int FollowLinks(QByteArray Path, QByteArray& Target)
     return ELOOP;
 }
 
+// The folder part of a path: "." for a bare name, "/" for a name in the root.
+QByteArray FolderOf(const QByteArray& Path)
+{
+    const qsizetype Slash = Path.lastIndexOf('/');
+    if (Slash < 0)
+        return QByteArrayLiteral(".");
+    return Slash == 0 ? QByteArrayLiteral("/") : Path.left(Slash);
+}
+
+QByteArray RealPath(const QByteArray& Path)
+{
+    char Real[PATH_MAX];
+    return ::realpath(Path.constData(), Real) != nullptr ? QByteArray(Real) : QByteArray();
+}
+
+// A descriptor number as /proc lists it: decimal, no leading zero.
+bool IsDescriptorNumber(const QByteArray& Name)
+{
+    if (Name.isEmpty() || Name.size() > 9 || (Name.size() > 1 && Name.startsWith('0')))
+        return false;
+    return std::all_of(Name.begin(), Name.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+// The descriptor of this process that Named denotes, directly or through
+// links: /dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N. The
+// link behind such a name leads to the file the descriptor has open, but
+// opening that anew would start at its beginning, not append where the
+// descriptor appends, and renaming over it would replace the file a shell
+// opened for us. -1 for any other name.
+int OwnDescriptorOf(const QByteArray& Named)
+{
+    QByteArray Path = Named;
+    QByteArray Folders[2]; // computed on the first number met
+    bool HaveFolders = false;
+    for (int Hop = 0; Hop < 40; ++Hop) {
+        const QByteArray Folder = FolderOf(Path);
+        const QByteArray Name = Path.mid(Path.lastIndexOf('/') + 1);
+        if (IsDescriptorNumber(Name)) {
+            if (!HaveFolders) {
+                // Through /proc itself, so that a /proc of another PID
+                // namespace still matches itself.
+                Folders[0] = RealPath(QByteArrayLiteral("/proc/self/fd"));
+                Folders[1] = RealPath(QByteArrayLiteral("/proc/thread-self/fd"));
+                HaveFolders = true;
+            }
+            const QByteArray Real = RealPath(Folder);
+            if (!Real.isEmpty() && (Real == Folders[0] || Real == Folders[1]))
+                return Name.toInt();
+        }
+        char Link[PATH_MAX];
+        const ssize_t Length = ::readlink(Path.constData(), Link, sizeof Link);
+        if (Length <= 0 || Length >= qsizetype(sizeof Link))
+            return -1;
+        const QByteArray Text(Link, Length);
+        Path = Text.startsWith('/') ? Text : Folder + '/' + Text;
+    }
+    return -1;
+}
+
+bool GUnnamedAllowed = true;
+
 QByteArray NameBeside(const QByteArray& Target)
 {
     static const char Digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -70,8 +134,9 @@ QByteArray NameBeside(const QByteArray& Target)
     return Name;
 }
 
-// A new file beside the target that is removed again unless it was put in
-// place.
+// The new file that takes the target's place: unnamed until it is complete
+// where the file system allows it, else a hidden file beside the target.
+// Whatever name it got is removed again unless it was put in place.
 class TFileBeside
 {
 public:
@@ -81,16 +146,30 @@ public:
             ::unlink(FName.constData());
     }
 
-    // 0, or the errno of the last attempt.
-    int Create(const QByteArray& Target, unsigned Mode)
+    // An unnamed file in Folder: 0, or the errno (EOPNOTSUPP and the like
+    // where the file system has none).
+    int CreateUnnamed(const QByteArray& Folder, unsigned Mode)
+    {
+        const int Fd = ::open(Folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_t(Mode));
+        if (Fd < 0)
+            return errno;
+        FFd = TFileDescriptor(Fd);
+        FUnnamed = true;
+        return 0;
+    }
+
+    // A hidden file beside Target, for its owner alone until the content is
+    // complete: 0, or the errno of the last attempt.
+    int CreateNamed(const QByteArray& Target)
     {
         for (int Attempt = 0; Attempt < 100; ++Attempt) {
             const QByteArray Name = NameBeside(Target);
-            const int Fd =
-                ::open(Name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(Mode));
+            const int Fd = ::open(Name.constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
             if (Fd >= 0) {
                 FFd = TFileDescriptor(Fd);
                 FName = Name;
+                FUnnamed = false;
                 return 0;
             }
             if (errno != EEXIST)
@@ -99,7 +178,40 @@ public:
         return EEXIST;
     }
 
+    bool IsUnnamed() const { return FUnnamed; }
     TFileDescriptor& Fd() { return FFd; }
+
+    // Gives the complete unnamed file the name Name: 0, or an errno
+    // (EEXIST when Name is taken).
+    int Link(const QByteArray& Name)
+    {
+        // AT_EMPTY_PATH needs a capability on older kernels; the /proc link
+        // works for everyone where /proc is mounted.
+        if (::linkat(FFd.Get(), "", AT_FDCWD, Name.constData(), AT_EMPTY_PATH) != 0) {
+            if (errno == EEXIST)
+                return EEXIST;
+            const QByteArray Proc = "/proc/self/fd/" + QByteArray::number(FFd.Get());
+            if (::linkat(AT_FDCWD, Proc.constData(), AT_FDCWD, Name.constData(),
+                         AT_SYMLINK_FOLLOW) != 0)
+                return errno;
+        }
+        FName = Name;
+        return 0;
+    }
+
+    // Links the unnamed file to a fresh hidden name beside Target.
+    int LinkBeside(const QByteArray& Target)
+    {
+        for (int Attempt = 0; Attempt < 100; ++Attempt) {
+            const int Error = Link(NameBeside(Target));
+            if (Error != EEXIST)
+                return Error;
+        }
+        return EEXIST;
+    }
+
+    // The name is now the target's: nothing to remove any more.
+    void Keep() { FName.clear(); }
 
     int RenameTo(const QByteArray& Target)
     {
@@ -112,37 +224,70 @@ public:
 private:
     QByteArray FName;
     TFileDescriptor FFd;
+    bool FUnnamed = false;
 };
 
-// Writes into the existing file itself.
-TFileResult WriteInPlace(const QByteArray& Path, bool Regular, QByteArrayView Content,
-                         const TReplaceRules& Rules)
+// Writes into an existing FIFO or device (never a regular file).
+TFileResult WriteIntoDevice(const QByteArray& Path, QByteArrayView Content,
+                            const TReplaceRules& Rules)
 {
     int Flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
-    const bool WithoutWaiting = !Regular && Rules.OpenWithoutWaiting;
-    if (WithoutWaiting)
+    if (Rules.OpenWithoutWaiting)
         Flags |= O_NONBLOCK;
     TFileDescriptor Fd(::open(Path.constData(), Flags));
     if (!Fd.IsOpen())
         return Failure(TFileResult::Open, errno);
     // Once open, writes wait as usual.
-    if (WithoutWaiting)
+    if (Rules.OpenWithoutWaiting)
         ::fcntl(Fd.Get(), F_SETFL, ::fcntl(Fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    // Another process writing in place at the same time, or reading, must
-    // never meet half of this content.
-    if (Regular)
-        Lock(Fd, LOCK_EX);
-    // Overwriting first and cutting off the rest afterwards needs no new
-    // disk space for the part the old file already had.
     int Error = WriteAllBytes(Fd.Get(), Content);
-    if (Error == 0 && Regular && ::ftruncate(Fd.Get(), off_t(Content.size())) != 0)
-        Error = errno;
-    if (Error == 0 && Regular && ::fsync(Fd.Get()) != 0)
-        Error = errno;
     const int CloseError = Fd.Close();
     if (Error == 0)
         Error = CloseError;
     return Error == 0 ? TFileResult() : Failure(TFileResult::Write, Error);
+}
+
+// Writes through one of the process's own descriptors, as it stands: at its
+// offset (appending where it was opened to append), not truncated, not
+// closed.
+TFileResult WriteThroughDescriptor(int Fd, QByteArrayView Content)
+{
+    const int Flags = ::fcntl(Fd, F_GETFL);
+    if (Flags < 0)
+        return Failure(TFileResult::Open, errno);
+    if ((Flags & O_ACCMODE) == O_RDONLY)
+        return Failure(TFileResult::Open, EBADF);
+    const int Error = WriteAllBytes(Fd, Content);
+    return Error == 0 ? TFileResult() : Failure(TFileResult::Write, Error);
+}
+
+// The new file's owner and mode before it takes the place of Old (when
+// there is an old file): see TReplaceRules.
+void TakeOverOwnership(int Fd, const struct stat* Old, const TReplaceRules& Rules, mode_t NewMode)
+{
+    if (Old == nullptr) {
+        ::fchmod(Fd, NewMode);
+        return;
+    }
+    const bool Own = Old->st_uid == ::geteuid();
+    if (Own || Rules.KeepOthersOwnership) {
+        // The owner first: changing it clears the set-user-ID bits.
+        if ((!Own || Old->st_gid != ::getegid()) && ::fchown(Fd, Old->st_uid, Old->st_gid) != 0) {
+            // Only root may give a file away; it then stays the writer's.
+        }
+        ::fchmod(Fd, Old->st_mode & 07777);
+    } else {
+        ::fchmod(Fd, NewMode);
+    }
+}
+
+// The mode a new file gets: Mode under the process's umask.
+mode_t UnderUmask(unsigned Mode)
+{
+    // The program writes files from one thread only; the mask is put back at once.
+    const mode_t Mask = ::umask(077);
+    ::umask(Mask);
+    return mode_t(Mode) & ~Mask & 07777;
 }
 
 } // namespace
@@ -174,27 +319,25 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
             Content.reserve(qsizetype(Info.st_size) + 1);
         }
     }
-    constexpr qsizetype Chunk = 64 * 1024;
-    for (;;) {
-        const qsizetype Have = Content.size();
-        // One byte past the limit tells a file that is too long; reading
-        // within the capacity reserved for a regular file never copies it.
-        qsizetype Want = MaxSize - Have < Chunk ? MaxSize - Have + 1 : Chunk;
-        if (Content.capacity() > Have)
-            Want = qMin(Want, Content.capacity() - Have);
-        Content.resize(Have + Want);
-        const ssize_t Got = ::read(Fd.Get(), Content.data() + Have, size_t(Want));
-        Content.resize(Have + qMax<ssize_t>(Got, 0));
-        if (Got > 0) {
-            if (Content.size() > MaxSize)
-                return Failure(TFileResult::Open, EFBIG);
-            continue;
+    int Error = 0;
+    const TChunksRead Outcome = ReadInChunks(MaxSize, Content, [&](char* Buffer, qsizetype Want) {
+        for (;;) {
+            const ssize_t Got = ::read(Fd.Get(), Buffer, size_t(Want));
+            if (Got >= 0 || errno != EINTR) {
+                Error = Got < 0 ? errno : 0;
+                return qsizetype(Got);
+            }
         }
-        if (Got == 0)
-            return {};
-        if (errno != EINTR)
-            return Failure(TFileResult::Open, errno);
+    });
+    switch (Outcome) {
+    case TChunksRead::End:
+        return {};
+    case TChunksRead::TooLong:
+        return Failure(TFileResult::Open, EFBIG);
+    case TChunksRead::Failed:
+        break;
     }
+    return Failure(TFileResult::Open, Error);
 }
 
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
@@ -206,10 +349,14 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
     if (Named.contains('\0'))
         return Failure(TFileResult::Open, EINVAL);
 
+    if (const int Own = OwnDescriptorOf(Named); Own >= 0)
+        return WriteThroughDescriptor(Own, Content);
+
     struct stat Old;
     const bool Exists = ::stat(Named.constData(), &Old) == 0;
     if (!Exists && errno != ENOENT)
         return Failure(TFileResult::Open, errno);
+    QByteArray Target;
     if (Exists) {
         if (S_ISDIR(Old.st_mode))
             return Failure(TFileResult::Open, EISDIR);
@@ -219,52 +366,75 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         if (Rules.RefuseReadOnly && (Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return Failure(TFileResult::Open, EACCES);
         if (!S_ISREG(Old.st_mode))
-            return WriteInPlace(Named, false, Content, Rules);
-    }
-
-    QByteArray Target;
-    if (const int Error = FollowLinks(Named, Target))
-        return Failure(TFileResult::Open, Error);
-    if (Exists && Target != Named) {
-        // A link that is no path to the file (/proc/self/fd/N of a file
-        // deleted since) leaves no folder to replace it in.
+            return WriteIntoDevice(Named, Content, Rules);
+        // The file itself, wherever links lead; a name that is no path to
+        // it (a /proc link to a file deleted since) leaves no folder to
+        // replace it in.
+        Target = RealPath(Named);
         struct stat Found;
-        if (::stat(Target.constData(), &Found) != 0 || Found.st_dev != Old.st_dev ||
-            Found.st_ino != Old.st_ino)
-            return WriteInPlace(Named, true, Content, Rules);
-    }
-
-    TFileBeside New;
-    if (const int Error = New.Create(Target, Rules.NewFileMode)) {
-        if (Exists && (Error == EACCES || Error == EPERM)) {
-            // Written into, a file of another user would hand that user the
-            // content; root, who can read every file anyway, is no such user.
-            if (!Rules.KeepOthersOwnership && Old.st_uid != ::geteuid() && Old.st_uid != 0)
-                return Failure(TFileResult::Open, Error);
-            return WriteInPlace(Named, true, Content, Rules);
-        }
+        if (Target.isEmpty() || ::stat(Target.constData(), &Found) != 0 ||
+            Found.st_dev != Old.st_dev || Found.st_ino != Old.st_ino)
+            return Failure(TFileResult::NoReplace, ENOENT);
+    } else if (const int Error = FollowLinks(Named, Target)) {
         return Failure(TFileResult::Open, Error);
     }
-    const int Fd = New.Fd().Get();
-    if (Exists) {
-        const bool Own = Old.st_uid == ::geteuid();
-        if (Own || Rules.KeepOthersOwnership) {
-            // The owner first: changing it clears the set-user-ID bits.
-            if ((!Own || Old.st_gid != ::getegid()) && ::fchown(Fd, Old.st_uid, Old.st_gid) != 0) {
-                // Only root may give a file away; it then stays the writer's.
-            }
-            ::fchmod(Fd, Old.st_mode & 07777);
+
+    const mode_t NewMode = UnderUmask(Rules.NewFileMode);
+    const struct stat* Previous = Exists ? &Old : nullptr;
+    for (bool Unnamed = GUnnamedAllowed;; Unnamed = false) {
+        TFileBeside New;
+        int Error = Unnamed ? New.CreateUnnamed(FolderOf(Target), NewMode) : EOPNOTSUPP;
+        // A file system without unnamed files says so in one of these ways.
+        if (Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL)
+            Error = New.CreateNamed(Target);
+        if (Error != 0) {
+            // The file could be written, but not replaced: writing over it
+            // would leave it damaged on a full disk or a kill.
+            if (Exists && (Error == EACCES || Error == EPERM))
+                return Failure(TFileResult::NoReplace, Error);
+            return Failure(TFileResult::Open, Error);
         }
+        const int Fd = New.Fd().Get();
+        bool AtTarget = false;
+        Error = WriteAllBytes(Fd, Content);
+        if (Error == 0) {
+            TakeOverOwnership(Fd, Previous, Rules, NewMode);
+            if (::fsync(Fd) != 0)
+                Error = errno;
+        }
+        if (Error != 0)
+            return Failure(TFileResult::Write, Error);
+
+        if (New.IsUnnamed()) {
+            // A new target takes the name at once; an existing one gets a
+            // hidden name first, for the rename over it.
+            int LinkError = Exists ? EEXIST : New.Link(Target);
+            if (LinkError == 0) {
+                New.Keep();
+                AtTarget = true;
+            } else if (LinkError == EEXIST) {
+                LinkError = New.LinkBeside(Target);
+            }
+            if (LinkError != 0) {
+                // Neither a capability nor /proc to name it by: once more
+                // through a named file.
+                if (LinkError == ENOENT || LinkError == EPERM || LinkError == EACCES ||
+                    LinkError == EOPNOTSUPP)
+                    continue;
+                return Failure(TFileResult::Open, LinkError);
+            }
+        }
+        if (const int CloseError = New.Fd().Close())
+            return Failure(TFileResult::Write, CloseError);
+        if (!AtTarget) {
+            if (const int RenameError = New.RenameTo(Target))
+                return Failure(TFileResult::Open, RenameError);
+        }
+        return {};
     }
-    int Error = WriteAllBytes(Fd, Content);
-    if (Error == 0 && ::fsync(Fd) != 0)
-        Error = errno;
-    const int CloseError = New.Fd().Close();
-    if (Error == 0)
-        Error = CloseError;
-    if (Error != 0)
-        return Failure(TFileResult::Write, Error);
-    if (const int RenameError = New.RenameTo(Target))
-        return Failure(TFileResult::Open, RenameError);
-    return {};
+}
+
+void SetUnnamedTemporaryFilesForTesting(bool Allowed)
+{
+    GUnnamedAllowed = Allowed;
 }

@@ -3,7 +3,10 @@
 
 #include "platform/WholeFile.h"
 
+#include "platform/ChunkedRead.h"
+
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <windows.h>
 
@@ -103,6 +106,63 @@ TFileResult WriteInPlace(const QString& Name, QByteArrayView Content)
     return Error == 0 ? TFileResult() : Failure(TFileResult::Write, Error);
 }
 
+bool StartsWithCaseless(const QString& Text, QStringView Start)
+{
+    return Text.startsWith(Start, Qt::CaseInsensitive);
+}
+
+// The Win32 device namespace: \\.\NUL, \\.\COM1, \\.\pipe\NAME.
+bool IsDeviceNamespace(const QString& Name)
+{
+    return StartsWithCaseless(Name, u"\\\\.\\") || StartsWithCaseless(Name, u"//./");
+}
+
+// A pipe of another machine: \\SERVER\pipe\NAME.
+bool IsRemotePipe(const QString& Name)
+{
+    static const QRegularExpression Pipe(QStringLiteral(R"(^[\\/]{2}[^\\/]+[\\/]pipe[\\/])"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return Pipe.match(Name).hasMatch();
+}
+
+// NUL, CON, COM1, LPT1 and the others, which Windows takes as the device in
+// any folder and with any extension (Windows 11 only without a folder).
+bool IsReservedDeviceName(const QString& Name)
+{
+    qsizetype Start = Name.size();
+    while (Start > 0 && Name.at(Start - 1) != u'\\' && Name.at(Start - 1) != u'/' &&
+           Name.at(Start - 1) != u':')
+        --Start;
+    QString Base = Name.mid(Start);
+    Base.truncate(Base.indexOf(u'.') < 0 ? Base.size() : Base.indexOf(u'.'));
+    while (Base.endsWith(u' '))
+        Base.chop(1);
+    static const QRegularExpression Reserved(
+        QStringLiteral("^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|(COM|LPT)[1-9\u00B9\u00B2\u00B3])$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Reserved.match(Base).hasMatch();
+}
+
+// Writes into an open device or pipe: no new file beside it, no truncation,
+// and nothing to flush to a disk.
+TFileResult WriteIntoDevice(THandle& Device, QByteArrayView Content)
+{
+    DWORD Error = WriteAll(Device.Get(), Content);
+    const DWORD CloseError = Device.Close();
+    if (Error == 0)
+        Error = CloseError;
+    return Error == 0 ? TFileResult() : Failure(TFileResult::Write, Error);
+}
+
+// ReplaceFileW failures that a plain move may get past: the old file went
+// meanwhile, or the file system cannot replace (FAT and some network
+// shares). Any other failure is the cause that stops the save.
+bool MoveMayPlace(DWORD ReplaceError)
+{
+    return ReplaceError == ERROR_FILE_NOT_FOUND || ReplaceError == ERROR_INVALID_FUNCTION ||
+           ReplaceError == ERROR_NOT_SUPPORTED || ReplaceError == ERROR_INVALID_PARAMETER;
+}
+
 } // namespace
 
 TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxSize,
@@ -130,23 +190,24 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
             return Failure(TFileResult::Open, ERROR_FILE_TOO_LARGE);
         Content.reserve(qsizetype(Size.QuadPart) + 1);
     }
-    constexpr qsizetype Chunk = 64 * 1024;
-    for (;;) {
-        const qsizetype Have = Content.size();
-        qsizetype Want = MaxSize - Have < Chunk ? MaxSize - Have + 1 : Chunk;
-        if (Content.capacity() > Have)
-            Want = qMin(Want, Content.capacity() - Have);
-        Content.resize(Have + Want);
+    DWORD Error = 0;
+    const TChunksRead Outcome = ReadInChunks(MaxSize, Content, [&](char* Buffer, qsizetype Want) {
         DWORD Got = 0;
-        const BOOL Read = ReadFile(File.Get(), Content.data() + Have, DWORD(Want), &Got, nullptr);
-        Content.resize(Have + qsizetype(Read ? Got : 0));
-        if (!Read)
-            return Failure(TFileResult::Open, GetLastError());
-        if (Got == 0)
-            return {};
-        if (Content.size() > MaxSize)
-            return Failure(TFileResult::Open, ERROR_FILE_TOO_LARGE);
+        if (!ReadFile(File.Get(), Buffer, DWORD(Want), &Got, nullptr)) {
+            Error = GetLastError();
+            return qsizetype(-1);
+        }
+        return qsizetype(Got);
+    });
+    switch (Outcome) {
+    case TChunksRead::End:
+        return {};
+    case TChunksRead::TooLong:
+        return Failure(TFileResult::Open, ERROR_FILE_TOO_LARGE);
+    case TChunksRead::Failed:
+        break;
     }
+    return Failure(TFileResult::Open, Error);
 }
 
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
@@ -158,6 +219,23 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         return Failure(TFileResult::Open, ERROR_PATH_NOT_FOUND);
     if (!IsUsableName(Name))
         return Failure(TFileResult::Open, ERROR_INVALID_NAME);
+
+    // A device or pipe is written into, as on Linux; the handle's type has
+    // the last word, so a file of such a name is replaced as files are.
+    const bool DeviceNamespace = IsDeviceNamespace(Name) || IsRemotePipe(Name);
+    if (DeviceNamespace || IsReservedDeviceName(Name)) {
+        THandle Device(CreateFileW(Wide(Name).c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!Device.IsOpen()) {
+            const DWORD Error = GetLastError();
+            // Only a file name (NUL.txt on Windows 11) may still be created.
+            if (DeviceNamespace || Error != ERROR_FILE_NOT_FOUND)
+                return Failure(TFileResult::Open, Error);
+        } else if (GetFileType(Device.Get()) != FILE_TYPE_DISK) {
+            return WriteIntoDevice(Device, Content);
+        }
+    }
 
     const DWORD Attributes = GetFileAttributesW(Wide(Name).c_str());
     const bool Exists = Attributes != INVALID_FILE_ATTRIBUTES;
@@ -201,18 +279,29 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         return Failure(TFileResult::Write, Error);
     }
     // ReplaceFileW keeps the old file's attributes and security; a file that
-    // appeared or went meanwhile is put in place by a plain move.
-    BOOL Placed = FALSE;
-    if (Exists)
-        Placed = ReplaceFileW(Wide(Name).c_str(), Wide(Beside).c_str(), nullptr,
-                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    if (!Placed)
-        Placed = MoveFileExW(Wide(Beside).c_str(), Wide(Name).c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!Placed) {
+    // appeared meanwhile, or one ReplaceFileW cannot replace (MoveMayPlace),
+    // is put in place by a plain move. Where that fails too, the first
+    // failure is the one reported: a file another program holds open stops
+    // ReplaceFileW with a sharing violation, and the move's "access denied"
+    // after it would name no cause.
+    DWORD FirstError = 0;
+    if (Exists) {
+        if (ReplaceFileW(Wide(Name).c_str(), Wide(Beside).c_str(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return {};
+        FirstError = GetLastError();
+        if (!MoveMayPlace(FirstError)) {
+            DeleteFileW(Wide(Beside).c_str());
+            return Failure(TFileResult::Open, FirstError);
+        }
+    }
+    if (!MoveFileExW(Wide(Beside).c_str(), Wide(Name).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         Error = GetLastError();
         DeleteFileW(Wide(Beside).c_str());
-        return Failure(TFileResult::Open, Error);
+        // The old file gone meanwhile is no cause; anything else ReplaceFileW met is.
+        return Failure(TFileResult::Open,
+                       FirstError == 0 || FirstError == ERROR_FILE_NOT_FOUND ? Error : FirstError);
     }
     return {};
 }

@@ -29,9 +29,22 @@ if [[ ${#missing[@]} -gt 0 ]]; then
         say "these packages are missing and neither root nor sudo is available: ${missing[*]}"
         exit 1
     fi
-    say "installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update >&2
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >&2
+    # As install-deps.sh does: one apt run at a time, its output in a log
+    # that is shown only when it fails.
+    apt_log=$(mktemp "${TMPDIR:-/tmp}/kestrix-build-windows-qt-apt.XXXXXX")
+    say "installing: ${missing[*]} (log: $apt_log)"
+    wait_lock=(-o DPkg::Lock::Timeout=600)
+    if ! (
+        flock 9
+        "${sudo[@]}" apt-get "${wait_lock[@]}" update &&
+            "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+                apt-get "${wait_lock[@]}" install -y --no-install-recommends "${missing[@]}"
+    ) 9>"${TMPDIR:-/tmp}/kestrix-install-deps.lock" >"$apt_log" 2>&1; then
+        cat "$apt_log" >&2
+        say "apt-get failed (log: $apt_log)"
+        exit 1
+    fi
+    rm -f "$apt_log"
 fi
 
 triplet=x86_64-w64-mingw32
@@ -140,6 +153,12 @@ if [[ "${src_version%%[-+~]*}" != "$qt_version" ]]; then
     exit 1
 fi
 run dpkg-source -x "$dsc" src
+# The DLLs carry no trace of this build: the source package's own time
+# (its changelog's) for rcc and the PE headers, and no folder of this machine.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l src/debian/changelog -STimestamp)
+export SOURCE_DATE_EPOCH
+reproducible_flags="-ffile-prefix-map=$work=."
+no_timestamp=-Wl,--no-insert-timestamp
 
 say "configuring Qt $qt_version for Windows with mingw-w64 GCC $gcc_major"
 # Only what a Widgets program and its tests need: Core, Gui, Widgets, Test and the
@@ -151,6 +170,11 @@ run cmake -G Ninja -S "$work/src" -B "$work/build" \
     -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS="$reproducible_flags" \
+    -DCMAKE_CXX_FLAGS="$reproducible_flags" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$no_timestamp" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$no_timestamp" \
+    -DCMAKE_EXE_LINKER_FLAGS="$no_timestamp" \
     -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_EXAMPLES=OFF \
     -DQT_BUILD_TESTS=OFF \
@@ -172,6 +196,9 @@ say "building with $(nproc) jobs"
 run cmake --build "$work/build" --parallel "$(nproc)"
 run cmake --install "$work/build"
 
+# Its copyright file, for the notices of the Windows zip.
+mkdir -p "$prefix/share/doc/qt6-base"
+cp "$work/src/debian/copyright" "$prefix/share/doc/qt6-base/copyright"
 echo "qt6-base $src_version, $("$cxx" --version | head -n 1)" >"$stamp"
 cd "$cache"
 rm -rf "$work"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: The Kestrix developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks the Debian package that make package built: its control fields and
-# files, the launcher, manual page and AppStream file against their
-# validators, and the program itself, unpacked with dpkg -x into a scratch
+# Checks the Debian package that make package built: lintian, its control
+# fields and files, the launcher, manual page and AppStream file against
+# their validators, and the program itself, unpacked with dpkg -x into a scratch
 # root: /file with the per-user settings file of each XDG_CONFIG_HOME case,
 # and the window under an Xvfb of its own (it finds History.txt in the
 # documentation folder and saves into a new 0700 folder).
@@ -28,6 +28,41 @@ fail() {
     failures=$((failures + 1))
 }
 pass() { echo "check-package.sh: ok: $*"; }
+
+# lintian --------------------------------------------------------------------
+
+# Every error and warning fails, and so does any info, pedantic or
+# experimental tag but these, each kept, for the one file named, for its reason:
+kept_tags=(
+    # The random source ends the process when the system's generator fails,
+    # so that no password is ever drawn from anything weaker; it lives in
+    # the core library.
+    "exit-in-shared-library usr/lib/*/kestrix/libkestrix-core.so"
+    # Built with -D_FORTIFY_SOURCE=2 as the other two, but where its
+    # fortifiable calls (read and poll of the clipboard server) have a
+    # checkable buffer, the compiler proves the size safe and calls them
+    # unchecked; the others' buffers have no known size. Its one checked
+    # call, __explicit_bzero_chk, is not on lintian's list.
+    "hardening-no-fortify-functions usr/lib/*/kestrix/libkestrix-gui.so"
+)
+lintian_status=0
+lintian_out=$(lintian -I -E --pedantic --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+lintian_tags=$(grep -E '^[EWIPX]: ' <<<"$lintian_out" || true)
+echo "check-package.sh: lintian -I -E --pedantic:${lintian_tags:+$'\n'}$(sed 's/^/    /' <<<"$lintian_tags")"
+lintian_failures=$failures
+((lintian_status == 0)) || fail "lintian ended with status $lintian_status:"$'\n'"$lintian_out"
+while read -r level _ tag where; do
+    [[ -n $tag ]] || continue
+    where=${where#\[}
+    where=${where%\]}
+    known=0
+    for kept in "${kept_tags[@]}"; do
+        # shellcheck disable=SC2053 # the kept entry is a pattern
+        [[ "$tag $where" == $kept ]] && known=1
+    done
+    ((known)) || fail "lintian: $level $tag $where is neither fixed nor kept"
+done <<<"$lintian_tags"
+((failures > lintian_failures)) || pass "lintian: no error or warning, no tag but the ${#kept_tags[@]} kept ones"
 
 # The control fields ---------------------------------------------------------
 
@@ -55,8 +90,10 @@ expected=(
     "$libdir/libkestrix-gui.so"
     usr/share/applications/kestrix.desktop
     usr/share/doc/kestrix/History.txt
+    usr/share/doc/kestrix/changelog.gz
+    usr/share/doc/kestrix/copyright
     usr/share/icons/hicolor/scalable/apps/kestrix.svg
-    usr/share/man/man1/kestrix.1
+    usr/share/man/man1/kestrix.1.gz
     usr/share/metainfo/org.example.kestrix.metainfo.xml
 )
 for size in 16 22 24 32 48 64 128 256; do
@@ -85,7 +122,7 @@ grep -qx 'Exec="/usr/bin/kestrix"' "$launcher" || fail "launcher Exec: $(grep Ex
 if grep -q '^Path=' "$launcher"; then fail "launcher sets a working folder"; fi
 out=$(appstreamcli validate --no-net --pedantic "$root"/usr/share/metainfo/*.metainfo.xml 2>&1) ||
     fail "appstreamcli validate: $out"
-out=$(groff -man -ww -z "$root/usr/share/man/man1/kestrix.1" 2>&1)
+out=$(zcat "$root/usr/share/man/man1/kestrix.1.gz" | groff -man -ww -z 2>&1)
 [[ -z $out ]] || fail "groff warns about the manual page: $out"
 pass "launcher, metainfo and manual page validate"
 

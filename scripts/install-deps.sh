@@ -3,31 +3,42 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
 # when every one of them is already there.
-# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows ...
+# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows|reproducible ...
 set -euo pipefail
 
 packages_for() {
     case "$1" in
         make) echo make ;;
+        # libsm-dev and libice-dev: the tests' own X session manager, which
+        # every configure of the default preset needs (the tests come with it).
         build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev \
-                    libxcb1-dev libxcb-xfixes0-dev ;;
+                    libxcb1-dev libxau-dev libxcb-xfixes0-dev libsm-dev libice-dev \
+                    libwayland-dev libwayland-bin ;;
         # What the program uses when it runs: xdg-open for the Help menu, and
         # the fonts the windows name or fall back to (DejaVu Sans and its
         # condensed face, Liberation for Courier New and Times New Roman).
         run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 ;;
         # The tests, and the checks of an installed copy (launcher, manual page,
         # AppStream file, stripped binaries).
-        test) echo "$(packages_for run)" clang-format git xvfb xdotool xclip xsel x11-utils util-linux \
+        test) echo "$(packages_for run)" clang-format clang-tidy git xvfb xdotool xclip xsel x11-utils util-linux strace \
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
-                   desktop-file-utils appstream groff-base reuse ;;
+                   desktop-file-utils appstream groff-base reuse \
+                   sway weston xwayland wl-clipboard copyq ;;
         # The Debian package, its computed dependencies and its checks.
-        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool ;;
+        package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool lintian ;;
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).
         icons) echo imagemagick librsvg2-bin ;;
-        bench) echo libbenchmark-dev pwgen hyperfine ;;
+        # The window's start-up is measured under an Xvfb of its own, with the
+        # fonts it uses.
+        bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine xvfb ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
-        # the icon of kestrix.exe; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
-        windows) echo imagemagick ;;
+        # the icon of kestrix.exe, zip for the zip, NSIS for the setup program
+        # and unzip for the test of the zip; mingw-w64, Wine and the Windows Qt
+        # come from build-windows-qt.sh
+        windows) echo imagemagick zip nsis unzip ;;
+        # Two builds compared (scripts/check-reproducible.sh); diffoscope
+        # explains a difference.
+        reproducible) echo git diffoscope-minimal ;;
         *) echo "install-deps.sh: unknown group '$1'" >&2; exit 2 ;;
     esac
 }

@@ -70,6 +70,26 @@ const TReplaceRules SettingsFileRules{
     .OpenWithoutWaiting = true,
 };
 
+// Every surrogate that is not half of a pair becomes U+FFFD. It is no
+// character: kept, the pool would count it as one, while every way out of
+// the program (UTF-8, the clipboard) turns it into U+FFFD or "?", so the
+// readout, the passwords and the saved file would disagree. Done here, as
+// the file is read, all of them see the same U+FFFD.
+void ReplaceLoneSurrogates(QString& Text)
+{
+    const qsizetype N = Text.size();
+    for (qsizetype I = 0; I < N; ++I) {
+        const QChar C = Text.at(I);
+        if (!C.isSurrogate())
+            continue;
+        if (C.isHighSurrogate() && I + 1 < N && Text.at(I + 1).isLowSurrogate()) {
+            ++I;
+            continue;
+        }
+        Text[I] = QChar::ReplacementCharacter;
+    }
+}
+
 } // namespace
 
 QString SettingsFileText(const QByteArray& Bytes)
@@ -97,6 +117,7 @@ QString SettingsFileText(const QByteArray& Bytes, const QByteArray& AnsiCodeSet)
     const qsizetype Nul = Text.indexOf(QChar(0));
     if (Nul >= 0)
         Text.truncate(Nul);
+    ReplaceLoneSurrogates(Text);
     return Text;
 }
 

@@ -17,7 +17,9 @@
 // (FF FE, FE FF, EF BB BF), a file without one is in the locale's character
 // set (AnsiCodeSet, a name as nl_langinfo(CODESET) gives it). A file with the
 // UTF-8 mark that is not valid UTF-8 gives the empty text. The text ends at
-// its first NUL.
+// its first NUL. A lone surrogate (UTF-16 can hold one) is read as U+FFFD, so
+// that the pool, the strength readout, the passwords and the file saved
+// again all hold the same character.
 QString SettingsFileText(const QByteArray& Bytes);
 QString SettingsFileText(const QByteArray& Bytes, const QByteArray& AnsiCodeSet);
 
@@ -70,9 +72,10 @@ void LoadSettings(TPasswordOptions& Options);
 QByteArray SettingsFileContent(const TPasswordOptions& Options);
 
 // Replaces the named settings file as a whole. The content goes to a new file
-// beside it that is then renamed over the old one, so a failed write leaves
-// the old file as it was; where nothing can go beside it, the file is written
-// in place under an exclusive lock. A settings file that may not be written,
+// beside it that is then renamed over the old one, so a failed or killed
+// write leaves the old file as it was; where nothing can go beside it, the
+// file is refused rather than written over (EFCreateError, "Cannot replace
+// file ... safely"). A settings file that may not be written,
 // or whose mode has no write bit (for root too), is not replaced, and a FIFO
 // without a reader is not waited for (EFCreateError); a failed write raises
 // EWriteError.

@@ -22,6 +22,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
 namespace {
 
 const QString SReleaseDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -39,6 +43,51 @@ QString WebsiteHost()
 QString ReleaseDateText()
 {
     return GetReleaseDate().toString(SReleaseDateFormat);
+}
+
+// Text must keep a contrast of 4.5:1 with its background (WCAG's level for
+// body text) under any palette, a dark one included.
+constexpr double ReadableContrast = 4.5;
+
+// Relative luminance of an sRGB colour, as WCAG defines it.
+double Luminance(const QColor& Colour)
+{
+    const auto Linear = [](double C) {
+        return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+    };
+    const QColor Rgb = Colour.toRgb();
+    return 0.2126 * Linear(Rgb.redF()) + 0.7152 * Linear(Rgb.greenF()) +
+           0.0722 * Linear(Rgb.blueF());
+}
+
+double Contrast(const QColor& A, const QColor& B)
+{
+    const double La = Luminance(A);
+    const double Lb = Luminance(B);
+    return (std::max(La, Lb) + 0.05) / (std::min(La, Lb) + 0.05);
+}
+
+// The first of Candidates that reads on Background; failing all, the first
+// one mixed towards white (on a dark background) or black (on a light one)
+// until it reads.
+QColor ReadableOn(const QColor& Background, std::initializer_list<QColor> Candidates)
+{
+    for (const QColor& Candidate : Candidates) {
+        if (Contrast(Candidate, Background) >= ReadableContrast)
+            return Candidate;
+    }
+    const QColor First = *Candidates.begin();
+    const QColor Towards = Luminance(Background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int Step = 1; Step <= 20; ++Step) {
+        const double Share = Step / 20.0;
+        const QColor Mixed =
+            QColor::fromRgbF(float(First.redF() + (Towards.redF() - First.redF()) * Share),
+                             float(First.greenF() + (Towards.greenF() - First.greenF()) * Share),
+                             float(First.blueF() + (Towards.blueF() - First.blueF()) * Share));
+        if (Contrast(Mixed, Background) >= ReadableContrast)
+            return Mixed;
+    }
+    return Towards;
 }
 
 // A link label as a link: its text as name, the address it opens as value
@@ -127,6 +176,7 @@ TFormAbout::TFormAbout(QWidget* MainWindow)
     Q_UNUSED(FactoryInstalled);
 
     ui->setupUi(this);
+    ui->Image->setPixmap(FormPixmap(QStringLiteral(":/kestrix-logo.png")));
     // A dialog frame of fixed size with the window menu and a close button,
     // above every normal window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -151,9 +201,40 @@ TFormAbout::TFormAbout(QWidget* MainWindow)
     ui->Label_Website->installEventFilter(this);
 
     FormCreate();
+    ApplyReadableColours();
 }
 
 TFormAbout::~TFormAbout() = default;
+
+void TFormAbout::ApplyReadableColours()
+{
+    // The header keeps its white panel, so its texts take the palette's
+    // window-text colour only where that reads on white (a dark theme's is
+    // light): black otherwise.
+    const QPalette Window = palette();
+    const QColor White(Qt::white);
+    QPalette Header = ui->Panel_Header->palette();
+    for (const QPalette::ColorGroup Group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        Header.setColor(Group, QPalette::Window, White);
+        Header.setColor(Group, QPalette::WindowText,
+                        ReadableOn(White, {Window.color(Group, QPalette::WindowText), Qt::black}));
+    }
+    ui->Panel_Header->setPalette(Header);
+
+    // The links are pure blue where that reads on the window's background,
+    // else the palette's own link colour, else a lighter blue.
+    for (QLabel* Link : {ui->Label_Email, ui->Label_Website}) {
+        QPalette Colours = Link->palette();
+        for (const QPalette::ColorGroup Group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            Colours.setColor(Group, QPalette::WindowText,
+                             ReadableOn(Window.color(Group, QPalette::Window),
+                                        {QColor(0, 0, 255), Window.color(Group, QPalette::Link)}));
+        }
+        Link->setPalette(Colours);
+    }
+}
 
 void TFormAbout::ShowAbout()
 {
@@ -184,7 +265,13 @@ bool TFormAbout::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched == this) {
         switch (int(Event->type())) {
         case QEvent::Show:
+            SizeLabelsToText();
             FormShow();
+            break;
+        case QEvent::PaletteChange:
+        case QEvent::ApplicationPaletteChange:
+            // A theme switched while the program runs.
+            ApplyReadableColours();
             break;
         case QEvent::KeyPress:
             return FormKeyDown(static_cast<QKeyEvent*>(Event)) ||
@@ -238,8 +325,16 @@ void TFormAbout::FormCreate()
     ui->Label_Translator->setText(TranslatorLabelText(ui->Label_Translator->text()));
     ui->Label_Email->setText(SupportEmail());
     ui->Label_Website->setText(WebsiteHost());
+}
 
-    // Labels size themselves to their text.
+void TFormAbout::SizeLabelsToText()
+{
+    // Labels size themselves to their text. Measuring loads the window's
+    // fonts, which the start of the program does not need: done once, when
+    // the window is first shown, before it is painted.
+    if (FLabelsSized)
+        return;
+    FLabelsSized = true;
     for (QLabel* Label : findChildren<QLabel*>())
         if (Label != ui->Image)
             Label->adjustSize();

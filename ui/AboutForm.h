@@ -43,6 +43,7 @@ protected:
 
 private:
     void FormCreate();
+    void SizeLabelsToText();
     void FormShow();
     void WMAfterShow();
     bool FormKeyPress(QKeyEvent* Event);
@@ -53,9 +54,13 @@ private:
     void Label_WebsiteClick();
     void Panel_HeaderMouseUp(Qt::MouseButton Button);
 
+    // Dark text on the white header, and links that read on the window's
+    // background, whatever the palette.
+    void ApplyReadableColours();
     void CenterOverMainWindow();
     void CopyVersionLine();
 
     const std::unique_ptr<Ui::TFormAbout> ui;
     QWidget* const FMainWindow;
+    bool FLabelsSized = false;
 };

@@ -4,48 +4,60 @@
 #include "ui/Clipboard.h"
 
 #include "common/KestrixErrors.h"
+#include "common/MyConfig.h"
 #include "resources/ResourceStrings.h"
+#include "ui/ClipboardHandOver.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 
-namespace {
+#include <cstdlib>
 
-// Password managers mark their clipboard content with this target so that
-// clipboard managers and history keep no copy of it.
-const QString SPasswordManagerHint = QStringLiteral("x-kde-passwordManagerHint");
+namespace {
 
 [[noreturn]] void RaiseClipboardError(const QString& Reason)
 {
     throw EClipboardException(ResourceStrings::SCannotOpenClipboard.arg(Reason));
 }
 
-// Only X11 tells whether the selection really changed hands.
+// X11 and Wayland tell whether the selection is ours; the offscreen and
+// minimal platforms keep the clipboard inside the process.
 bool TookClipboard(QClipboard* Clipboard)
 {
-    return QGuiApplication::platformName() != QLatin1String("xcb") || Clipboard->ownsClipboard();
+    const QString Platform = QGuiApplication::platformName();
+    const bool Shared = Platform == QLatin1String("xcb") || Platform.startsWith(u"wayland");
+    return !Shared || Clipboard->ownsClipboard();
+}
+
+bool IsSet(const char* Name)
+{
+    const char* Value = std::getenv(Name);
+    return Value != nullptr && *Value != '\0';
 }
 
 } // namespace
-
-QMimeData* ClipboardMimeData(const QString& Text, bool IsSecret)
-{
-    auto* data = new QMimeData;
-    data->setText(Text);
-    if (IsSecret)
-        data->setData(SPasswordManagerHint, QByteArrayLiteral("secret"));
-    return data;
-}
 
 void SetClipboardText(const QString& Text, bool IsSecret)
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         RaiseClipboardError(ResourceStrings::SNoDisplayForClipboard);
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard == nullptr)
+    QClipboard* Clipboard = QGuiApplication::clipboard();
+    if (Clipboard == nullptr)
         RaiseClipboardError(ResourceStrings::SNoDisplayForClipboard);
-    clipboard->setMimeData(ClipboardMimeData(Text, IsSecret), QClipboard::Clipboard);
-    if (!TookClipboard(clipboard))
+    Clipboard->setMimeData(ClipboardMimeData(Text, IsSecret), QClipboard::Clipboard);
+    if (!TookClipboard(Clipboard))
         RaiseClipboardError(ResourceStrings::SClipboardNotTaken);
+}
+
+void PublishClipboardTextDetached(const QString& Text)
+{
+    // The server finds out which display answers; with none named there is
+    // nothing to start it for.
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
+        RaiseClipboardError(ResourceStrings::SNoDisplayForClipboard);
+    // The running executable itself, even if its file has been replaced since;
+    // its command line and process name give the executable's own name.
+    HandClipboardTextToServer(Text, QStringLiteral("/proc/self/exe"), GetExecutablePath(),
+                              ClipboardServerTimeOut);
 }

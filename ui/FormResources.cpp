@@ -3,6 +3,9 @@
 
 #include "ui/FormResources.h"
 
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
 #include <QtGlobal>
 
 void LoadFormResources()
@@ -12,4 +15,17 @@ void LoadFormResources()
         return true;
     }();
     Q_UNUSED(Loaded);
+}
+
+QPixmap FormPixmap(const QString& Path)
+{
+    LoadFormResources();
+    return QPixmap(Path, "PNG");
+}
+
+QIcon FormIcon(const QString& Path)
+{
+    QIcon Icon;
+    Icon.addPixmap(FormPixmap(Path));
+    return Icon;
 }

@@ -3,7 +3,16 @@
 
 #pragma once
 
+class QIcon;
+class QPixmap;
+class QString;
+
 // Registers the images of the windows (resources/kestrix.qrc). A static
 // library, as the windows are on Windows, keeps the resource data only when
 // something refers to it; the forms call this before they load any image.
 void LoadFormResources();
+
+// A PNG of the resources. Named as PNG, it is read by Qt's own reader: an
+// image of unknown format makes Qt load and ask every image plugin first.
+QPixmap FormPixmap(const QString& Path);
+QIcon FormIcon(const QString& Path);

@@ -9,6 +9,8 @@
 #include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
 
+#include "platform/TerminationSignals.h"
+
 #include <QApplication>
 
 namespace {
@@ -20,6 +22,8 @@ int RunInteractive(const TStartupState& State)
         TFormMain formMain(State.Options, State.Passwords, State.IsPasswordAscii);
         TFormAbout formAbout(&formMain);
         formMain.SetAboutForm(&formAbout);
+        // Logout, a closed terminal, Ctrl+C: a close, with the settings saved.
+        const TTerminationSignalWatch Signals([&formMain](int) { formMain.CloseWithoutBoxes(); });
         formMain.ShowCentered();
         QApplication::exec();
     }

@@ -14,6 +14,7 @@
 #include "generation/PasswordStrength.h"
 #include "listfile/MyPasswordList.h"
 #include "listtools/MyFunctionsLines.h"
+#include "platform/FreedMemory.h"
 #include "resources/ResourceStrings.h"
 #include "settings/MySettings.h"
 #include "ui/AboutForm.h"
@@ -25,7 +26,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontInfo>
+#include <QDialog>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -35,9 +37,11 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -58,6 +62,15 @@ const QStringList& PaneFontFamilies()
                                       QStringLiteral("Liberation Mono"),
                                       QStringLiteral("DejaVu Sans Mono")};
     return Families;
+}
+
+// A box's text on standard error, as the boxes of a run without a display
+// go there.
+void WriteToStandardError(const QString& Caption, const QString& Text)
+{
+    const QByteArray Bytes = MessageBoxConsoleText(Caption, Text).toLocal8Bit();
+    std::fwrite(Bytes.constData(), 1, size_t(Bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 // Sets every override cursor back to the default, whatever was set before.
@@ -186,13 +199,7 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
 {
     LoadFormResources();
     ui->setupUi(this);
-    setWindowIcon([] {
-        QIcon Icon;
-        for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-            Icon.addFile(QStringLiteral(":/icons/kestrix-%1.png").arg(Size), QSize(Size, Size));
-        }
-        return Icon;
-    }());
+    ui->BB_Generate->setIcon(FormIcon(QStringLiteral(":/icons/generate.png")));
     SetUpFonts();
     SetUpActions();
     SetUpMenu();
@@ -227,6 +234,28 @@ TFormMain::~TFormMain()
     }
 }
 
+void TFormMain::paintEvent(QPaintEvent* Event)
+{
+    QMainWindow::paintEvent(Event);
+    if (FIconPending) {
+        FIconPending = false;
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &TFormMain::SetUpWindowIcon);
+    }
+}
+
+void TFormMain::SetUpWindowIcon()
+{
+    QIcon Icon;
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        Icon.addPixmap(FormPixmap(QStringLiteral(":/icons/kestrix-%1.png").arg(Size)));
+    }
+    setWindowIcon(Icon);
+    // The window system has taken the sizes; their buffers, and those of the
+    // first paint, are freed for good.
+    ReturnFreedMemory();
+}
+
 void TFormMain::SetUpFonts()
 {
     // The client area carries the window's font; the menu keeps the system's,
@@ -238,7 +267,9 @@ void TFormMain::SetUpFonts()
     // Without Tahoma: DejaVu Sans, which fontconfig always brings, narrowed to
     // Tahoma's width so that no caption is cut off. That is its condensed face
     // where fonts-dejavu-extra is installed, else the regular face scaled.
-    if (QFontInfo(WindowFont).family() != WindowFont.family()) {
+    // Asked of the font list: matching a family that is not there makes Qt
+    // sort every installed font as a fallback, and load the one it picks.
+    if (!QFontDatabase::hasFamily(WindowFont.family())) {
         WindowFont.setFamily(QStringLiteral("DejaVu Sans"));
         WindowFont.setStretch(QFont::SemiCondensed);
     }
@@ -417,8 +448,12 @@ void TFormMain::SetUpBehaviour()
     ui->ClientArea->installEventFilter(this);
 
     if (qApp) {
+        // The X session manager's save-yourself asks for both; a checkpoint
+        // (a save of the local state alone) for the state only.
         connect(qApp, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { FormCloseQuery(); });
+                [this](QSessionManager&) { SaveSettingsForSession(); });
+        connect(qApp, &QGuiApplication::saveStateRequest, this,
+                [this](QSessionManager&) { SaveSettingsForSession(); });
     }
 }
 
@@ -490,7 +525,11 @@ void TFormMain::SetUpStrengthReadout()
     Bar->setObjectName(QStringLiteral("StatusBar"));
     FLabelStrength = new QLabel(Bar);
     FLabelStrength->setObjectName(QStringLiteral("Label_Strength"));
-    FLabelStrength->setToolTip(SStrengthHint);
+    // As narrow as the window makes it: the text is then cut short with an
+    // ellipsis, and the tooltip keeps it whole.
+    FLabelStrength->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FLabelStrength->setMinimumWidth(0);
+    FLabelStrength->installEventFilter(this);
     // Permanent, so that a menu item's status tip never hides it.
     Bar->addPermanentWidget(FLabelStrength, 1);
     setStatusBar(Bar);
@@ -515,16 +554,39 @@ void TFormMain::UpdateStrengthReadout()
     // A look at the options only: a query would take a half-typed number
     // from an edit as the spinner's position.
     const std::optional<TPasswordStrength> Strength = PasswordStrength(PeekOptions());
+    QString Hint = SStrengthHint;
     if (!Strength) {
-        FLabelStrength->setText(SNoCharactersToDraw);
+        FStrengthText = SNoCharactersToDraw;
+    } else {
+        const QString Bits = FormatBitsRoundedDown(Strength->Bits);
+        const QString Drawn = QString::number(Strength->Drawn);
+        if (Strength->Characters == 1) {
+            FStrengthText = SStrengthOneCharacter.arg(Bits, Drawn);
+        } else if (Strength->Distinct < Strength->Characters) {
+            // The pool's entries and the distinct characters among them: the
+            // figure can then be checked by hand.
+            FStrengthText = SStrengthDistinct.arg(Bits, QString::number(Strength->Characters),
+                                                  QString::number(Strength->Distinct), Drawn);
+            Hint += QStringLiteral("\n\n") + SStrengthDistinctHint;
+        } else {
+            FStrengthText = SStrength.arg(Bits, QString::number(Strength->Characters), Drawn);
+        }
+    }
+    FLabelStrength->setToolTip(FStrengthText + QStringLiteral("\n\n") + Hint);
+    FLabelStrength->setAccessibleName(FStrengthText);
+    ShowStrengthText();
+}
+
+void TFormMain::ShowStrengthText()
+{
+    // Until it is shown, the label's width means nothing.
+    if (!FLabelStrength->isVisible()) {
+        FLabelStrength->setText(FStrengthText);
         return;
     }
-    const QString Bits = FormatBitsRoundedDown(Strength->Bits);
-    const QString Drawn = QString::number(Strength->Drawn);
+    const int Width = FLabelStrength->contentsRect().width();
     FLabelStrength->setText(
-        Strength->Characters == 1
-            ? SStrengthOneCharacter.arg(Bits, Drawn)
-            : SStrength.arg(Bits, QString::number(Strength->Characters), Drawn));
+        FLabelStrength->fontMetrics().elidedText(FStrengthText, Qt::ElideRight, Width));
 }
 
 int TFormMain::StatusBarHeight() const
@@ -712,6 +774,14 @@ bool TFormMain::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::Resize:
         if (Watched == ui->ClientArea) {
             LayOutClientArea();
+        } else if (Watched == FLabelStrength) {
+            ShowStrengthText();
+        }
+        break;
+    case QEvent::Show:
+    case QEvent::FontChange:
+        if (Watched == FLabelStrength) {
+            ShowStrengthText();
         }
         break;
     default:
@@ -731,8 +801,36 @@ void TFormMain::FormCloseQuery()
     try {
         SaveSettings(ReadOptions());
     } catch (const std::exception& Error) {
-        ShowMessageBox(TMessageKind::Warning, SCaptionWarning, ErrorReportOf(Error).Message);
+        if (FClosingWithoutBoxes)
+            WriteToStandardError(SCaptionWarning, ErrorReportOf(Error).Message);
+        else
+            ShowMessageBox(TMessageKind::Warning, SCaptionWarning, ErrorReportOf(Error).Message);
     }
+}
+
+void TFormMain::SaveSettingsForSession()
+{
+    try {
+        SaveSettings(ReadOptions());
+    } catch (const std::exception& Error) {
+        WriteToStandardError(SCaptionWarning, ErrorReportOf(Error).Message);
+    }
+}
+
+void TFormMain::CloseWithoutBoxes()
+{
+    FClosingWithoutBoxes = true;
+    // Every box still open (a message box, the save dialog) is answered as
+    // if cancelled: its own event loop ends, and the handler that opened it
+    // goes on once the window's loop is told to end below.
+    for (QWidget* Widget : QApplication::topLevelWidgets()) {
+        if (auto* Dialog = qobject_cast<QDialog*>(Widget); Dialog && Dialog->isVisible())
+            Dialog->reject();
+    }
+    close();
+    // Every event loop, nested ones included, ends; a box that a handler
+    // would open after this returns at once.
+    QCoreApplication::exit(0);
 }
 
 // Control handlers ------------------------------------------------------------

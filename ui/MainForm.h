@@ -89,13 +89,23 @@ public Q_SLOTS:
     // never keeps the window open.
     void FormCloseQuery();
 
+    // A close that nobody is there to answer: the end of the session (a
+    // termination signal). Every open box is dismissed, the window closes
+    // as it always does, a failure to save goes to standard error, and the
+    // event loop ends.
+    void CloseWithoutBoxes();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void SetUpFonts();
+    // The window icon in all its sizes. Decoding and handing them to the
+    // window system waits until the window is first on the screen.
+    void SetUpWindowIcon();
     void SetUpActions();
     void SetUpMenu();
     void SetUpBehaviour();
@@ -105,21 +115,32 @@ private:
     // they stand, updated on every change of a control.
     void SetUpStrengthReadout();
     void UpdateStrengthReadout();
+    // The readout's text as wide as the label is, cut short with an ellipsis.
+    void ShowStrengthText();
     // What the status bar adds to the window's height.
     int StatusBarHeight() const;
     void LoadOptions(const TPasswordOptions& Options);
     void LayOutClientArea();
     void GeneratePasswordsIntoPane();
     bool IsActionShortcut(const QKeyEvent* Key) const;
+    // The settings saved for the session manager (save-yourself, checkpoint):
+    // the window stays open, and a failure goes to standard error, since the
+    // session may be ending with no one to answer a box.
+    void SaveSettingsForSession();
 
     const std::unique_ptr<Ui::TFormMain> ui;
     QObject* FActionManager = nullptr;
     QList<QAction*> FActions;
     TFormAbout* FFormAbout = nullptr;
     QLabel* FLabelStrength = nullptr;
+    // The readout whole, which the label may show cut short.
+    QString FStrengthText;
 
     // Set by the first show, which sizes the window from its real bars.
     bool FShown = false;
+    // Set once the session ends: no box may wait for an answer any more.
+    bool FClosingWithoutBoxes = false;
+    bool FIconPending = true;
 
     // One for the run, so that it offers its last choices again.
     TSaveDialog FSaveDialog;

@@ -5,6 +5,7 @@
 
 #include "common/KestrixErrors.h"
 #include "common/MessageBox.h"
+#include "platform/PathNames.h"
 #include "platform/ShellOpen.h"
 #include "resources/ResourceStrings.h"
 #include "ui/GuiApplication.h"
@@ -55,21 +56,48 @@ void WatchShellChild(TShellChild Child)
     });
 }
 
+// An address: a scheme of two or more characters before the first ":" (one
+// letter before it is a drive).
+bool IsAddress(const QString& Target)
+{
+    const qsizetype Colon = Target.indexOf(u':');
+    if (Colon < 2)
+        return false;
+    for (qsizetype At = 0; At < Colon; ++At) {
+        const char16_t C = Target.at(At).unicode();
+        const bool Letter = (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z');
+        const bool Other = (C >= u'0' && C <= u'9') || C == u'+' || C == u'-' || C == u'.';
+        if (!Letter && (At == 0 || !Other))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool OpenDocument(const QString& Target)
 {
     ReapPendingChildren();
+    // A file name goes to the shell, and into the warning, with the system's
+    // own separators; an address stays as it is.
+    const QString Shown = IsAddress(Target) ? Target : NativePathText(Target);
     TShellChild StillRunning;
-    const int ErrorNumber = ShellOpen(Target, ShellVerdictWait, &StillRunning);
+    const int ErrorNumber = ShellOpen(Shown, ShellVerdictWait, &StillRunning);
     if (StillRunning.Pid > 0) {
         WatchShellChild(StillRunning);
     }
     if (ErrorNumber == 0) {
         return true;
     }
+    if (ErrorNumber < 0) {
+        // The target is fine; what is missing is the program to open it with.
+        ShowMessageBox(TMessageKind::Warning, ResourceStrings::SCaptionWarning,
+                       ResourceStrings::SCouldNotStartOpener.arg(Target, ShellOpenerName(),
+                                                                 SystemErrorText(-ErrorNumber)));
+        return false;
+    }
     ShowMessageBox(TMessageKind::Warning, ResourceStrings::SCaptionWarning,
-                   ResourceStrings::SCouldNotOpenFile.arg(Target, SystemErrorText(ErrorNumber),
+                   ResourceStrings::SCouldNotOpenFile.arg(Shown, SystemErrorText(ErrorNumber),
                                                           QString::number(ErrorNumber)));
     return false;
 }

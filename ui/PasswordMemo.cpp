@@ -3,34 +3,46 @@
 
 #include "ui/PasswordMemo.h"
 
+#include "ui/Clipboard.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
 
-// Marks a stand-in; its value is the character the stand-in shows.
-constexpr int OriginalProperty = QTextFormat::UserProperty + 1;
+// Marks characters that the document holds as themselves although they are
+// among the held characters below: a pool may hold those too.
+constexpr int LiteralProperty = QTextFormat::UserProperty + 1;
 
 struct TStandIn
 {
-    char16_t Original;
-    char16_t Shown;
+    char16_t Original; // the character of the list
+    char16_t Held;     // what the document holds in its place
+    char16_t Shown;    // the symbol the pane draws in the held one's cell
 };
 
+// The held characters come from the old PC graphics set, which the pane's
+// fonts (Courier New, Liberation Mono, DejaVu Sans Mono) all have, so that
+// laying them out costs no search through the fallback fonts; passwords
+// hardly use them, and where one does it is marked.
 constexpr TStandIn StandIns[] = {
-    {u'\u2028', u'\u21B5'}, // line separator: a return arrow
-    {u'\u2029', u'\u00B6'}, // paragraph separator: a pilcrow
-    {u'\uFDD0', u'\uFFFD'}, // the document's frame marks: the replacement character
-    {u'\uFDD1', u'\uFFFD'},
+    {u'\u2028', u'\u2302', u'\u21B5'}, // line separator: a return arrow
+    {u'\u2029', u'\u2310', u'\u00B6'}, // paragraph separator: a pilcrow
+    {u'\uFDD0', u'\u2320', u'\uFFFD'}, // the document's frame marks: the replacement character
+    {u'\uFDD1', u'\u2321', u'\uFFFD'},
 };
 
-const TStandIn* StandInFor(QChar C)
+const TStandIn* StandInForOriginal(QChar C)
 {
     for (const TStandIn& StandIn : StandIns) {
         if (StandIn.Original == C.unicode()) {
@@ -40,9 +52,45 @@ const TStandIn* StandInFor(QChar C)
     return nullptr;
 }
 
-bool NeedsStandIn(const QString& Text)
+const TStandIn* StandInForHeld(QChar C)
 {
-    return std::any_of(Text.begin(), Text.end(), [](QChar C) { return StandInFor(C) != nullptr; });
+    // The four lie in U+2302 to U+2321.
+    if (C.unicode() < u'\u2302' || C.unicode() > u'\u2321') {
+        return nullptr;
+    }
+    for (const TStandIn& StandIn : StandIns) {
+        if (StandIn.Held == C.unicode()) {
+            return &StandIn;
+        }
+    }
+    return nullptr;
+}
+
+bool IsHeld(QChar C)
+{
+    return StandInForHeld(C) != nullptr;
+}
+
+bool HasOriginal(const QString& Text)
+{
+    return std::any_of(Text.begin(), Text.end(),
+                       [](QChar C) { return StandInForOriginal(C) != nullptr; });
+}
+
+bool HasHeld(const QString& Text)
+{
+    return std::any_of(Text.begin(), Text.end(), IsHeld);
+}
+
+// Text as the document holds it: each of the four characters as its held one.
+QString ToHeld(QString Text)
+{
+    for (QChar& C : Text) {
+        if (const TStandIn* StandIn = StandInForOriginal(C)) {
+            C = QChar(StandIn->Held);
+        }
+    }
+    return Text;
 }
 
 bool IsLineBreak(QChar C)
@@ -78,8 +126,10 @@ TPasswordMemo::TPasswordMemo(QWidget* Parent) : QPlainTextEdit(Parent)
 
 void TPasswordMemo::SetText(const QString& Text)
 {
-    if (!NeedsStandIn(Text)) {
-        setPlainText(Text); // one piece: a full batch goes in at once
+    if (!HasHeld(Text)) {
+        // One piece: a full batch goes in at once, its separators and all.
+        FMayHoldStandIns = HasOriginal(Text);
+        setPlainText(FMayHoldStandIns ? ToHeld(Text) : Text);
         return;
     }
     QTextDocument* Document = document();
@@ -151,9 +201,9 @@ QMimeData* TPasswordMemo::createMimeDataFromSelection() const
             break;
         }
     }
-    auto* Data = new QMimeData;
-    Data->setText(Parts.join(u'\n'));
-    return Data;
+    // Whatever is copied or dragged from the list is a password: clipboard
+    // managers that honour the marks keep no copy of it.
+    return ClipboardMimeData(Parts.join(u'\n'), true);
 }
 
 void TPasswordMemo::insertFromMimeData(const QMimeData* Source)
@@ -173,14 +223,15 @@ void TPasswordMemo::insertFromMimeData(const QMimeData* Source)
 
 void TPasswordMemo::keyPressEvent(QKeyEvent* Event)
 {
-    // Typed text that holds one of the four characters, or that would take
-    // on the marking of a stand-in beside it, goes in by the pane's own rule.
+    // Typed text that holds one of the four characters or a held one, or
+    // that would take on the marking of a held one beside it, goes in by the
+    // pane's own rule.
     const QString Typed = Event->text();
     const bool NoCommand =
         !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (NoCommand && !isReadOnly() && !Typed.isEmpty() &&
-        (NeedsStandIn(Typed) ||
-         (Typed.front().isPrint() && textCursor().charFormat().hasProperty(OriginalProperty)))) {
+        (HasOriginal(Typed) || HasHeld(Typed) ||
+         (Typed.front().isPrint() && textCursor().charFormat().hasProperty(LiteralProperty)))) {
         QTextCursor Cursor = textCursor();
         Cursor.beginEditBlock();
         Cursor.removeSelectedText();
@@ -194,37 +245,142 @@ void TPasswordMemo::keyPressEvent(QKeyEvent* Event)
     QPlainTextEdit::keyPressEvent(Event);
 }
 
-void TPasswordMemo::InsertText(QTextCursor& Cursor, const QString& Text) const
+void TPasswordMemo::paintEvent(QPaintEvent* Event)
 {
+    QPlainTextEdit::paintEvent(Event);
+    if (!FMayHoldStandIns) {
+        return;
+    }
+    // The layout gave each held character its cell; its symbol goes there.
+    QPainter Painter(viewport());
+    Painter.setClipRect(Event->rect());
+    Painter.setFont(document()->defaultFont());
+    const QAbstractTextDocumentLayout::PaintContext Context = getPaintContext();
+    const QPointF Offset = contentOffset();
+    for (QTextBlock Block = firstVisibleBlock(); Block.isValid(); Block = Block.next()) {
+        const QRectF Bounds = blockBoundingGeometry(Block).translated(Offset);
+        if (Bounds.top() > Event->rect().bottom()) {
+            break;
+        }
+        if (Block.isVisible() && Bounds.bottom() >= Event->rect().top()) {
+            PaintStandIns(Painter, Block, Bounds.topLeft(), Context);
+        }
+    }
+}
+
+void TPasswordMemo::PaintStandIns(QPainter& Painter, const QTextBlock& Block,
+                                  const QPointF& TopLeft,
+                                  const QAbstractTextDocumentLayout::PaintContext& Context) const
+{
+    const QTextLayout* Layout = Block.layout();
+    if (Layout == nullptr || Layout->lineCount() == 0) {
+        return;
+    }
+    if (!HasHeld(Block.text())) {
+        return;
+    }
+    const QPointF Origin = TopLeft + Layout->position();
+    const QBrush Base = viewport()->palette().brush(viewport()->backgroundRole());
+    const QColor Muted = palette().color(QPalette::PlaceholderText);
+    const bool CursorShown =
+        !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    const QRectF Clip = Painter.clipBoundingRect();
+    // Only the characters within the exposed columns of each line: a line
+    // of the list may be far wider than the pane.
+    struct TColumns
+    {
+        QTextLine Line;
+        int From;
+        int To;
+    };
+    QVarLengthArray<TColumns, 4> Lines;
+    for (int L = 0; L < Layout->lineCount(); ++L) {
+        const QTextLine Line = Layout->lineAt(L);
+        if (Origin.y() + Line.y() > Clip.bottom() ||
+            Origin.y() + Line.y() + Line.height() < Clip.top()) {
+            continue;
+        }
+        const int A = Line.xToCursor(Clip.left() - Origin.x(), QTextLine::CursorBetweenCharacters);
+        const int B = Line.xToCursor(Clip.right() - Origin.x(), QTextLine::CursorBetweenCharacters);
+        Lines.append({Line, std::max(Line.textStart(), std::min(A, B) - 1),
+                      std::min(Line.textStart() + Line.textLength(), std::max(A, B) + 1)});
+    }
+    for (QTextBlock::iterator It = Block.begin(); !It.atEnd(); ++It) {
+        const QTextFragment Fragment = It.fragment();
+        if (Fragment.charFormat().hasProperty(LiteralProperty)) {
+            continue;
+        }
+        const QString Piece = Fragment.text();
+        for (const TColumns& Columns : Lines) {
+            const int First = std::max(0, Columns.From - (Fragment.position() - Block.position()));
+            const int Last =
+                std::min(int(Piece.size()), Columns.To - (Fragment.position() - Block.position()));
+            for (int I = First; I < Last; ++I) {
+                if (!IsHeld(Piece.at(I))) {
+                    continue;
+                }
+                const int Position = Fragment.position() + I;
+                const int InBlock = Position - Block.position();
+                const QTextLine& Line = Columns.Line;
+                const qreal Left = Line.cursorToX(InBlock);
+                const qreal Right = Line.cursorToX(InBlock + 1);
+                const QRectF Cell(Origin.x() + std::min(Left, Right), Origin.y() + Line.y(),
+                                  std::abs(Right - Left), Line.height());
+                if (!Cell.intersects(Clip)) {
+                    continue;
+                }
+                QBrush Background = Base;
+                QColor Foreground = Muted;
+                for (const QAbstractTextDocumentLayout::Selection& Selection : Context.selections) {
+                    if (Position >= Selection.cursor.selectionStart() &&
+                        Position < Selection.cursor.selectionEnd()) {
+                        if (Selection.format.hasProperty(QTextFormat::BackgroundBrush)) {
+                            Background = Selection.format.background();
+                        }
+                        if (Selection.format.hasProperty(QTextFormat::ForegroundBrush)) {
+                            Foreground = Selection.format.foreground().color();
+                        }
+                    }
+                }
+                Painter.fillRect(Cell, Background);
+                Painter.setPen(Foreground);
+                Painter.drawText(QPointF(Cell.left(), Origin.y() + Line.y() + Line.ascent()),
+                                 QString(QChar(StandInForHeld(Piece.at(I))->Shown)));
+                if (CursorShown && Context.cursorPosition == Position) {
+                    // The cell covered the cursor at its left edge: drawn again, as the
+                    // layout draws it.
+                    Painter.setPen(Context.palette.text().color());
+                    Layout->drawCursor(&Painter, TopLeft, InBlock, cursorWidth());
+                }
+            }
+        }
+    }
+}
+
+void TPasswordMemo::InsertText(QTextCursor& Cursor, const QString& Text)
+{
+    FMayHoldStandIns = FMayHoldStandIns || HasOriginal(Text);
+    // Held characters of Text itself go in marked, as runs of their own;
+    // everything else goes in as it is held, in one piece per line.
     const QTextCharFormat Ordinary;
-    QTextCharFormat Marked;
-    Marked.setForeground(palette().color(QPalette::PlaceholderText));
+    QTextCharFormat Literal;
+    Literal.setProperty(LiteralProperty, true);
     const QStringList Lines = SplitLines(Text);
     for (qsizetype L = 0; L < Lines.size(); ++L) {
         if (L > 0) {
             Cursor.insertBlock(Cursor.blockFormat(), Ordinary);
         }
         const QString& Line = Lines[L];
-        qsizetype RunStart = 0;
-        for (qsizetype I = 0; I <= Line.size(); ++I) {
-            const TStandIn* StandIn = I < Line.size() ? StandInFor(Line.at(I)) : nullptr;
-            if (I < Line.size() && StandIn == nullptr) {
-                continue;
+        qsizetype Start = 0;
+        while (Start < Line.size()) {
+            const bool Marked = IsHeld(Line.at(Start));
+            qsizetype End = Start + 1;
+            while (End < Line.size() && IsHeld(Line.at(End)) == Marked) {
+                ++End;
             }
-            if (I > RunStart) {
-                Cursor.insertText(Line.mid(RunStart, I - RunStart), Ordinary);
-            }
-            if (StandIn != nullptr) {
-                // A run of the same character is one piece of the document.
-                qsizetype End = I + 1;
-                while (End < Line.size() && Line.at(End) == Line.at(I)) {
-                    ++End;
-                }
-                Marked.setProperty(OriginalProperty, int(StandIn->Original));
-                Cursor.insertText(QString(End - I, QChar(StandIn->Shown)), Marked);
-                I = End - 1;
-            }
-            RunStart = I + 1;
+            const QString Run = Line.mid(Start, End - Start);
+            Cursor.insertText(Marked ? Run : ToHeld(Run), Marked ? Literal : Ordinary);
+            Start = End;
         }
     }
 }
@@ -240,16 +396,10 @@ QString TPasswordMemo::LineText(const QTextBlock& Block, int From, int To)
             continue;
         }
         QString Piece = Fragment.text().mid(Start - Fragment.position(), End - Start);
-        const QTextCharFormat Format = Fragment.charFormat();
-        if (Format.hasProperty(OriginalProperty)) {
-            const QChar Original(char16_t(Format.intProperty(OriginalProperty)));
-            if (const TStandIn* StandIn = StandInFor(Original)) {
-                // Only the stand-in itself: a character typed beside it may
-                // have taken on its marking.
-                for (QChar& C : Piece) {
-                    if (C == QChar(StandIn->Shown)) {
-                        C = Original;
-                    }
+        if (!Fragment.charFormat().hasProperty(LiteralProperty)) {
+            for (QChar& C : Piece) {
+                if (IsHeld(C)) {
+                    C = QChar(StandInForHeld(C)->Original);
                 }
             }
         }
@@ -260,9 +410,9 @@ QString TPasswordMemo::LineText(const QTextBlock& Block, int From, int To)
 
 void TPasswordMemo::ResetTypingFormat()
 {
-    // What is typed next to a stand-in is an ordinary character. With a
+    // What is typed next to a marked character is an ordinary one. With a
     // selection the format would be applied to it, so leave it alone then.
-    if (!textCursor().hasSelection() && currentCharFormat().hasProperty(OriginalProperty)) {
+    if (!textCursor().hasSelection() && currentCharFormat().hasProperty(LiteralProperty)) {
         setCurrentCharFormat(QTextCharFormat());
     }
 }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <limits>
@@ -217,6 +218,9 @@ TUpDown::TUpDown(QWidget* Parent) : QWidget(Parent)
     FDown = MakeArrowButton(Qt::DownArrow, this);
     FUp->setObjectName(QStringLiteral("Up"));
     FDown->setObjectName(QStringLiteral("Down"));
+    // The wheel over either arrow steps as over the edit.
+    FUp->installEventFilter(this);
+    FDown->installEventFilter(this);
     connect(FUp, &QToolButton::clicked, this, [this] { Step(1); });
     connect(FDown, &QToolButton::clicked, this, [this] { Step(-1); });
 }
@@ -275,7 +279,30 @@ bool TUpDown::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
     }
+    if ((Watched == FAssociate || Watched == FUp || Watched == FDown) &&
+        Event->type() == QEvent::Wheel) {
+        Wheel(static_cast<QWheelEvent*>(Event));
+        return true;
+    }
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TUpDown::wheelEvent(QWheelEvent* Event)
+{
+    Wheel(Event);
+}
+
+void TUpDown::Wheel(QWheelEvent* Event)
+{
+    // Turned away from the user, the wheel counts up, as a spin box does;
+    // a wheel that scrolls sideways steps nothing.
+    FWheelRest += Event->angleDelta().y();
+    const int Notches = FWheelRest / QWheelEvent::DefaultDeltasPerStep;
+    FWheelRest %= QWheelEvent::DefaultDeltasPerStep;
+    if (Notches != 0) {
+        Step(Notches);
+    }
+    Event->accept();
 }
 
 void TUpDown::resizeEvent(QResizeEvent* Event)

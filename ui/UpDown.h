@@ -44,16 +44,22 @@ public:
     // Moves the position by Delta steps (re-read first), stopping at the ends.
     void Step(int Delta);
 
-    // Up and Down keys of the bound edit.
+    // Up and Down keys of the bound edit, and the mouse wheel over it and
+    // over the arrows.
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
+    // The wheel over the spinner between or beside its arrows.
+    void wheelEvent(QWheelEvent* Event) override;
 
 private:
     void ReadAssociate();
     void ShowPosition();
     void AnnounceValue();
+    // One step per notch (120 eighths of a degree) up or down; the finer
+    // steps of a touchpad add up to notches.
+    void Wheel(QWheelEvent* Event);
 
     QLineEdit* FAssociate = nullptr;
     QToolButton* FUp = nullptr;
@@ -61,4 +67,5 @@ private:
     int FMin = 0;
     int FMax = 100;
     int FPosition = 0;
+    int FWheelRest = 0; // what the wheel turned short of a notch
 };

@@ -25,8 +25,6 @@ public:
     explicit TElfSource(quint64 Size) : FSize(Size) {}
     virtual ~TElfSource() = default;
 
-    quint64 Size() const { return FSize; }
-
     // True when [Offset, Offset + Count) lies inside the file.
     bool Contains(quint64 Offset, quint64 Count) const
     {
@@ -125,8 +123,6 @@ private:
     {
         return FBigEndian ? quint64(U32(P)) << 32 | U32(P + 4) : quint64(U32(P + 4)) << 32 | U32(P);
     }
-    // A field that is 4 bytes wide in 32-bit files and 8 in 64-bit ones.
-    quint64 Word(const unsigned char* P) const { return F64Bit ? U64(P) : U32(P); }
 
     bool Section(quint64 Index, quint32& Type, TRegion& Region) const;
     bool Segment(quint64 Index, quint32& Type, TRegion& Region) const;

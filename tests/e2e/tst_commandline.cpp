@@ -10,6 +10,7 @@
 #include "support/XvfbSession.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,8 +27,11 @@
 #include <cstring>
 #include <locale.h>
 #include <memory>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -393,6 +397,11 @@ private slots:
     void fileNames();
     void fileReplacesLongerFile();
     void fileToStandardOutput();
+    void fileToOwnDescriptorThroughShell_data();
+    void fileToOwnDescriptorThroughShell();
+    void injectedFaultsNameFileAndReason_data();
+    void injectedFaultsNameFileAndReason();
+    void withoutProcFileSystem();
     void fileNameNotValidUtf8();
     void executableInFolderNotValidUtf8();
     void fileCreatedForOwnerOnly_data();
@@ -421,6 +430,9 @@ private slots:
     void lockedDisplayTakesOurCookie();
     void interactiveStartNeedsDisplay_data();
     void interactiveStartNeedsDisplay();
+    void platformVariableDecidesTheDisplay_data();
+    void platformVariableDecidesTheDisplay();
+    void silentXServerCountsAsNone();
     void unprivilegedUser_data();
     void unprivilegedUser();
 
@@ -430,6 +442,8 @@ private slots:
     void clipboardParallelRunsLeaveOneServer();
     void clipboardClearedEndsServer();
     void clipboardServerIsNotDumpable();
+    void clipboardServerKeepsOneCopy_data();
+    void clipboardServerKeepsOneCopy();
     void clipboardAfterEmptyPoolWarning();
     void serverVariableIsNoSwitch_data();
     void serverVariableIsNoSwitch();
@@ -776,6 +790,140 @@ void TestCommandLine::fileToStandardOutput()
     QCOMPARE(Run.Out, QByteArray("ssss\r\nssss\r\nssss"));
     QCOMPARE(Run.Err, QByteArray());
     QCOMPARE(Entries(Box.Cwd()), QStringList());
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::fileToOwnDescriptorThroughShell_data()
+{
+    QTest::addColumn<QString>("script"); // %K is the executable
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray Batch("ssss\r\nssss\r\nssss");
+    QTest::addRow("appended to a log")
+        << u"%K /file /dev/stdout >> log.txt"_s << "earlier line\n" + Batch;
+    QTest::addRow("between the shell's own lines")
+        << u"{ echo header; %K /file /dev/stdout; echo footer; } > log.txt"_s
+        << "header\n" + Batch + "footer\n";
+    QTest::addRow("standard error, appended")
+        << u"%K /file /dev/stderr 2>> log.txt"_s << "earlier line\n" + Batch;
+    QTest::addRow("/dev/fd/3, appended")
+        << u"%K /file /dev/fd/3 3>> log.txt"_s << "earlier line\n" + Batch;
+}
+
+void TestCommandLine::fileToOwnDescriptorThroughShell()
+{
+    // A name of one of the process's own descriptors is written through it:
+    // what the shell opened keeps its earlier lines and gets the batch in
+    // its place, and no new file is renamed over it.
+    QFETCH(QString, script);
+    QFETCH(QByteArray, expected);
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"s"_s, 4, 3)));
+    const QString Log = Box.InCwd(u"log.txt"_s);
+    QVERIFY(WriteAll(Log, "earlier line\n"));
+    struct stat Before;
+    QCOMPARE(::stat(QFile::encodeName(Log).constData(), &Before), 0);
+    const TRun Run =
+        RunProcess(u"/bin/sh"_s, {u"-c"_s, QString(script).replace(u"%K"_s, Box.Exe())}, Box.Cwd(),
+                   ChildEnvironment());
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(ReadAll(Log), expected);
+    struct stat After;
+    QCOMPARE(::stat(QFile::encodeName(Log).constData(), &After), 0);
+    QCOMPARE(After.st_ino, Before.st_ino);
+    QCOMPARE(Entries(Box.Cwd()), QStringList{u"log.txt"_s});
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::injectedFaultsNameFileAndReason_data()
+{
+    QTest::addColumn<QString>("fault"); // strace's -e inject=...
+    QTest::addColumn<int>("error");
+    QTest::addRow("fsync fails with EIO") << u"fsync:error=EIO"_s << EIO;
+    QTest::addRow("fsync finds the disk full") << u"fsync:error=ENOSPC"_s << ENOSPC;
+    // %N: the close of the new file, the last one before the rename.
+    QTest::addRow("close fails with EIO") << u"close:error=EIO:when=%N"_s << EIO;
+}
+
+void TestCommandLine::injectedFaultsNameFileAndReason()
+{
+    // A failure the disk reports late, at fsync, is a write error like any
+    // other: it names the file and the reason, and the old file stays.
+    QFETCH(QString, fault);
+    QFETCH(int, error);
+    if (QStandardPaths::findExecutable(u"strace"_s).isEmpty())
+        QSKIP("strace is not installed (scripts/install-deps.sh test)");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(OnlyCustomChars(u"s"_s, 4, 3)));
+    const QString Out = Box.InCwd(u"out.txt"_s);
+    QVERIFY(WriteAll(Out, "old list"));
+    const QString Call = fault.section(u':', 0, 0);
+    if (fault.contains(u"%N"_s)) {
+        // A first run counts the calls: the same program makes the same ones.
+        const QString Log = Box.Root() + u"/../strace.log"_s;
+        const TRun Count =
+            RunProcess(u"strace"_s,
+                       {u"-o"_s, Log, u"-e"_s, u"trace=close,rename"_s, Box.Exe(), u"/file"_s, Out},
+                       Box.Cwd(), ChildEnvironment());
+        VERIFY_RUN(Count, 0);
+        const QList<QByteArray> Lines = ReadAll(Log).split('\n');
+        int Closes = 0;
+        for (const QByteArray& Line : Lines) {
+            if (Line.startsWith("rename("))
+                break;
+            if (Line.startsWith("close("))
+                ++Closes;
+        }
+        QVERIFY(Closes > 0);
+        fault.replace(u"%N"_s, QString::number(Closes));
+        QVERIFY(WriteAll(Out, "old list"));
+    }
+    const TRun Run = RunProcess(u"strace"_s,
+                                {u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace="_s + Call, u"-e"_s,
+                                 u"inject="_s + fault, Box.Exe(), u"/file"_s, Out},
+                                Box.Cwd(), ChildEnvironment());
+    if (Run.Err.contains("PTRACE") || Run.Err.contains("ptrace"))
+        QSKIP(("strace cannot trace here: " + Run.Err).constData());
+    VERIFY_RUN(Run, 1);
+    QCOMPARE(QString::fromUtf8(Run.Err),
+             QString::fromUtf8(HeadlessBox(
+                 u"kestrix"_s,
+                 CommandLineError + u"\r\rEWriteError: Stream write error: \"%1\": %2."_s.arg(
+                                        Out, SystemText(error)))));
+    QCOMPARE(ReadAll(Out), QByteArray("old list"));
+    QCOMPARE(Entries(Box.Cwd()), QStringList{u"out.txt"_s});
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+void TestCommandLine::withoutProcFileSystem()
+{
+    // With no /proc the executable cannot learn its own path. It must say so
+    // and stop, and never take the settings from a relative ".ini" in the
+    // current folder. The loader cannot expand $ORIGIN then either, so the
+    // libraries are named for it here.
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(SettingsFile({u"PasswordLength=8"_s})));
+    const QString Planted = Box.InCwd(u".ini"_s);
+    QVERIFY(WriteAll(Planted, "[General]\r\nPasswordLength=33\r\n"));
+    QProcessEnvironment Env = ChildEnvironment();
+    Env.insert(u"LD_LIBRARY_PATH"_s, QFileInfo(QStringLiteral(KESTRIX_CORE_LIBRARY)).path());
+    QStringList Unshare{u"--mount"_s};
+    if (::geteuid() != 0)
+        Unshare.prepend(u"--map-root-user"_s);
+    const TRun Run = RunProcess(
+        u"unshare"_s,
+        Unshare + QStringList{u"sh"_s, u"-c"_s,
+                              u"mount -t tmpfs none /proc || exit 99; exec \"$0\" /file out.txt"_s,
+                              Box.Exe()},
+        Box.Cwd(), Env);
+    if (Run.ExitCode == 99 || (Run.Finished && Run.ExitCode == 1 && Run.Err.startsWith("unshare")))
+        QSKIP(("no mount namespace with an empty /proc here: " + Run.Err).constData());
+    VERIFY_RUN(Run, 1);
+    QCOMPARE(QString::fromUtf8(Run.Err),
+             u"Kestrix cannot find its own path: %1\n"_s.arg(SystemText(ENOENT)));
+    QCOMPARE(Entries(Box.Cwd()), QStringList{u".ini"_s});
     VERIFY_SANDBOX_CLEAN(Box);
 }
 
@@ -1198,11 +1346,12 @@ void TestCommandLine::commandLineErrors_data()
         << u"EFCreateError: Cannot create file \"%CWD%/plain.txt/out.txt\". %1."_s.arg(
                SystemText(ENOTDIR))
         << false;
-    QTest::addRow("full disk") << QStringList{u"/file"_s, u"/dev/full"_s}
-                               << u"EWriteError: Stream write error."_s << false;
+    // The write error names the file and the system's reason.
+    const QString FullDisk =
+        u"EWriteError: Stream write error: \"/dev/full\": %1."_s.arg(SystemText(ENOSPC));
+    QTest::addRow("full disk") << QStringList{u"/file"_s, u"/dev/full"_s} << FullDisk << false;
     QTest::addRow("full disk, third parameter")
-        << QStringList{u"/file"_s, u"/dev/full"_s, u"out.txt"_s}
-        << u"EWriteError: Stream write error."_s << false;
+        << QStringList{u"/file"_s, u"/dev/full"_s, u"out.txt"_s} << FullDisk << false;
     QTest::addRow("/clipboard") << QStringList{u"/clipboard"_s}
                                 << u"EClipboardException: Cannot open clipboard: [^\r]*[^.\r]\\."_s
                                 << true;
@@ -1329,11 +1478,15 @@ void TestCommandLine::displayThatDoesNotAnswer_data()
         {"empty pool, /clipboard", EmptyPool, {u"/clipboard"_s}},
         {"no parameters", OneChar, {}},
     };
-    for (const char* Display :
-         {"no X server", "no X server over TCP", "no Wayland compositor", "X server refuses"}) {
+    // The row name is built here rather than by addRow's own formatting: GCC's
+    // Release optimiser cannot see that the loop's names are never null and
+    // warns (-Wformat-overflow) on the "%s" of an inlined vsnprintf.
+    const QString Displays[] = {u"no X server"_s, u"no X server over TCP"_s,
+                                u"no Wayland compositor"_s, u"X server refuses"_s};
+    for (const QString& Display : Displays) {
         for (const auto& Run : Runs)
-            QTest::addRow("%s, %s", Display, Run.Name)
-                << QString::fromLatin1(Display) << Run.Settings << Run.Args;
+            QTest::newRow(qPrintable(Display + u", "_s + QLatin1StringView(Run.Name)))
+                << Display << Run.Settings << Run.Args;
     }
     QTest::addRow("X server without credentials, empty pool, /file")
         << u"X server without credentials"_s << EmptyPool << QStringList{u"/file"_s, u"out.txt"_s};
@@ -1438,6 +1591,163 @@ void TestCommandLine::interactiveStartNeedsDisplay()
     QVERIFY2(Run.Err.contains("Kestrix needs a display"), qPrintable(Describe(Run)));
     QVERIFY2(Run.Err.endsWith('\n') && Run.Err.count('\n') == 1, qPrintable(Describe(Run)));
     QCOMPARE(Entries(Box.Cwd()), QStringList());
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// A listening socket that accepts connections (the kernel does, into its
+// backlog) and never answers; closed when it goes.
+class TListeningSocket
+{
+public:
+    TListeningSocket() = default;
+    ~TListeningSocket()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TListeningSocket(const TListeningSocket&) = delete;
+    TListeningSocket& operator=(const TListeningSocket&) = delete;
+
+    bool ListenLocal(const QString& Path)
+    {
+        sockaddr_un Address{};
+        Address.sun_family = AF_UNIX;
+        const QByteArray Name = QFile::encodeName(Path);
+        if (Name.size() >= qsizetype(sizeof(Address.sun_path)))
+            return false;
+        std::memcpy(Address.sun_path, Name.constData(), size_t(Name.size()));
+        return Listen(AF_UNIX, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address));
+    }
+    bool ListenTcp(quint16 Port)
+    {
+        sockaddr_in Address{};
+        Address.sin_family = AF_INET;
+        Address.sin_port = htons(Port);
+        Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return Listen(AF_INET, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address));
+    }
+
+private:
+    bool Listen(int Domain, const sockaddr* Address, socklen_t Length)
+    {
+        FFd = ::socket(Domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (FFd >= 0 && ::bind(FFd, Address, Length) == 0 && ::listen(FFd, 8) == 0)
+            return true;
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = -1;
+        return false;
+    }
+
+    int FFd = -1;
+};
+
+// QT_QPA_PLATFORM names the platform the toolkit will use, and so which
+// display counts: xcb only DISPLAY, wayland only WAYLAND_DISPLAY, offscreen
+// and minimal none at all; of a list, the first that starts. A platform that
+// cannot start is "needs a display" and status 1, never the toolkit's abort.
+void TestCommandLine::platformVariableDecidesTheDisplay_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display"); // "none", "dead" or "live"
+    QTest::addColumn<bool>("wayland");    // WAYLAND_DISPLAY naming a listening socket
+    QTest::addColumn<bool>("opens");
+    QTest::addRow("xcb, no display") << u"xcb"_s << u"none"_s << false << false;
+    QTest::addRow("xcb, WAYLAND_DISPLAY only") << u"xcb"_s << u"none"_s << true << false;
+    QTest::addRow("xcb, DISPLAY of no server") << u"xcb"_s << u"dead"_s << false << false;
+    QTest::addRow("xcb, DISPLAY that answers") << u"xcb"_s << u"live"_s << false << true;
+    QTest::addRow("xcb with options") << u"xcb:nograb"_s << u"live"_s << false << true;
+    QTest::addRow("wayland, DISPLAY only") << u"wayland"_s << u"live"_s << false << false;
+    QTest::addRow("wayland;xcb, DISPLAY only") << u"wayland;xcb"_s << u"live"_s << false << true;
+    QTest::addRow("offscreen, no display") << u"offscreen"_s << u"none"_s << false << true;
+    QTest::addRow("minimal, no display") << u"minimal"_s << u"none"_s << false << true;
+    QTest::addRow("a platform not installed")
+        << u"kestrix-no-such"_s << u"live"_s << false << false;
+}
+
+void TestCommandLine::platformVariableDecidesTheDisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(bool, wayland);
+    QFETCH(bool, opens);
+
+    QProcessEnvironment Env = KestrixEnvironment({}, FRuntimeDir.path());
+    Env.insert(u"QT_QPA_PLATFORM"_s, platform);
+    if (display == u"dead") {
+        Env.insert(u"DISPLAY"_s, u":%1"_s.arg(UnusedXDisplayNumber()));
+    } else if (display == u"live") {
+        const QString Live = RequireXvfb();
+        QVERIFY2(!Live.isEmpty(), "Xvfb could not be started");
+        Env.insert(u"DISPLAY"_s, Live);
+    }
+    // A socket that takes connections, as a compositor's does.
+    TListeningSocket Compositor;
+    if (wayland) {
+        QFile::remove(FRuntimeDir.filePath(u"wayland-kestrix-test"_s));
+        QVERIFY(Compositor.ListenLocal(FRuntimeDir.filePath(u"wayland-kestrix-test"_s)));
+        // And the toolkit's Wayland plugin where it looks, as qt6-wayland
+        // installs it: the compositor would be taken, were it asked.
+        const QString Plugins = FRuntimeDir.filePath(u"platforms"_s);
+        QVERIFY(QDir().mkpath(Plugins));
+        QVERIFY(WriteAll(Plugins + u"/libqwayland-generic.so"_s, QByteArray()));
+        Env.insert(u"QT_QPA_PLATFORM_PLUGIN_PATH"_s, Plugins);
+        Env.insert(u"WAYLAND_DISPLAY"_s, u"wayland-kestrix-test"_s);
+    }
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    if (!opens) {
+        const TRun Run = Box.Run({}, Env);
+        VERIFY_RUN(Run, 1);
+        QVERIFY2(Run.Err == (u"Kestrix needs a display: DISPLAY and WAYLAND_DISPLAY name none "
+                             "that answers. Use /file NAME to generate passwords without one.\n"_s)
+                                .toUtf8(),
+                 qPrintable(Describe(Run)));
+        VERIFY_SANDBOX_CLEAN(Box);
+        return;
+    }
+    // The window is up once the window module and the platform's plugin
+    // are loaded; the end of the session closes it, saving the settings.
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), {}, Box.Cwd(), Env));
+    const QString Plugin = u"libq"_s + platform.split(u';').last().split(u':').first() + u".so"_s;
+    const QString Maps = u"/proc/%1/maps"_s.arg(Kestrix.processId());
+    QTRY_VERIFY2_WITH_TIMEOUT(QString::fromLatin1(ReadAll(Maps)).contains(Plugin) &&
+                                  QString::fromLatin1(ReadAll(Maps)).contains(u"libkestrix-gui"_s),
+                              qPrintable(StateOf(Kestrix)), 15000);
+    QTest::qWait(200);
+    QCOMPARE(::kill(pid_t(Kestrix.processId()), SIGTERM), 0);
+    QVERIFY2(Kestrix.waitForFinished(10000), qPrintable(StateOf(Kestrix)));
+    QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Kestrix.exitCode(), 0);
+    QCOMPARE(ReadAll(Box.SettingsPath()), DefaultSettingsFile);
+}
+
+// A host that takes the TCP connection and then says nothing (a firewall, a
+// hung X server) counts as no display once the answer time has passed.
+void TestCommandLine::silentXServerCountsAsNone()
+{
+    int Number = -1;
+    std::unique_ptr<TListeningSocket> Silent;
+    for (int Candidate = 150; Candidate < 250 && Number < 0; ++Candidate) {
+        Silent = std::make_unique<TListeningSocket>();
+        if (Silent->ListenTcp(quint16(6000 + Candidate)))
+            Number = Candidate;
+    }
+    QVERIFY2(Number >= 0, "no free port for the silent server");
+    QProcessEnvironment Env = ChildEnvironment();
+    Env.insert(u"DISPLAY"_s, u"127.0.0.1:%1"_s.arg(Number));
+    Env.insert(u"XAUTHORITY"_s, FAuthDir.filePath(u"none"_s));
+
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QElapsedTimer Timer;
+    Timer.start();
+    const TRun Run = Box.Run({}, Env);
+    VERIFY_RUN(Run, 1);
+    QVERIFY2(Run.Err.contains("Kestrix needs a display"), qPrintable(Describe(Run)));
+    qInfo("the silent server was given up after %lld ms", Timer.elapsed());
     VERIFY_SANDBOX_CLEAN(Box);
 }
 
@@ -1590,12 +1900,24 @@ void TestCommandLine::clipboardServesBatch()
         QCOMPARE(Text, expected);
     }
     QCOMPARE(ReadClipboard(u"UTF8_STRING"_s), Text);
+    QCOMPARE(ReadClipboard(u"text/plain;charset=utf-8"_s), Text);
+    // The marks that keep clipboard managers from recording the batch.
     QCOMPARE(ReadClipboard(u"x-kde-passwordManagerHint"_s), QByteArray("secret"));
+    QCOMPARE(ReadClipboard(u"application/x-copyq-hidden"_s), QByteArray("1"));
     const QList<QByteArray> Targets = ReadClipboard(u"TARGETS"_s).split('\n');
-    QVERIFY2(Targets.contains("x-kde-passwordManagerHint"),
-             ReadClipboard(u"TARGETS"_s).constData());
-    QVERIFY2(Targets.contains("UTF8_STRING"), ReadClipboard(u"TARGETS"_s).constData());
-    QVERIFY2(!ProcessesOf(Box.Exe()).isEmpty(), "no process serves the clipboard");
+    for (const QByteArray Target : {"x-kde-passwordManagerHint", "application/x-copyq-hidden",
+                                    "UTF8_STRING", "text/plain;charset=utf-8", "TARGETS"})
+        QVERIFY2(Targets.contains(Target), ReadClipboard(u"TARGETS"_s).constData());
+    // STRING is Latin-1: offered only where the text is the same in it.
+    QCOMPARE(Targets.contains("STRING"), IsAsciiBytes(Text));
+    const QList<qint64> Servers = ProcessesOf(Box.Exe());
+    QCOMPARE(Servers.size(), 1);
+    // Found by its name, not as "exe".
+    QCOMPARE(ReadAll(u"/proc/%1/comm"_s.arg(Servers.front())), QByteArray("kestrix\n"));
+    bool Ok = false;
+    const QList<QByteArray> Named =
+        RunTool(u"pgrep"_s, {u"-x"_s, u"kestrix"_s}, Tools(), &Ok).split('\n');
+    QVERIFY2(Ok && Named.contains(QByteArray::number(Servers.front())), "pgrep does not find it");
 
     // Once another program owns the clipboard, the server has nothing to do.
     QVERIFY(TakeClipboard("after"));
@@ -1709,6 +2031,80 @@ void TestCommandLine::clipboardServerIsNotDumpable()
     struct stat Info;
     QCOMPARE(::stat(QFile::encodeName(Status).constData(), &Info), 0);
     QVERIFY2(Info.st_uid == 0, "the clipboard server is dumpable");
+
+    QVERIFY(TakeClipboard("after"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
+}
+
+// How often Needle occurs in the readable memory of process Pid (root reads
+// an undumpable process's memory); -1 when it cannot be read at all.
+int CopiesInMemory(qint64 Pid, const QByteArray& Needle)
+{
+    QFile Maps(u"/proc/%1/maps"_s.arg(Pid));
+    QFile Memory(u"/proc/%1/mem"_s.arg(Pid));
+    if (!Maps.open(QIODevice::ReadOnly) || !Memory.open(QIODevice::ReadOnly))
+        return -1;
+    int Count = 0;
+    for (const QByteArray& Line : Maps.readAll().split('\n')) {
+        const QList<QByteArray> Fields = Line.simplified().split(' ');
+        if (Fields.size() < 2 || !Fields.at(1).startsWith('r') || Line.contains("[vvar]") ||
+            Line.contains("[vsyscall]"))
+            continue;
+        const QList<QByteArray> Range = Fields.at(0).split('-');
+        const qint64 From = qint64(Range.value(0).toULongLong(nullptr, 16));
+        const qint64 To = qint64(Range.value(1).toULongLong(nullptr, 16));
+        if (!Memory.seek(From))
+            continue;
+        const QByteArray Bytes = Memory.read(To - From);
+        for (qsizetype At = Bytes.indexOf(Needle); At >= 0;
+             At = Bytes.indexOf(Needle, At + Needle.size()))
+            ++Count;
+    }
+    return Count;
+}
+
+// The batch lives in the server's one locked block and nowhere else, also
+// after programs have read it in every form, in one piece and in INCR steps.
+void TestCommandLine::clipboardServerKeepsOneCopy_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+
+    QTest::addRow("five passwords") << QByteArray();
+    QTest::addRow("one short password")
+        << SettingsFile({u"PasswordLength=12"_s, u"NumberOfPasswords=1"_s});
+    QTest::addRow("largest batch")
+        << SettingsFile({u"PasswordLength=1000"_s, u"NumberOfPasswords=1000"_s});
+}
+
+void TestCommandLine::clipboardServerKeepsOneCopy()
+{
+    QFETCH(QByteArray, settings);
+
+    if (::geteuid() != 0)
+        QSKIP("only root reads the memory of the undumpable server");
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    QVERIFY(Box.SetSettings(settings));
+    const TRun Run = Box.Run({u"/clipboard"_s}, DisplayEnvironment());
+    VERIFY_QUIET_RUN(Run);
+    const QList<qint64> Servers = ProcessesOf(Box.Exe());
+    QCOMPARE(Servers.size(), 1);
+
+    const QByteArray Text = ReadClipboard();
+    QVERIFY(Text.size() > 10);
+    for (const QString& Target : {u"UTF8_STRING"_s, u"text/plain"_s, u"STRING"_s,
+                                  u"text/plain;charset=utf-8"_s, u"TARGETS"_s})
+        QVERIFY(!ReadClipboard(Target).isNull());
+    QCOMPARE(ReadClipboard(), Text);
+    QCOMPARE(CopiesInMemory(Servers.front(), Text), 1);
+    // A copy that was partly overwritten since still gives its end away.
+    QCOMPARE(CopiesInMemory(Servers.front(), Text.right(16)), 1);
+    const QString Utf16 = QString::fromUtf8(Text);
+    QCOMPARE(
+        CopiesInMemory(Servers.front(),
+                       QByteArray(reinterpret_cast<const char*>(Utf16.utf16()), Utf16.size() * 2)),
+        0);
 
     QVERIFY(TakeClipboard("after"));
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);

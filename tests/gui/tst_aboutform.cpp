@@ -232,9 +232,11 @@ void TestAboutForm::layout()
         QCOMPARE(Widget->size(), geometry.size());
         return;
     }
-    // Sized to its text, and inside the window.
+    // Sized to its text once shown, and inside the window.
     auto* Label = qobject_cast<QLabel*>(Widget);
     QVERIFY(Label);
+    Form->show();
+    QCOMPARE(Widget->pos(), geometry.topLeft());
     QCOMPARE(Label->size(), Label->sizeHint());
     QVERIFY(Form->rect().contains(Label->geometry()));
     const QWidget* Parent = Label->parentWidget();

@@ -4,7 +4,7 @@
 // The run's side of the clipboard hand-over, against stand-in servers: shell
 // scripts that answer, stay silent or die as a broken server would.
 
-#include "ui/ClipboardServer.h"
+#include "ui/ClipboardHandOver.h"
 
 #include "common/KestrixErrors.h"
 #include "support/TestFiles.h"
@@ -29,20 +29,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What the text pipe carries for Text: the mark, the length in code units and the units.
+// What the text pipe carries for Text: the mark, the length in bytes and the
+// text in UTF-8, the only form the server keeps.
 QByteArray WireBytes(const QString& Text)
 {
-    const std::uint64_t Units = static_cast<std::uint64_t>(Text.size());
-    return QByteArray("KXCLIP1\n") +
-           QByteArray(reinterpret_cast<const char*>(&Units), sizeof Units) +
-           QByteArray(reinterpret_cast<const char*>(Text.constData()), Text.size() * 2);
+    const QByteArray Utf8 = Text.toUtf8();
+    const std::uint64_t Bytes = static_cast<std::uint64_t>(Utf8.size());
+    return QByteArray("KXCLIP2\n") +
+           QByteArray(reinterpret_cast<const char*>(&Bytes), sizeof Bytes) + Utf8;
 }
 
 // "Cannot open clipboard: ..." as the run reports it, or "OK".
 QString Outcome(const QString& Text, const QString& Program, std::chrono::milliseconds TimeOut)
 {
     try {
-        HandClipboardTextToServer(Text, Program, TimeOut);
+        HandClipboardTextToServer(Text, Program, Program, TimeOut);
         return u"OK"_s;
     } catch (const EKestrixError& Error) {
         return Error.TypeName() + u": "_s + Error.Message();
@@ -161,13 +162,19 @@ void TestClipboardServer::serverStartsDetachedAndBare()
     const qint64 Pid = StandInPid();
     QVERIFY(Pid > 0);
     const QString Proc = u"/proc/%1/"_s.arg(Pid);
-    QTRY_COMPARE(ReadAll(Proc + u"comm"_s), QByteArray("sleep\n"));
+    // The kernel names the process first, then closes the descriptors marked
+    // close-on-exec (the shell's script among them), and only then lays out
+    // the new environment: an environment that holds the variable means the
+    // exec is done. On a loaded machine that takes a while.
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(Proc + u"comm"_s), QByteArray("sleep\n"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ReadAll(Proc + u"environ"_s).split('\0').contains("KESTRIX_CLIPBOARD_SERVER=3,4"), 20000);
 
     // No parameters; the two pipes named; none of the run's streams or folder.
     QCOMPARE(ReadAll(InDir(u"parameters"_s)), QByteArray("0\n"));
-    QVERIFY(ReadAll(Proc + u"environ"_s).split('\0').contains("KESTRIX_CLIPBOARD_SERVER=3,4"));
-    QCOMPARE(QDir(Proc + u"fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System, QDir::Name),
-             QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(Proc + u"fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+        QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}), 20000);
     for (const QString& Fd : {u"0"_s, u"1"_s, u"2"_s})
         QCOMPARE(LinkTarget(Proc + u"fd/"_s + Fd), u"/dev/null"_s);
     for (const QString& Fd : {u"3"_s, u"4"_s})
@@ -202,6 +209,16 @@ void TestClipboardServer::brokenServers_data()
     QTest::newRow("closes the answer pipe, then lingers")
         << u"exec 4>&-; cat <&$T > /dev/null; sleep 30"_s << NotTaken;
     QTest::newRow("cannot be run") << QString() << NotTaken;
+    // The server's own reasons reach the user as they are.
+    QTest::newRow("finds no display")
+        << u"cat <&$T > /dev/null; printf D >&$R"_s
+        << u"EClipboardException: Cannot open clipboard: No display is available"_s;
+    QTest::newRow("finds only a compositor without data-control")
+        << u"cat <&$T > /dev/null; printf W >&$R"_s
+        << u"EClipboardException: Cannot open clipboard: This Wayland compositor lets only a "
+           "window with the focus set the clipboard, and no X display answers; run XWayland "
+           "(DISPLAY), or a compositor with the data-control protocol, such as KDE Plasma or sway"_s;
+    QTest::newRow("answers something else") << u"cat <&$T > /dev/null; printf x >&$R"_s << NotTaken;
 }
 
 void TestClipboardServer::brokenServers()

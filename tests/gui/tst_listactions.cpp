@@ -10,15 +10,12 @@
 #include "listtools/MyCollation.h"
 #include "platform/RandomSource.h"
 #include "resources/ResourceStrings.h"
+#include "support/FixedCollation.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTest>
-
-#ifndef Q_OS_WIN
-#include <unicode/locid.h>
-#endif
 
 #include <deque>
 #include <memory>
@@ -114,16 +111,7 @@ private:
 
 void TestListActions::initTestCase()
 {
-    // One collation whatever the machine's locale; the cached collator is
-    // rebuilt for it.
-#ifdef Q_OS_WIN
-    // The user's locale, en-US for every run of scripts/wine-run.sh.
-#else
-    UErrorCode Status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("en", "US"), Status);
-    QVERIFY(U_SUCCESS(Status));
-#endif
-    ResetDefaultCollator();
+    QVERIFY(UseFixedCollation());
 }
 
 void TestListActions::init()

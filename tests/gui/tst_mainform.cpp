@@ -13,6 +13,7 @@
 #include "platform/RandomSource.h"
 #include "settings/MySettings.h"
 #include "support/ChildProcess.h"
+#include "support/MainWindow.h"
 #include "support/SaveDialogDriver.h"
 #include "support/SettingsFiles.h"
 #include "support/TestFiles.h"
@@ -47,6 +48,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <memory>
@@ -104,6 +106,14 @@ private:
     quint64 State = 0x9E3779B97F4A7C15ull;
 };
 
+// A system generator that runs out of memory: any failure half way through
+// a batch.
+class TFailingSource : public TRandomByteSource
+{
+public:
+    void Fill(unsigned char*, std::size_t) override { throw std::bad_alloc(); }
+};
+
 QByteArray Utf16(const QString& Text, bool BigEndian)
 {
     QByteArray Bytes;
@@ -158,6 +168,8 @@ private slots:
     void numericEditNormalisation();
     void numericEditTakesDigitKeysOnly();
     void spinnerStepsWithinRange();
+    void wheelStepsLikeTheArrowKeys_data();
+    void wheelStepsLikeTheArrowKeys();
 
     void customCharsTicking();
     void customFormatTicking();
@@ -169,6 +181,7 @@ private slots:
     void generateUsesTypedEdits_data();
     void generateUsesTypedEdits();
     void generateWithButton();
+    void failedBatchClearsTheList();
     void emptyPoolWarning();
     void paneTextIsExact();
     void batchKeepsItsLines_data();
@@ -190,6 +203,7 @@ private slots:
 
     void openDocument_data();
     void openDocument();
+    void openDocumentStartFailure_data();
     void openDocumentStartFailure();
     void openDocumentLeavesNoZombie();
     void helpActionsOpenTheirTargets_data();
@@ -206,17 +220,12 @@ private slots:
     void closeQueryOnReadOnlyFolder();
 
 private:
-    TFormMain& Form();
+    TFormMain& Form() { return OpenMainWindow(FForm); }
     template <typename T = QWidget> T* Control(const QString& Name)
     {
-        T* Widget = Form().findChild<T*>(Name);
-        if (!Widget) {
-            qWarning() << "no control" << Name;
-        }
-        return Widget;
+        return ControlOf<T>(Form(), Name);
     }
     QAction* Action(const QString& Name) { return Form().findChild<QAction*>(Name); }
-    void FocusOn(QWidget* Widget);
     void TypeInto(QLineEdit* Edit, const QString& Text);
     void UseFakeXdgOpen(int Status, const char* Sleep = "0");
     QByteArray FakeArguments();
@@ -230,25 +239,6 @@ private:
     // Puts an empty History.txt where the program looks for it; cleanup() removes it.
     void MakeHistoryFile();
 };
-
-TFormMain& TestMainForm::Form()
-{
-    if (!FForm) {
-        FForm = std::make_unique<TFormMain>(TPasswordOptions{}, QString(), false);
-        FForm->show();
-        QApplication::setActiveWindow(FForm.get());
-        if (!QTest::qWaitForWindowActive(FForm.get())) {
-            qWarning("the window did not become active");
-        }
-    }
-    return *FForm;
-}
-
-void TestMainForm::FocusOn(QWidget* Widget)
-{
-    Widget->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), Widget);
-}
 
 void TestMainForm::TypeInto(QLineEdit* Edit, const QString& Text)
 {
@@ -310,7 +300,9 @@ void TestMainForm::designValues()
     TFormMain& F = Form();
     QCOMPARE(F.objectName(), u"FormMain"_s);
     QCOMPARE(F.windowTitle(), u"Kestrix"_s);
-    QVERIFY(!F.windowIcon().isNull());
+    // Set once the window has been painted.
+    QTRY_VERIFY(!F.windowIcon().isNull());
+    QCOMPARE(F.windowIcon().availableSizes().size(), 8);
     QCOMPARE(F.ReadOptions(), TPasswordOptions{});
     QCOMPARE(Control<QLineEdit>(u"Edit_PasswordLength"_s)->text(), u"10"_s);
     QCOMPARE(Control<QLineEdit>(u"Edit_NumberOfPasswords"_s)->text(), u"5"_s);
@@ -668,6 +660,57 @@ void TestMainForm::spinnerStepsWithinRange()
     QCOMPARE(UpDown->Max(), 1000);
 }
 
+// The mouse wheel over a numeric edit or its arrows: one step per notch, the
+// finer steps of a touchpad added up, held within 1 to 1000.
+void TestMainForm::wheelStepsLikeTheArrowKeys_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("over"); // "edit", "Up" or "Down"
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<QString>("shown");
+    for (const QString& Edit : {u"Edit_PasswordLength"_s, u"Edit_NumberOfPasswords"_s}) {
+        const QString Short = Edit.mid(5);
+        QTest::addRow("%s: a notch up over the edit", qPrintable(Short))
+            << Edit << u"edit"_s << u"10"_s << QList<int>{120} << u"11"_s;
+        QTest::addRow("%s: two notches down over the up arrow", qPrintable(Short))
+            << Edit << u"Up"_s << u"10"_s << QList<int>{-120, -120} << u"8"_s;
+        QTest::addRow("%s: over the down arrow, up", qPrintable(Short))
+            << Edit << u"Down"_s << u"10"_s << QList<int>{120} << u"11"_s;
+        QTest::addRow("%s: touchpad steps add up", qPrintable(Short))
+            << Edit << u"edit"_s << u"10"_s << QList<int>{40, 40, 30, 30} << u"11"_s;
+        QTest::addRow("%s: stops at 1000", qPrintable(Short))
+            << Edit << u"edit"_s << u"999"_s << QList<int>{120, 120, 120} << u"1000"_s;
+        QTest::addRow("%s: stops at 1", qPrintable(Short))
+            << Edit << u"Down"_s << u"2"_s << QList<int>{-360} << u"1"_s;
+        QTest::addRow("%s: a typed number is the start", qPrintable(Short))
+            << Edit << u"edit"_s << u"500"_s << QList<int>{-120} << u"499"_s;
+    }
+}
+
+void TestMainForm::wheelStepsLikeTheArrowKeys()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, over);
+    QFETCH(QString, start);
+    QFETCH(QList<int>, deltas);
+    QFETCH(QString, shown);
+    auto* Edit = Control<QLineEdit>(edit);
+    auto* UpDown = Control<TUpDown>(u"UD_"_s + edit.mid(5));
+    TypeInto(Edit, start);
+    QWidget* Target =
+        over == u"edit" ? static_cast<QWidget*>(Edit) : UpDown->findChild<QToolButton*>(over);
+    QVERIFY(Target);
+    const QPointF At = QPointF(Target->rect().center());
+    for (const int Delta : deltas) {
+        QWheelEvent Wheel(At, Target->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Target, &Wheel);
+    }
+    QCOMPARE(Edit->text(), shown);
+    QCOMPARE(UpDown->Position(), shown.toInt());
+}
+
 // Automatic ticking ----------------------------------------------------------
 
 void TestMainForm::customCharsTicking()
@@ -915,6 +958,27 @@ void TestMainForm::generateUsesTypedEdits()
     QCOMPARE(Edit->text(), shownAfterLeaving);
 }
 
+void TestMainForm::failedBatchClearsTheList()
+{
+    auto* Pane = Control<QPlainTextEdit>(u"Memo_Passwords"_s);
+    FocusOn(Pane);
+    QTest::keyClick(Pane, Qt::Key_F5);
+    QCOMPARE(Form().PasswordLines().size(), 5);
+
+    // The batch clears the list before it draws, so no old password stays
+    // in view as if it were the new batch.
+    TFailingSource Source;
+    SetRandomByteSource(&Source);
+    QTest::keyClick(Pane, Qt::Key_F5);
+    SetRandomByteSource(nullptr);
+
+    QCOMPARE(Pane->toPlainText(), QString());
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes.first().Kind, TMessageKind::Error);
+    QCOMPARE(FBoxes.first().Text, u"Out of memory."_s);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
 void TestMainForm::generateWithButton()
 {
     auto* Button = Control<QPushButton>(u"BB_Generate"_s);
@@ -991,6 +1055,9 @@ void TestMainForm::batchKeepsItsLines_data()
     // The symbols that stand in for them are characters of their own.
     QTest::newRow("with their stand-in symbols") << u"\u2029\u00B6\u2028\u21B5\uFDD0\uFFFD"_s;
     QTest::newRow("nothing but paragraph separators") << u"\u2029"_s;
+    // The pane holds the four as these rare characters, which a pool may have.
+    QTest::newRow("with the characters held in their place")
+        << u"\u2029\u2310\u2028\u2302\uFDD0\u2320\uFDD1\u2321"_s;
 }
 
 void TestMainForm::batchKeepsItsLines()
@@ -1397,14 +1464,46 @@ void TestMainForm::openDocument()
     }
 }
 
+// xdg-open missing (xdg-utils is only recommended) or not executable: the
+// warning names it, never the target that exists.
+void TestMainForm::openDocumentStartFailure_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("notExecutable"); // an xdg-open on PATH that cannot run
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file, no xdg-open")
+        << u"@/History.txt"_s << false << u"No such file or directory"_s;
+    QTest::newRow("web address, no xdg-open")
+        << u"http://kestrix.example.org/"_s << false << u"No such file or directory"_s;
+    QTest::newRow("file, xdg-open not executable")
+        << u"@/History.txt"_s << true << u"Permission denied"_s;
+}
+
 void TestMainForm::openDocumentStartFailure()
 {
-    // No xdg-open anywhere on PATH: the start itself fails.
-    qputenv("PATH", QFile::encodeName(FDir->path()));
-    QVERIFY(!OpenDocument(u"http://kestrix.example.org/"_s));
+    QFETCH(QString, target);
+    QFETCH(bool, notExecutable);
+    QFETCH(QString, reason);
+    target.replace(u'@', FDir->path());
+    QFile History(FDir->filePath(u"History.txt"_s));
+    QVERIFY(History.open(QIODevice::WriteOnly));
+    const QString Bin = FDir->filePath(u"bin"_s);
+    QVERIFY(QDir().mkpath(Bin));
+    if (notExecutable) {
+        QFile Fake(Bin + u"/xdg-open"_s);
+        QVERIFY(Fake.open(QIODevice::WriteOnly));
+        Fake.write("#!/bin/sh\n");
+        Fake.close();
+        QVERIFY(Fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    // Nothing else on PATH: the start itself fails.
+    qputenv("PATH", QFile::encodeName(Bin));
+    QVERIFY(!OpenDocument(target));
     QCOMPARE(FBoxes.size(), 1);
-    QCOMPARE(FBoxes[0].Text, u"Could not open the following file:\r\rhttp://kestrix.example.org/"
-                             u"\r\rError: No such file or directory (2)."_s);
+    QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
+    QCOMPARE(FBoxes[0].Text,
+             u"Could not open the following file:\r\r%1\r\rxdg-open could not be started: %2. "
+             "It comes with the xdg-utils package."_s.arg(target, reason));
 }
 
 void TestMainForm::openDocumentLeavesNoZombie()

@@ -9,6 +9,7 @@
 
 #include "common/MessageBox.h"
 #include "common/MyConfig.h"
+#include "support/MainWindow.h"
 #include "ui/UpDown.h"
 
 #include <QAbstractItemView>
@@ -32,15 +33,21 @@ Q_DECLARE_METATYPE(TPasswordOptions)
 
 namespace {
 
-QString Readout(const QString& Bits, int Characters, int Drawn)
+// The pool's entries, and the distinct characters among them where some repeat.
+QString Readout(const QString& Bits, int Characters, int Distinct, int Drawn)
 {
-    return u"Strength: %1 bits per password (%2 characters, %3 drawn)"_s.arg(Bits)
+    if (Distinct == Characters)
+        return u"Strength: %1 bits per password (%2 characters, %3 drawn)"_s.arg(Bits)
+            .arg(Characters)
+            .arg(Drawn);
+    return u"Strength: %1 bits per password (%2 characters, %3 distinct, %4 drawn)"_s.arg(Bits)
         .arg(Characters)
+        .arg(Distinct)
         .arg(Drawn);
 }
 
 // The design values: 47 letters once and the digits 2 to 9 twice.
-const QString DesignReadout = Readout(u"57.2"_s, 63, 10);
+const QString DesignReadout = Readout(u"57.2"_s, 63, 55, 10);
 
 } // namespace
 
@@ -61,41 +68,17 @@ private slots:
     void lookLeavesTheSpinnerAlone();
 
 private:
-    TFormMain& Form();
+    TFormMain& Form() { return OpenMainWindow(FForm); }
     template <typename T = QWidget> T* Control(const QString& Name)
     {
-        T* Widget = Form().findChild<T*>(Name);
-        if (!Widget) {
-            qWarning() << "no control" << Name;
-        }
-        return Widget;
+        return ControlOf<T>(Form(), Name);
     }
     QString Shown() { return Control<QLabel>(u"Label_Strength"_s)->text(); }
-    void FocusOn(QWidget* Widget);
     void RunStep(const QString& Step);
 
     std::unique_ptr<TFormMain> FForm;
     std::unique_ptr<QTemporaryDir> FDir;
 };
-
-TFormMain& TestStrengthReadout::Form()
-{
-    if (!FForm) {
-        FForm = std::make_unique<TFormMain>(TPasswordOptions{}, QString(), false);
-        FForm->show();
-        QApplication::setActiveWindow(FForm.get());
-        if (!QTest::qWaitForWindowActive(FForm.get())) {
-            qWarning("the window did not become active");
-        }
-    }
-    return *FForm;
-}
-
-void TestStrengthReadout::FocusOn(QWidget* Widget)
-{
-    Widget->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), Widget);
-}
 
 // One thing a user does, written "control:what[:text]": "click" a check box,
 // "type" into an edit or the format box (replacing its text), press the "up"
@@ -181,9 +164,16 @@ void TestStrengthReadout::standsBelowTheClientArea()
     QVERIFY(Bar->isAncestorOf(Label));
     QVERIFY(Label->isVisible());
     QCOMPARE(Label->text(), DesignReadout);
+    // The readout whole, what the figure means, and what the two counts are.
     QCOMPARE(Label->toolTip(),
-             u"An attacker who knows these settings needs about 2 to the power of this figure "
-             "guesses to be sure of finding a password, and half as many on average."_s);
+             DesignReadout +
+                 u"\n\nAn attacker who knows these settings needs about 2 to the power of this "
+                 "figure guesses to be sure of finding a password, and half as many on average."
+                 "\n\nA character that the pool holds twice (a doubled digit, a custom character "
+                 "typed twice) is drawn twice as often as one it holds once. With every distinct "
+                 "character held equally often the figure is the drawn characters times log2 of "
+                 "the distinct ones; otherwise it is less."_s);
+    QCOMPARE(Label->accessibleName(), DesignReadout);
 
     // Below the client area, which keeps its design size: the window is as
     // much taller as the status bar is high.
@@ -209,14 +199,26 @@ void TestStrengthReadout::fitsAtTheMinimumSize()
     TFormMain& F = Form();
     F.resize(100, 100);
     QTRY_COMPARE(F.size(), F.minimumSize());
-    // The group box and the button stay whole above the status bar, and the
-    // design values' readout is not cut.
+    // The group box and the button stay whole above the status bar.
     const QRect Client = F.centralWidget()->rect();
     QVERIFY(Client.contains(Control(u"BB_Generate"_s)->geometry()));
     QCOMPARE(F.statusBar()->geometry().top(), F.centralWidget()->geometry().bottom() + 1);
+    // The readout is cut short with an ellipsis, never mid-glyph at the
+    // bar's edge; the tooltip and a screen reader keep it whole.
     auto* Label = Control<QLabel>(u"Label_Strength"_s);
-    QVERIFY2(Label->sizeHint().width() <= Label->width(),
-             qPrintable(u"%1 of %2"_s.arg(Label->sizeHint().width()).arg(Label->width())));
+    QVERIFY(F.statusBar()->rect().contains(Label->geometry()));
+    const QString Shown = Label->text();
+    QVERIFY2(Label->fontMetrics().horizontalAdvance(Shown) <= Label->contentsRect().width(),
+             qPrintable(Shown));
+    QVERIFY2(Shown != DesignReadout, "the design values' readout is wider than the minimum");
+    QVERIFY2(Shown.endsWith(QChar(0x2026)) && DesignReadout.startsWith(Shown.chopped(1)),
+             qPrintable(Shown));
+    QVERIFY(Label->toolTip().startsWith(DesignReadout + u"\n"_s));
+    QCOMPARE(Label->accessibleName(), DesignReadout);
+
+    // Wide again: whole again.
+    F.resize(900, F.height());
+    QTRY_COMPARE(Label->text(), DesignReadout);
 }
 
 void TestStrengthReadout::followsEveryOption_data()
@@ -226,22 +228,28 @@ void TestStrengthReadout::followsEveryOption_data()
 
     QTest::newRow("design values") << QStringList() << DesignReadout;
     QTest::newRow("lower letters off")
-        << QStringList{u"CB_UseLowerLetters:click"_s} << Readout(u"49.2"_s, 40, 10);
+        << QStringList{u"CB_UseLowerLetters:click"_s} << Readout(u"49.2"_s, 40, 32, 10);
     QTest::newRow("upper letters off")
-        << QStringList{u"CB_UseUpperLetters:click"_s} << Readout(u"48.7"_s, 39, 10);
+        << QStringList{u"CB_UseUpperLetters:click"_s} << Readout(u"48.7"_s, 39, 31, 10);
     QTest::newRow("digits off") << QStringList{u"CB_UseDigits:click"_s}
-                                << Readout(u"55.5"_s, 47, 10);
+                                << Readout(u"55.5"_s, 47, 47, 10);
     QTest::newRow("digits not doubled")
-        << QStringList{u"CB_DoubleDigitProbability:click"_s} << Readout(u"57.8"_s, 55, 10);
+        << QStringList{u"CB_DoubleDigitProbability:click"_s} << Readout(u"57.8"_s, 55, 55, 10);
+    // Ten digits, each held twice: 8 draws of log2 10 bits, as a person
+    // checking the figure by hand gets from the distinct count.
+    QTest::newRow("ten digits doubled")
+        << QStringList{u"CB_UseLowerLetters:click"_s, u"CB_UseUpperLetters:click"_s,
+                       u"CB_NoSimilarChars:click"_s, u"Edit_PasswordLength:type:8"_s}
+        << Readout(u"26.5"_s, 20, 10, 8);
     QTest::newRow("look-alikes kept")
-        << QStringList{u"CB_NoSimilarChars:click"_s} << Readout(u"58.9"_s, 72, 10);
+        << QStringList{u"CB_NoSimilarChars:click"_s} << Readout(u"58.9"_s, 72, 62, 10);
     QTest::newRow("no class: nothing to draw from")
         << QStringList{u"CB_UseLowerLetters:click"_s, u"CB_UseUpperLetters:click"_s,
                        u"CB_UseDigits:click"_s}
         << u"No characters to draw from"_s;
     // Typing ticks the box; a weighs four: once in the class, three times typed.
     QTest::newRow("custom characters typed")
-        << QStringList{u"Edit_CustomChars:type:aaa"_s} << Readout(u"56.8"_s, 66, 10);
+        << QStringList{u"Edit_CustomChars:type:aaa"_s} << Readout(u"56.8"_s, 66, 55, 10);
     QTest::newRow("custom characters unticked")
         << QStringList{u"Edit_CustomChars:type:aaa"_s, u"CB_UseCustomChars:click"_s}
         << DesignReadout;
@@ -254,40 +262,40 @@ void TestStrengthReadout::followsEveryOption_data()
                                                  u"CB_UseDigits:click"_s,
                                                  u"Edit_CustomChars:type:aaaabbcd"_s,
                                                  u"Edit_PasswordLength:type:34"_s}
-                                  << Readout(u"59.5"_s, 8, 34);
+                                  << Readout(u"59.5"_s, 8, 4, 34);
     QTest::newRow("length typed, not left")
-        << QStringList{u"Edit_PasswordLength:type:32"_s} << Readout(u"183.1"_s, 63, 32);
+        << QStringList{u"Edit_PasswordLength:type:32"_s} << Readout(u"183.1"_s, 63, 55, 32);
     QTest::newRow("length typed out of range: the last valid one")
         << QStringList{u"Edit_PasswordLength:type:5000"_s} << DesignReadout;
     QTest::newRow("length out of range, left")
         << QStringList{u"Edit_PasswordLength:type:5000"_s, u"Edit_PasswordLength:leave"_s}
-        << Readout(u"5723.3"_s, 63, 1000);
+        << Readout(u"5723.3"_s, 63, 55, 1000);
     QTest::newRow("length 0, left")
         << QStringList{u"Edit_PasswordLength:type:0"_s, u"Edit_PasswordLength:leave"_s}
-        << Readout(u"5.7"_s, 63, 1);
+        << Readout(u"5.7"_s, 63, 55, 1);
     QTest::newRow("length up arrow")
-        << QStringList{u"UD_PasswordLength:up"_s} << Readout(u"62.9"_s, 63, 11);
+        << QStringList{u"UD_PasswordLength:up"_s} << Readout(u"62.9"_s, 63, 55, 11);
     QTest::newRow("length down key")
-        << QStringList{u"Edit_PasswordLength:down"_s} << Readout(u"51.5"_s, 63, 9);
+        << QStringList{u"Edit_PasswordLength:down"_s} << Readout(u"51.5"_s, 63, 55, 9);
     QTest::newRow("count typed, arrows: the same figure")
         << QStringList{u"Edit_NumberOfPasswords:type:700"_s, u"UD_NumberOfPasswords:up"_s,
                        u"Edit_NumberOfPasswords:down"_s, u"Edit_NumberOfPasswords:leave"_s}
         << DesignReadout;
     QTest::newRow("template of literals only typed")
-        << QStringList{u"CB_CustomFormat:type:{-}"_s} << Readout(u"0.0"_s, 63, 0);
+        << QStringList{u"CB_CustomFormat:type:{-}"_s} << Readout(u"0.0"_s, 63, 55, 0);
     QTest::newRow("template unticked")
         << QStringList{u"CB_CustomFormat:type:{-}"_s, u"CB_UseCustomFormat:click"_s}
         << DesignReadout;
     QTest::newRow("template ticked again")
         << QStringList{u"CB_CustomFormat:type:{-}"_s, u"CB_UseCustomFormat:click"_s,
                        u"CB_UseCustomFormat:click"_s}
-        << Readout(u"0.0"_s, 63, 0);
+        << Readout(u"0.0"_s, 63, 55, 0);
     QTest::newRow("template typed, length 5")
         << QStringList{u"Edit_PasswordLength:type:5"_s, u"CB_CustomFormat:type:{8-4}"_s}
-        << Readout(u"28.6"_s, 63, 5);
+        << Readout(u"28.6"_s, 63, 55, 5);
     QTest::newRow("preset picked, length 40: 32 shown")
         << QStringList{u"Edit_PasswordLength:type:40"_s, u"CB_CustomFormat:pick:2"_s}
-        << Readout(u"183.1"_s, 63, 32);
+        << Readout(u"183.1"_s, 63, 55, 32);
 }
 
 void TestStrengthReadout::followsEveryOption()
@@ -315,12 +323,12 @@ void TestStrengthReadout::showsLoadedOptions_data()
     Chars.CustomChars = u"#$%"_s;
     QTest::newRow("custom text, flag off") << Chars << DesignReadout;
     Chars.UseCustomChars = true;
-    QTest::newRow("custom text, flag on") << Chars << Readout(u"58.0"_s, 66, 10);
+    QTest::newRow("custom text, flag on") << Chars << Readout(u"58.0"_s, 66, 58, 10);
     TPasswordOptions Format;
     Format.CustomFormat = u"{-}"_s;
     QTest::newRow("template, flag off") << Format << DesignReadout;
     Format.UseCustomFormat = true;
-    QTest::newRow("template, flag on") << Format << Readout(u"0.0"_s, 63, 0);
+    QTest::newRow("template, flag on") << Format << Readout(u"0.0"_s, 63, 55, 0);
     TPasswordOptions Empty;
     Empty.UseLowerLetters = false;
     Empty.UseUpperLetters = false;

@@ -46,3 +46,15 @@ private:
     TBytes FBytes;
     std::size_t FNext = 0;
 };
+
+// Installs a scripted source for one test and puts the system one back.
+class TScriptedRandom
+{
+public:
+    explicit TScriptedRandom(TBytes Bytes) : Source(std::move(Bytes))
+    {
+        SetRandomByteSource(&Source);
+    }
+    ~TScriptedRandom() { SetRandomByteSource(nullptr); }
+    TScriptedBytes Source;
+};

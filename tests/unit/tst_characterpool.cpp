@@ -3,24 +3,9 @@
 
 #include "common/MyFunctions.h"
 #include "generation/PasswordOptions.h"
+#include "support/TestOptions.h"
 
 #include <QTest>
-
-namespace {
-
-// Options with every class off, to switch on what a case needs.
-TPasswordOptions NoClasses()
-{
-    TPasswordOptions Options;
-    Options.UseLowerLetters = false;
-    Options.UseUpperLetters = false;
-    Options.UseDigits = false;
-    Options.DoubleDigitProbability = false;
-    Options.NoSimilarChars = false;
-    return Options;
-}
-
-} // namespace
 
 class TestCharacterPool : public QObject
 {

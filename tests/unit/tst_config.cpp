@@ -10,6 +10,12 @@
 #include <QTest>
 
 #ifndef Q_OS_WIN
+#include "platform/ExecutablePath.h"
+
+#include <cerrno>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -21,6 +27,9 @@ class TestConfig : public QObject
 
 private slots:
     void executablePath();
+    void executablePathFallback_data();
+    void executablePathFallback();
+    void noExecutablePathWithoutProc();
     void settingsFileName_data();
     void settingsFileName();
     void settingsFileNameKeepsBytes();
@@ -39,6 +48,65 @@ void TestConfig::executablePath()
     QCOMPARE(QFileInfo(Path).baseName(), QStringLiteral("tst_config"));
     QCOMPARE(NativePathText(QFileInfo(Path).canonicalFilePath()), Path);
     QCOMPARE(GetExecutablePath(), Path);
+}
+
+void TestConfig::executablePathFallback_data()
+{
+    QTest::addColumn<QByteArray>("reported"); // empty: the system could not tell
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("reported, beside")
+        << "/opt/k/bin/kestrix"_ba << false << "/opt/k/bin/kestrix"_ba;
+    QTest::newRow("reported, installed: the real place wins")
+        << "/tmp/unpacked/usr/bin/kestrix"_ba << true << "/tmp/unpacked/usr/bin/kestrix"_ba;
+    QTest::newRow("not reported, installed: where it was installed")
+        << QByteArray() << true << "/usr/bin/kestrix"_ba;
+    // Never a relative settings file such as ".ini" in the current folder.
+    QTest::newRow("not reported, beside: none") << QByteArray() << false << QByteArray();
+}
+
+void TestConfig::executablePathFallback()
+{
+    QFETCH(QByteArray, reported);
+    QFETCH(bool, installed);
+    QFETCH(QByteArray, expected);
+    const TNativeFileName found =
+        ExecutableFileNameFor(TNativeFileName::FromBytes(reported),
+                              installed ? TFileLayout::Installed : TFileLayout::BesideExecutable,
+                              TNativeFileName::FromBytes("/usr/bin/kestrix"));
+    QCOMPARE(found.Bytes(), expected);
+    QCOMPARE(SettingsFileNameFor(TNativeFileName()).Bytes(), QByteArray());
+    QCOMPARE(SettingsFileNameFor(QString()), QString());
+}
+
+void TestConfig::noExecutablePathWithoutProc()
+{
+#ifdef Q_OS_WIN
+    QSKIP("/proc is Linux's");
+#else
+    // In a child with an empty /proc of its own mount namespace: the path
+    // is not found, and the reason is the system's.
+    const pid_t pid = ::fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") != 0)
+            ::_exit(77);
+        int error = 0;
+        const TNativeFileName found = ReadExecutablePath(error);
+        ::_exit(found.IsEmpty() && error == ENOENT ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        QSKIP("no mount namespace can be made here (needs root)");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    int error = -1;
+    QVERIFY(!ReadExecutablePath(error).IsEmpty());
+    QCOMPARE(error, 0);
+#endif
 }
 
 void TestConfig::settingsFileName_data()

@@ -6,6 +6,7 @@
 #include "generation/PasswordGenerator.h"
 #include "platform/RandomSource.h"
 #include "support/ScriptedRandom.h"
+#include "support/TestOptions.h"
 
 #include <QTest>
 
@@ -19,39 +20,6 @@ const QString DefaultPool =
     QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ2345678923456789");
 const QString Smile = QStringLiteral("\U0001F600");
 const QString Rocket = QStringLiteral("\U0001F680");
-
-// Installs a scripted source for one test and puts the system one back.
-class TScriptedRandom
-{
-public:
-    explicit TScriptedRandom(TBytes Bytes) : Source(std::move(Bytes))
-    {
-        SetRandomByteSource(&Source);
-    }
-    ~TScriptedRandom() { SetRandomByteSource(nullptr); }
-    TScriptedBytes Source;
-};
-
-// Options with only the given custom characters in the pool.
-TPasswordOptions CustomOnly(const QString& Chars, qint32 Length, qint32 Count)
-{
-    TPasswordOptions Options;
-    Options.UseLowerLetters = false;
-    Options.UseUpperLetters = false;
-    Options.UseDigits = false;
-    Options.UseCustomChars = true;
-    Options.CustomChars = Chars;
-    Options.PasswordLength = Length;
-    Options.NumberOfPasswords = Count;
-    return Options;
-}
-
-TPasswordOptions WithFormat(TPasswordOptions Options, const QString& Template)
-{
-    Options.UseCustomFormat = true;
-    Options.CustomFormat = Template;
-    return Options;
-}
 
 QString Generate(const TPasswordOptions& Options, bool* IsPasswordAscii = nullptr)
 {

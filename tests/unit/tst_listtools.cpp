@@ -7,13 +7,10 @@
 #include "listtools/MyCollation.h"
 #include "listtools/MyFunctionsLines.h"
 #include "platform/RandomSource.h"
+#include "support/FixedCollation.h"
 #include "support/ReferenceModels.h"
 
 #include <QtTest>
-
-#ifndef Q_OS_WIN
-#include <unicode/locid.h>
-#endif
 
 #include <deque>
 #include <random>
@@ -92,16 +89,7 @@ private slots:
 
 void TestListTools::initTestCase()
 {
-    // A fixed collation for every run, whatever the machine's locale; the
-    // cached collator is dropped so that it is built for this locale.
-#ifdef Q_OS_WIN
-    // The user's locale, en-US for every run of scripts/wine-run.sh.
-#else
-    UErrorCode Status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("en", "US"), Status);
-    QVERIFY(U_SUCCESS(Status));
-#endif
-    ResetDefaultCollator();
+    QVERIFY(UseFixedCollation());
 }
 
 void TestListTools::cleanup()

@@ -5,15 +5,18 @@
 
 #include "common/KestrixErrors.h"
 #include "platform/FileDescriptor.h"
+#include "platform/WholeFile.h"
 #include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -28,6 +31,36 @@ QString ErrorOf(const std::function<void()>& Operation)
     return QString::fromUtf8(ChildProcess::Outcome(Operation));
 }
 
+QString CannotReplace(const QString& Name, const QString& Reason)
+{
+    return QStringLiteral("EFCreateError: Cannot replace file \"%1\" safely: no new file can be "
+                          "created in its folder (%2), and writing over the file itself could "
+                          "leave it damaged. The file is left as it was; use a folder in which "
+                          "you may create files")
+        .arg(Name, Reason);
+}
+
+QString WriteError(const QString& Name, const QString& Reason)
+{
+    return QStringLiteral("EWriteError: Stream write error: \"%1\": %2").arg(Name, Reason);
+}
+
+// A write(2) for the write hook that the test sets up before each use.
+std::function<ssize_t(int, const void*, std::size_t)> GWriteHook;
+ssize_t HookedWrite(int Fd, const void* Data, std::size_t Size)
+{
+    return GWriteHook(Fd, Data, Size);
+}
+
+// Entries and their modes, "name 0600", hidden ones too.
+QStringList EntriesWithModes(const QString& Folder)
+{
+    QStringList Listed;
+    for (const QString& Name : Entries(Folder))
+        Listed << Name + QStringLiteral(" 0") + QString::number(ModeOf(Folder + u'/' + Name), 8);
+    return Listed;
+}
+
 } // namespace
 
 class TestPasswordList : public QObject
@@ -36,6 +69,7 @@ class TestPasswordList : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void fileBytes_data();
     void fileBytes();
     void unknownNameIsAnsi();
@@ -48,10 +82,15 @@ private slots:
     void cannotCreate();
     void folderNotWritable();
     void readOnlyFile();
+    void folderNotWritableFileWritable_data();
     void folderNotWritableFileWritable();
     void fullDisk();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void writeErrorsNameFileAndReason_data();
+    void writeErrorsNameFileAndReason();
+    void killedWriteLeavesNothing_data();
+    void killedWriteLeavesNothing();
     void fullFileSystemKeepsOldFile();
     void othersFileBecomesWritersOwn();
     void othersFileInStickyFolder();
@@ -60,6 +99,9 @@ private slots:
     void followsSymbolicLinks();
     void pipesWrittenInPlace_data();
     void pipesWrittenInPlace();
+    void ownDescriptorsWrittenAsTheyStand_data();
+    void ownDescriptorsWrittenAsTheyStand();
+    void readOnlyDescriptorRefused();
     void longestFileName();
     void nameNotValidUtf8();
 
@@ -71,6 +113,12 @@ void TestPasswordList::init()
 {
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
+}
+
+void TestPasswordList::cleanup()
+{
+    SetWriteCallForTesting(nullptr);
+    SetUnnamedTemporaryFilesForTesting(true);
 }
 
 void TestPasswordList::fileBytes_data()
@@ -258,22 +306,39 @@ void TestPasswordList::readOnlyFile()
     QCOMPARE(Entries(Folder), QStringList{QStringLiteral("list.txt")});
 }
 
+void TestPasswordList::folderNotWritableFileWritable_data()
+{
+    QTest::addColumn<int>("owner"); // -1: the writer
+    QTest::addColumn<int>("mode");
+    QTest::newRow("the writer's own file") << -1 << 0644;
+    QTest::newRow("root's file, writable by all") << 0 << 0666;
+}
+
 void TestPasswordList::folderNotWritableFileWritable()
 {
-    // Nothing can go beside the file, but the file itself may be written: it
-    // is written in place rather than not at all.
+    // Nothing can go beside the file, and written over, the file would be
+    // damaged by a full disk or a kill on the way: it is refused before any
+    // of it is touched, with a message that says why and what to do.
+    if (!ChildProcess::DropsPrivileges())
+        QSKIP("the writer must be another user than the folder's owner, which needs root");
+    QFETCH(int, owner);
+    QFETCH(int, mode);
     QVERIFY(ChangeMode(FDir->path(), 0755));
     const QString Folder = FDir->filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkdir(Folder));
     const QString Name = Folder + QStringLiteral("/list.txt");
-    QVERIFY(WriteAll(Name, QByteArray(1000, 'o')));
-    QVERIFY(ChangeMode(Name, 0666));
+    const QByteArray Old(20000, 'o');
+    QVERIFY(WriteAll(Name, Old));
+    if (owner < 0)
+        QVERIFY(ChildProcess::GiveToUnprivileged(Name));
+    QVERIFY(ChangeMode(Name, mode_t(mode)));
     QVERIFY(ChangeMode(Folder, 0555));
     const QByteArray Outcome = ChildProcess::OutcomeAsUnprivileged(
         [&] { WritePasswordListFile(Name, QStringLiteral("pw"), QStringLiteral("ASCII")); });
     QVERIFY(ChangeMode(Folder, 0755));
-    QCOMPARE(Outcome, QByteArray("OK"));
-    QCOMPARE(ReadAll(Name), QByteArray("pw"));
+    QCOMPARE(QString::fromUtf8(Outcome), CannotReplace(Name, QStringLiteral("Permission denied")));
+    QCOMPARE(ReadAll(Name), Old);
+    QCOMPARE(ModeOf(Name), mode_t(mode));
     QCOMPARE(Entries(Folder), QStringList{QStringLiteral("list.txt")});
 }
 
@@ -284,14 +349,17 @@ void TestPasswordList::fullDisk()
                  WritePasswordListFile(QStringLiteral("/dev/full"), QStringLiteral("pw"),
                                        QStringLiteral("UTF-8"));
              }),
-             QStringLiteral("EWriteError: Stream write error"));
+             WriteError(QStringLiteral("/dev/full"), QStringLiteral("No space left on device")));
 }
 
 void TestPasswordList::failedWriteKeepsOldFile_data()
 {
     QTest::addColumn<bool>("oldFile");
-    QTest::newRow("the old file stays whole") << true;
-    QTest::newRow("no old file: none is left") << false;
+    QTest::addColumn<bool>("unnamed"); // O_TMPFILE, or a named file as without it
+    QTest::newRow("the old file stays whole") << true << true;
+    QTest::newRow("no old file: none is left") << false << true;
+    QTest::newRow("named new file: the old file stays whole") << true << false;
+    QTest::newRow("named new file, no old file: none is left") << false << false;
 }
 
 void TestPasswordList::failedWriteKeepsOldFile()
@@ -299,23 +367,121 @@ void TestPasswordList::failedWriteKeepsOldFile()
     // A write that stops part way (here at the file size limit, as on a full
     // disk) is an error, and leaves neither a partial list nor a new file.
     QFETCH(bool, oldFile);
+    QFETCH(bool, unnamed);
     const QString Name = FDir->filePath(QStringLiteral("list.txt"));
     const QByteArray Old(15000, 'o');
     if (oldFile)
         QVERIFY(WriteAll(Name, Old));
     const QString Text(100000, u'x');
     const ChildProcess::TResult Result = ChildProcess::Run({.FileSizeLimit = 4096}, [&] {
+        SetUnnamedTemporaryFilesForTesting(unnamed);
         return ChildProcess::Outcome(
             [&] { WritePasswordListFile(Name, Text, QStringLiteral("ASCII")); });
     });
     QVERIFY(Result.Exited);
-    QCOMPARE(QString::fromUtf8(Result.Output), QStringLiteral("EWriteError: Stream write error"));
+    QCOMPARE(QString::fromUtf8(Result.Output), WriteError(Name, QStringLiteral("File too large")));
     if (oldFile) {
         QCOMPARE(ReadAll(Name), Old);
         QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
     } else {
         QCOMPARE(Entries(FDir->path()), QStringList());
     }
+}
+
+void TestPasswordList::writeErrorsNameFileAndReason_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full") << ENOSPC << QStringLiteral("No space left on device");
+    QTest::newRow("input/output error") << EIO << QStringLiteral("Input/output error");
+    QTest::newRow("quota") << EDQUOT << QStringLiteral("Disk quota exceeded");
+}
+
+void TestPasswordList::writeErrorsNameFileAndReason()
+{
+    // The message says which file and why, so that the user can act on it;
+    // the type name and its text stay as they were.
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    const QString name = FDir->filePath(QStringLiteral("list.txt"));
+    QVERIFY(WriteAll(name, "old"));
+    GWriteHook = [error](int Fd, const void* Data, std::size_t Size) -> ssize_t {
+        // Half of it goes through, then the failure.
+        if (Size > 1)
+            return ::write(Fd, Data, Size / 2);
+        errno = error;
+        return -1;
+    };
+    SetWriteCallForTesting(HookedWrite);
+    const QString outcome = ErrorOf(
+        [&] { WritePasswordListFile(name, QStringLiteral("pw12"), QStringLiteral("ASCII")); });
+    SetWriteCallForTesting(nullptr);
+    QCOMPARE(outcome, WriteError(name, reason));
+    QCOMPARE(ReadAll(name), QByteArray("old"));
+    QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
+}
+
+void TestPasswordList::killedWriteLeavesNothing_data()
+{
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QStringList>("whileWriting"); // the folder half way through the write
+    QTest::addColumn<QStringList>("afterwards");   // the folder after the kill
+    QTest::newRow("unnamed new file, old file")
+        << true << true << QStringList{QStringLiteral("list.txt 0644")}
+        << QStringList{QStringLiteral("list.txt 0644")};
+    QTest::newRow("unnamed new file, no old file")
+        << false << true << QStringList() << QStringList();
+    // Without O_TMPFILE the new file needs a name from the start: hidden, and
+    // its owner's alone however it ends.
+    QTest::newRow("named new file, old file")
+        << true << false
+        << QStringList{QStringLiteral(".list.txt.* 0600"), QStringLiteral("list.txt 0644")}
+        << QStringList{QStringLiteral(".list.txt.* 0600"), QStringLiteral("list.txt 0644")};
+}
+
+void TestPasswordList::killedWriteLeavesNothing()
+{
+    // SIGKILL half way through the write, in a child: a killed process
+    // cleans up nothing, so only a new file without a name leaves no trace.
+    QFETCH(bool, oldFile);
+    QFETCH(bool, unnamed);
+    QFETCH(QStringList, whileWriting);
+    QFETCH(QStringList, afterwards);
+    const QString name = FDir->filePath(QStringLiteral("list.txt"));
+    const QByteArray old(5000, 'o');
+    if (oldFile) {
+        QVERIFY(WriteAll(name, old));
+        QVERIFY(ChangeMode(name, 0644));
+    }
+    const auto Masked = [](QStringList Listed) {
+        Listed.replaceInStrings(QRegularExpression(QStringLiteral("^\\.list\\.txt\\.\\w{8} ")),
+                                QStringLiteral(".list.txt.* "));
+        return Listed;
+    };
+    // What the child saw, kept outside the folder it looks at.
+    const QTemporaryDir report;
+    QVERIFY(report.isValid());
+    const ChildProcess::TResult result = ChildProcess::Run({}, [&]() -> QByteArray {
+        SetUnnamedTemporaryFilesForTesting(unnamed);
+        GWriteHook = [&](int Fd, const void* Data, std::size_t Size) -> ssize_t {
+            ::write(Fd, Data, Size / 2);
+            const QByteArray seen = Masked(EntriesWithModes(FDir->path())).join(u',').toUtf8();
+            WriteAll(report.filePath(QStringLiteral("seen")), seen);
+            ::kill(::getpid(), SIGKILL);
+            return -1;
+        };
+        SetWriteCallForTesting(HookedWrite);
+        WritePasswordListFile(name, QString(100000, u'x'), QStringLiteral("ASCII"));
+        return "not killed";
+    });
+    QVERIFY(!result.Exited);
+    QCOMPARE(QString::fromUtf8(ReadAll(report.filePath(QStringLiteral("seen"))))
+                 .split(u',', Qt::SkipEmptyParts),
+             whileWriting);
+    QCOMPARE(Masked(EntriesWithModes(FDir->path())), afterwards);
+    if (oldFile)
+        QCOMPARE(ReadAll(name), old);
 }
 
 void TestPasswordList::fullFileSystemKeepsOldFile()
@@ -342,7 +508,8 @@ void TestPasswordList::fullFileSystemKeepsOldFile()
     if (Result.Output.startsWith("skip: "))
         QSKIP(("no tmpfs can be mounted here (" + Result.Output.mid(6) + ")").constData());
     QCOMPARE(QString::fromUtf8(Result.Output),
-             QStringLiteral("EWriteError: Stream write error; old file whole; entries: list.txt"));
+             WriteError(Name, QStringLiteral("No space left on device")) +
+                 QStringLiteral("; old file whole; entries: list.txt"));
 }
 
 void TestPasswordList::othersFileBecomesWritersOwn()
@@ -408,9 +575,7 @@ void TestPasswordList::othersFileInLockedFolder()
     const QByteArray Outcome = ChildProcess::OutcomeAsUnprivileged(
         [&] { WritePasswordListFile(Name, QStringLiteral("secret"), QStringLiteral("ASCII")); });
     QVERIFY(ChangeMode(Folder, 0755));
-    QCOMPARE(
-        QString::fromUtf8(Outcome),
-        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(Name));
+    QCOMPARE(QString::fromUtf8(Outcome), CannotReplace(Name, QStringLiteral("Permission denied")));
     QCOMPARE(ReadAll(Name), QByteArray("planted"));
 }
 
@@ -507,6 +672,73 @@ void TestPasswordList::pipesWrittenInPlace()
     const ssize_t Got = ::read(ReadEnd.Get(), Buffer, sizeof Buffer);
     QCOMPARE(QByteArray(Buffer, Got > 0 ? Got : 0), QByteArray("\xEF\xBB\xBFpw1\r\npw2"));
     QCOMPARE(Entries(FDir->path()), named ? QStringList{QStringLiteral("fifo")} : QStringList());
+}
+
+void TestPasswordList::ownDescriptorsWrittenAsTheyStand_data()
+{
+    QTest::addColumn<QString>("name"); // %1 is the descriptor
+    QTest::addColumn<bool>("append");  // opened to append, or at an offset
+    QTest::newRow("/proc/self/fd/N, appending") << QStringLiteral("/proc/self/fd/%1") << true;
+    QTest::newRow("/dev/fd/N, appending") << QStringLiteral("/dev/fd/%1") << true;
+    QTest::newRow("/dev/fd/N, at its offset") << QStringLiteral("/dev/fd/%1") << false;
+    QTest::newRow("/proc/thread-self/fd/N") << QStringLiteral("/proc/thread-self/fd/%1") << false;
+    QTest::newRow("a link to /proc/self/fd/N, as /dev/stdout is")
+        << QStringLiteral("%DIR%/stdout") << true;
+}
+
+void TestPasswordList::ownDescriptorsWrittenAsTheyStand()
+{
+    // A shell's "kestrix /file /dev/stdout >> log" hands over a descriptor
+    // that appends; the bytes go through it, after what the log held, and
+    // the log is never replaced by a new file.
+    QFETCH(QString, name);
+    QFETCH(bool, append);
+    const QString log = FDir->filePath(QStringLiteral("log.txt"));
+    QVERIFY(WriteAll(log, "earlier line\n"));
+    const ino_t inode = [&] {
+        struct stat info;
+        return ::stat(QFile::encodeName(log).constData(), &info) == 0 ? info.st_ino : 0;
+    }();
+    const TFileDescriptor fd(
+        ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : 0)));
+    QVERIFY(fd.IsOpen());
+    if (!append)
+        QCOMPARE(::write(fd.Get(), "header\n", 7), ssize_t(7));
+    QString shown = QString(name).arg(fd.Get());
+    if (name.startsWith(QStringLiteral("%DIR%"))) {
+        shown = FDir->filePath(QStringLiteral("stdout"));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/fd/%1").arg(fd.Get()), shown));
+    }
+
+    WritePasswordListFile(shown, QStringLiteral("pw1\r\npw2"), QStringLiteral("ASCII"));
+    QCOMPARE(::write(fd.Get(), "footer\n", 7), ssize_t(7));
+    QCOMPARE(ReadAll(log), append ? QByteArray("earlier line\npw1\r\npw2footer\n")
+                                  : QByteArray("header\npw1\r\npw2footer\n"));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(log).constData(), &info), 0);
+    QCOMPARE(info.st_ino, inode);
+    // Still open: the descriptor is the caller's, not closed by the writer.
+    QVERIFY(::fcntl(fd.Get(), F_GETFD) >= 0);
+    QStringList expected{QStringLiteral("log.txt")};
+    if (shown.startsWith(FDir->path()))
+        expected << QStringLiteral("stdout");
+    QCOMPARE(Entries(FDir->path()), expected);
+}
+
+void TestPasswordList::readOnlyDescriptorRefused()
+{
+    // /dev/stdin and the like: the descriptor cannot take the bytes, and the
+    // file behind it is not replaced instead.
+    const QString input = FDir->filePath(QStringLiteral("input.txt"));
+    QVERIFY(WriteAll(input, "input"));
+    const TFileDescriptor fd(::open(QFile::encodeName(input).constData(), O_RDONLY | O_CLOEXEC));
+    QVERIFY(fd.IsOpen());
+    const QString name = QStringLiteral("/dev/fd/%1").arg(fd.Get());
+    QCOMPARE(
+        ErrorOf(
+            [&] { WritePasswordListFile(name, QStringLiteral("pw"), QStringLiteral("ASCII")); }),
+        QStringLiteral("EFCreateError: Cannot create file \"%1\". Bad file descriptor").arg(name));
+    QCOMPARE(ReadAll(input), QByteArray("input"));
 }
 
 void TestPasswordList::longestFileName()

@@ -9,6 +9,7 @@
 #include "generation/PasswordStrength.h"
 #include "platform/RandomSource.h"
 #include "support/ScriptedRandom.h"
+#include "support/TestOptions.h"
 
 #include <QHash>
 #include <QTest>
@@ -24,44 +25,6 @@ namespace {
 
 const QString Smile = QStringLiteral("\U0001F600");
 const QString Rocket = QStringLiteral("\U0001F680");
-
-// Options with every class off and every filter off, to switch on what a case needs.
-TPasswordOptions NoClasses(qint32 Length = 10)
-{
-    TPasswordOptions Options;
-    Options.PasswordLength = Length;
-    Options.UseLowerLetters = false;
-    Options.UseUpperLetters = false;
-    Options.UseDigits = false;
-    Options.DoubleDigitProbability = false;
-    Options.NoSimilarChars = false;
-    return Options;
-}
-
-TPasswordOptions CustomOnly(const QString& Chars, qint32 Length = 10)
-{
-    TPasswordOptions Options = NoClasses(Length);
-    Options.UseCustomChars = true;
-    Options.CustomChars = Chars;
-    return Options;
-}
-
-// The three classes, nothing doubled or removed: 62 characters, each once.
-TPasswordOptions Uniform62(qint32 Length = 10)
-{
-    TPasswordOptions Options = NoClasses(Length);
-    Options.UseLowerLetters = true;
-    Options.UseUpperLetters = true;
-    Options.UseDigits = true;
-    return Options;
-}
-
-TPasswordOptions WithFormat(TPasswordOptions Options, const QString& Template)
-{
-    Options.UseCustomFormat = true;
-    Options.CustomFormat = Template;
-    return Options;
-}
 
 // The characters of a text as the generator hands them out: a surrogate pair
 // is one character.
@@ -82,18 +45,6 @@ bool CloseTo(double Actual, double Expected)
     return std::abs(Actual - Expected) <= 1e-9 * std::max(1.0, std::abs(Expected));
 }
 
-// Installs a scripted source for one test and puts the system one back.
-class TScriptedRandom
-{
-public:
-    explicit TScriptedRandom(TBytes Bytes) : Source(std::move(Bytes))
-    {
-        SetRandomByteSource(&Source);
-    }
-    ~TScriptedRandom() { SetRandomByteSource(nullptr); }
-    TScriptedBytes Source;
-};
-
 } // namespace
 
 class TestPasswordStrength : public QObject
@@ -105,6 +56,8 @@ private slots:
     void byHand();
     void emptyPoolGivesNoFigure_data();
     void emptyPoolGivesNoFigure();
+    void distinctCharacters_data();
+    void distinctCharacters();
 
     void roundedDown_data();
     void roundedDown();
@@ -240,6 +193,37 @@ void TestPasswordStrength::byHand()
     QCOMPARE(Strength->Drawn, drawn);
     if (drawn > 0)
         QVERIFY(CloseTo(Strength->BitsPerDraw * double(drawn), Strength->Bits));
+}
+
+// The distinct entries beside the weighted count: what a person needs to
+// check the figure, and equal to it where nothing repeats.
+void TestPasswordStrength::distinctCharacters_data()
+{
+    QTest::addColumn<TPasswordOptions>("options");
+    QTest::addColumn<qint64>("characters");
+    QTest::addColumn<qint64>("distinct");
+    QTest::newRow("design values") << TPasswordOptions{} << qint64(63) << qint64(55);
+    QTest::newRow("62 once each") << Uniform62() << qint64(62) << qint64(62);
+    TPasswordOptions Digits = NoClasses();
+    Digits.UseDigits = true;
+    Digits.DoubleDigitProbability = true;
+    Digits.NoSimilarChars = false;
+    QTest::newRow("ten digits doubled") << Digits << qint64(20) << qint64(10);
+    QTest::newRow("aaaabbcd") << CustomOnly(u"aaaabbcd"_s) << qint64(8) << qint64(4);
+    QTest::newRow("characters outside the BMP")
+        << CustomOnly(Smile + Smile + Rocket) << qint64(3) << qint64(2);
+    QTest::newRow("one character typed twice") << CustomOnly(u"xx"_s) << qint64(2) << qint64(1);
+}
+
+void TestPasswordStrength::distinctCharacters()
+{
+    QFETCH(TPasswordOptions, options);
+    QFETCH(qint64, characters);
+    QFETCH(qint64, distinct);
+    const std::optional<TPasswordStrength> Strength = PasswordStrength(options);
+    QVERIFY(Strength);
+    QCOMPARE(Strength->Characters, characters);
+    QCOMPARE(Strength->Distinct, distinct);
 }
 
 void TestPasswordStrength::emptyPoolGivesNoFigure_data()

@@ -4,6 +4,7 @@
 #include "common/MyFunctions.h"
 #include "generation/PasswordGenerator.h"
 #include "platform/RandomSource.h"
+#include "platform/SystemRandom.h"
 #include "support/ScriptedRandom.h"
 
 #include <QFile>
@@ -169,6 +170,8 @@ private slots:
     void reductionIsExactRemainder();
 
     void rangeDrawsAsRandomBetween();
+    void drawEachDrawsAgainAfterRejects_data();
+    void drawEachDrawsAgainAfterRejects();
 
     void randomBoolean_data();
     void randomBoolean();
@@ -346,6 +349,53 @@ void TestRandom::rangeDrawsAsRandomBetween()
         QCOMPARE(Many.Used(), One.Used());
         QVERIFY(!Many.Overrun);
     }
+}
+
+void TestRandom::drawEachDrawsAgainAfterRejects_data()
+{
+    QTest::addColumn<std::int32_t>("A");
+    QTest::addColumn<std::int32_t>("B");
+    QTest::addColumn<TBytes>("Bytes");
+    QTest::addColumn<QList<std::int32_t>>("Values");
+
+    // One byte a draw (the batch's own loop); 1..63 keeps raw numbers below 252.
+    QTest::newRow("two rejected in a row")
+        << 1 << 63 << TBytes{252, 255, 10, 20} << QList<std::int32_t>{11, 21};
+    QTest::newRow("rejected before the first and before the last")
+        << 1 << 63 << TBytes{255, 0, 7, 253, 254, 62} << QList<std::int32_t>{1, 8, 63};
+    QTest::newRow("three rejected in a row, 1..5")
+        << 1 << 5 << TBytes{255, 255, 255, 4, 0} << QList<std::int32_t>{5, 1};
+    // Two bytes a draw takes the general loop: the same rule.
+    QTest::newRow("two bytes, two rejected in a row")
+        << 0 << 256 << TBytes{0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x01} << QList<std::int32_t>{0};
+}
+
+void TestRandom::drawEachDrawsAgainAfterRejects()
+{
+    QFETCH(std::int32_t, A);
+    QFETCH(std::int32_t, B);
+    QFETCH(TBytes, Bytes);
+    QFETCH(QList<std::int32_t>, Values);
+
+    TScriptedBytes One(Bytes);
+    SetRandomByteSource(&One);
+    QList<std::int32_t> Separately;
+    for (qsizetype I = 0; I < Values.size(); ++I)
+        Separately.append(RandomBetween(A, B));
+    QCOMPARE(Separately, Values);
+
+    TScriptedBytes Many(Bytes);
+    SetRandomByteSource(&Many);
+    QList<std::int32_t> Drawn(Values.size(), -1);
+    {
+        const TRandomRange Range(A, B);
+        TRandomBlockReader Reader;
+        Range.DrawEach(Reader, Values.size(),
+                       [&](qsizetype I, std::int32_t Value) { Drawn[I] = Value; });
+    }
+    QCOMPARE(Drawn, Values);
+    QCOMPARE(Many.Used(), Bytes.size());
+    QVERIFY(!Many.Overrun);
 }
 
 void TestRandom::randomBoolean_data()
@@ -530,6 +580,7 @@ void TestRandom::blockIsLockedAndKeptFromDumps()
     const QByteArray Flags = Names.join(' ');
     QVERIFY2(Names.contains("dd"), Flags.constData()); // left out of core dumps
     QVERIFY2(Names.contains("wf"), Flags.constData()); // zeroed in a forked child
+    QVERIFY(RandomBlockGuards().KeptOutOfDumps);
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer turns mlock into nothing.
     return;

@@ -5,6 +5,9 @@
 
 #include "common/KestrixErrors.h"
 #include "common/MyConfig.h"
+#include "encoding/MyTextEncoding.h"
+#include "generation/PasswordGenerator.h"
+#include "generation/PasswordStrength.h"
 #include "platform/FileDescriptor.h"
 #include "support/ChildProcess.h"
 #include "support/SettingsFiles.h"
@@ -142,6 +145,7 @@ private slots:
     void customFlags_data();
     void customFlags();
     void missingKeysKeepCurrentValues();
+    void loneSurrogatesAgreeEverywhere();
 
     void savedBytes_data();
     void savedBytes();
@@ -168,7 +172,6 @@ private slots:
     void saveFolderNotWritable();
     void saveFolderNotWritableFileWritable();
     void readWaitsForWriterInPlace();
-    void writeInPlaceWaitsForReader();
     void saveMissingFolder();
     void saveOverDirectory();
     void saveDiskFull();
@@ -442,6 +445,16 @@ void TestSettings::readingRules_data()
         << Utf8 << Length20;
     QTest::newRow("UTF-16, odd last byte left out")
         << Utf16(QStringLiteral("[General]\r\nPasswordLength=20"), true) + 'x' << Utf8 << Length20;
+    QTest::newRow("UTF-16, lone surrogates read as U+FFFD")
+        << Utf16(QStringLiteral("[General]\r\nCustomChars=") + QChar(0xD800) + QChar(0xD801) +
+                     QChar(0xD802) + QChar(0xD803) + QStringLiteral("\r\n"),
+                 false)
+        << Utf8 << Chars(U(u"\uFFFD\uFFFD\uFFFD\uFFFD"));
+    QTest::newRow("UTF-16, a pair stays, lone halves do not")
+        << Utf16(QStringLiteral("[General]\r\nCustomChars=") + QChar(0xDE00) + QChar(0xD83D) +
+                     QChar(0xDE00) + QChar(0xD83D) + QStringLiteral("\r\n"),
+                 true)
+        << Utf8 << Chars(U(u"\uFFFD\U0001F600\uFFFD"));
     QTest::newRow("UTF-8 mark, invalid sequence: nothing is read")
         << QByteArray("\xEF\xBB\xBF[General]\r\nPasswordLength=20\r\nCustomChars=\xC3(\r\n") << Utf8
         << Defaults;
@@ -564,6 +577,39 @@ void TestSettings::missingKeysKeepCurrentValues()
     const TPasswordOptions Loaded = Read(QByteArray(), OutOfRange);
     QCOMPARE(Loaded.PasswordLength, 1000);
     QCOMPARE(Loaded.NumberOfPasswords, 1);
+}
+
+void TestSettings::loneSurrogatesAgreeEverywhere()
+{
+    // A UTF-16 file from an editor may hold lone surrogates. They are read
+    // as U+FFFD, so the pool, the readout, the passwords and the file saved
+    // again all hold the same single character.
+    const QByteArray file = Utf16(QStringLiteral("[General]\r\nUseLowerLetters=0\r\n"
+                                                 "UseUpperLetters=0\r\nUseDigits=0\r\n"
+                                                 "PasswordLength=12\r\nCustomChars=") +
+                                      QChar(0xD800) + QChar(0xD801) + QChar(0xD802) +
+                                      QChar(0xD803) + QStringLiteral("\r\n"),
+                                  false);
+    const TPasswordOptions options = Read(file);
+    QCOMPARE(options.CustomChars, U(u"\uFFFD\uFFFD\uFFFD\uFFFD"));
+
+    const std::optional<TPasswordStrength> strength = PasswordStrength(options);
+    QVERIFY(strength.has_value());
+    QCOMPARE(strength->Characters, std::int64_t(4));
+    QCOMPARE(strength->Bits, 0.0); // one character, however often it is in the pool
+
+    TTextTarget target;
+    bool ascii = true;
+    QCOMPARE(GeneratePasswords(options, target, ascii), TGenerateResult::Generated);
+    QVERIFY(!ascii);
+    const QString password(12, QChar::ReplacementCharacter);
+    QCOMPARE(target.Text(), QStringList(5, password).join(QStringLiteral("\r\n")));
+    QCOMPARE(EncodeText(target.Text(), TTextEncoding::Utf8),
+             QStringList(5, password).join(QStringLiteral("\r\n")).toUtf8());
+
+    const QByteArray saved = SettingsFileContent(options);
+    QVERIFY(saved.contains("\r\nCustomChars=\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\r\n"));
+    QCOMPARE(Read(saved), options);
 }
 
 void TestSettings::savedBytes_data()
@@ -989,19 +1035,30 @@ void TestSettings::saveFolderNotWritable()
 
 void TestSettings::saveFolderNotWritableFileWritable()
 {
-    // Nothing can go beside the file, but the file itself may be written:
-    // it is written in place rather than not at all.
+    // A settings File made writable in a Folder that is not (a copy in
+    // /usr/local/bin): Written over, a full disk or a kill would leave it
+    // cut off, so it is refused Before any of it is touched.
+    if (!ChildProcess::DropsPrivileges())
+        QSKIP("the writer must be another user than the folder's owner, which needs root");
     const QString Folder = FDir->filePath(QStringLiteral("app"));
     QVERIFY(QDir().mkdir(Folder));
     const QString Path = SettingsPath(QStringLiteral("app"));
-    QVERIFY(WriteAll(Path, QByteArray(1000, ';')));
+    const QByteArray Old = WrittenSettings({{"PasswordLength", "20"}});
+    QVERIFY(WriteAll(Path, Old));
     QVERIFY(ChangeMode(Path, 0666));
     QVERIFY(ChangeMode(Folder, 0555));
     const QByteArray Outcome =
         ChildProcess::OutcomeAsUnprivileged([&] { SaveSettingsFile(Path, Defaults); });
-    QCOMPARE(Outcome, QByteArray("OK"));
-    QCOMPARE(ReadAll(Path), DefaultSettingsFile);
+    QVERIFY(ChangeMode(Folder, 0755));
+    QCOMPARE(QString::fromUtf8(Outcome),
+             QStringLiteral("EFCreateError: Cannot replace file \"%1\" safely: no new file can be "
+                            "created in its folder (Permission denied), and writing over the "
+                            "file itself could leave it damaged. The file is left as it was; use "
+                            "a folder in which you may create files")
+                 .arg(Path));
+    QCOMPARE(ReadAll(Path), Old);
     QCOMPARE(ModeOf(Path), mode_t(0666));
+    QCOMPARE(Entries(Folder), QStringList{QStringLiteral("kestrix.ini")});
 }
 
 void TestSettings::readWaitsForWriterInPlace()
@@ -1035,41 +1092,6 @@ void TestSettings::readWaitsForWriterInPlace()
              }));
 }
 
-void TestSettings::writeInPlaceWaitsForReader()
-{
-    // Written in place (the folder may not be written), the file is held
-    // exclusively: a reader that has the file never sees it change.
-    const QString Folder = FDir->filePath(QStringLiteral("app"));
-    QVERIFY(QDir().mkdir(Folder));
-    const QString Path = SettingsPath(QStringLiteral("app"));
-    const QByteArray Old = WrittenSettings({{"PasswordLength", "20"}});
-    QVERIFY(WriteAll(Path, Old));
-    QVERIFY(ChangeMode(Path, 0666));
-    QVERIFY(ChangeMode(Folder, 0555));
-
-    TFileDescriptor Reader(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC));
-    QVERIFY(Reader.IsOpen());
-    QCOMPARE(::flock(Reader.Get(), LOCK_SH), 0);
-    QByteArray Outcome;
-    std::thread Writer([&, ReaderFd = Reader.Get()] {
-        Outcome = ChildProcess::OutcomeAsUnprivileged([&] {
-            // The child's copy of the reader's descriptor would hold the
-            // shared lock against the child itself.
-            ::close(ReaderFd);
-            SaveSettingsFile(Path, Defaults);
-        });
-    });
-    const bool Waited = WaitForBlockedLock(InodeOf(Path));
-    const QByteArray Seen = ReadAll(Path);
-    Reader = TFileDescriptor();
-    Writer.join();
-
-    QVERIFY2(Waited, "the writer did not wait for the reader's lock");
-    QCOMPARE(Seen, Old);
-    QCOMPARE(Outcome, QByteArray("OK"));
-    QCOMPARE(ReadAll(Path), DefaultSettingsFile);
-}
-
 void TestSettings::saveMissingFolder()
 {
     const QString Path = SettingsPath(QStringLiteral("nowhere"));
@@ -1099,7 +1121,8 @@ void TestSettings::saveDiskFull()
         return ChildProcess::Outcome([&] { SaveSettingsFile(Path, Defaults); });
     });
     QVERIFY(Result.Exited);
-    QCOMPARE(QString::fromUtf8(Result.Output), QStringLiteral("EWriteError: Stream write error"));
+    QCOMPARE(QString::fromUtf8(Result.Output),
+             QStringLiteral("EWriteError: Stream write error: \"%1\": File too large").arg(Path));
     QCOMPARE(ReadAll(Path), Old);
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
 }
@@ -1111,7 +1134,8 @@ void TestSettings::saveToDevice()
     const QString Link = SettingsPath();
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), Link));
     QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(Link, Defaults); })),
-             QStringLiteral("EWriteError: Stream write error"));
+             QStringLiteral("EWriteError: Stream write error: \"%1\": No space left on device")
+                 .arg(Link));
     struct stat St;
     QCOMPARE(::stat("/dev/full", &St), 0);
     QVERIFY(S_ISCHR(St.st_mode));

@@ -81,9 +81,13 @@ void TestStartupMessages::classifySwitch_data()
     QTest::addRow("longer") << QStringLiteral("/filex") << None;
     QTest::addRow("shorter") << QStringLiteral("/fil") << None;
     QTest::addRow("trailing space") << QStringLiteral("/file ") << None;
-    // Only ASCII letters fold: a dotted capital I or a Kelvin sign is no "i" or "k".
+    // Only ASCII letters fold. Each of these becomes a switch under some
+    // Unicode case rule: the dotted capital I lowers to "i", the dotless i
+    // uppers to "I", the ligature folds to "fi" in full case folding.
     QTest::addRow("dotted capital I") << QStringLiteral("/f\u0130le") << None;
-    QTest::addRow("long s") << QStringLiteral("/file").replace(u'f', QChar(0x017F)) << None;
+    QTest::addRow("dotless i") << QStringLiteral("/f\u0131le") << None;
+    QTest::addRow("dotless i in clipboard") << QStringLiteral("/cl\u0131pboard") << None;
+    QTest::addRow("fi ligature") << QStringLiteral("/\uFB01le") << None;
 }
 
 void TestStartupMessages::classifySwitch()

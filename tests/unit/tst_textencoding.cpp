@@ -172,7 +172,7 @@ void TestTextEncoding::exactBytes_data()
 #ifdef Q_OS_WIN
     // Code page 20127 gives each unit of a surrogate pair its own "?".
     QTest::newRow("ANSI as US-ASCII")
-        << mixed << TTextEncoding::Ansi << QByteArray("ANSI_X3.4-1968") << QByteArray("ae???\r\n");
+        << Mixed << TTextEncoding::Ansi << QByteArray("ANSI_X3.4-1968") << QByteArray("ae???\r\n");
 #else
     QTest::newRow("ANSI in the C locale")
         << Mixed << TTextEncoding::Ansi << QByteArray("ANSI_X3.4-1968") << QByteArray("ae??\r\n");

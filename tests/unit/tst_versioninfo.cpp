@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "support/VersionTesting.h"
 #include "versioninfo/MyVersionInfo.h"
 
 #include "KestrixBuildConfig.h"
@@ -12,20 +13,8 @@
 
 #include <sys/stat.h>
 
-Q_DECLARE_METATYPE(TFileVersion)
-
-namespace QTest {
-template <> char* toString(const TFileVersion& V)
-{
-    return qstrdup(QByteArray::number(V.Major) + '.' + QByteArray::number(V.Minor) + '.' +
-                   QByteArray::number(V.Release) + '.' + QByteArray::number(V.Build));
-}
-} // namespace QTest
-
 namespace {
 
-const TFileVersion ProjectVersion{KESTRIX_VERSION_MAJOR + 0, KESTRIX_VERSION_MINOR + 0,
-                                  KESTRIX_VERSION_RELEASE + 0, KESTRIX_VERSION_BUILD + 0};
 const TFileVersion Garbage{7, 7, 7, 7};
 
 // A small ELF file written byte by byte, so that each case can break exactly
@@ -235,6 +224,10 @@ void TestVersionInfo::applicationVersionReadsRunningExecutable()
 {
     QCOMPARE(GetApplicationVersion(), ProjectVersion);
     QCOMPARE(GetApplicationVersion(), ProjectVersion);
+    // The build names its package, metainfo and History.txt entry with the
+    // text it derives from the project version; the About window must show
+    // the very same.
+    QCOMPARE(GetVersionString(), QStringLiteral(KESTRIX_VERSION_TEXT));
 }
 
 void TestVersionInfo::versionString_data()

@@ -4,6 +4,7 @@
 // The version resource of kestrix.exe, read through GetFileVersionInfoW and
 // VerQueryValueW as the About window reads it.
 
+#include "support/VersionTesting.h"
 #include "versioninfo/MyVersionInfo.h"
 
 #include "KestrixBuildConfig.h"
@@ -14,20 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(TFileVersion)
-
-namespace QTest {
-template <> char* toString(const TFileVersion& V)
-{
-    return qstrdup(QByteArray::number(V.Major) + '.' + QByteArray::number(V.Minor) + '.' +
-                   QByteArray::number(V.Release) + '.' + QByteArray::number(V.Build));
-}
-} // namespace QTest
-
 namespace {
-
-const TFileVersion ProjectVersion{KESTRIX_VERSION_MAJOR + 0, KESTRIX_VERSION_MINOR + 0,
-                                  KESTRIX_VERSION_RELEASE + 0, KESTRIX_VERSION_BUILD + 0};
 
 QString BesideTest(const QString& Name)
 {

@@ -3,17 +3,24 @@
 
 // The files of the program through the Windows file API: the settings file
 // replaced whole, refused while another program writes it or while it is
-// read-only, and password list files written byte for byte.
+// read-only, with the cause that stopped it, and password list files written
+// byte for byte, into devices and named pipes too.
 
 #include "common/KestrixErrors.h"
+#include "common/MyConfig.h"
 #include "generation/PasswordOptions.h"
 #include "listfile/MyPasswordList.h"
 #include "platform/SystemError.h"
+#include "platform/UserFolders.h"
 #include "settings/MySettings.h"
 #include "support/SettingsFiles.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,6 +80,37 @@ bool SetReadOnly(const QString& Name, bool ReadOnly)
                               ReadOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
+// Waits for a file the peer program creates when it is ready.
+bool WaitForFile(const QString& Name)
+{
+    const QDeadlineTimer Deadline(60000);
+    while (!QFile::exists(Name)) {
+        if (Deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// tests/windows/file_peer.cpp, a second program, run for the length of the scope.
+class TPeer
+{
+public:
+    explicit TPeer(const QStringList& Arguments)
+    {
+        FProcess.start(QStringLiteral(KESTRIX_FILE_PEER), Arguments);
+    }
+    ~TPeer()
+    {
+        if (FProcess.state() != QProcess::NotRunning && !FProcess.waitForFinished(30000))
+            FProcess.kill();
+    }
+    bool Finished() { return FProcess.waitForFinished(60000) && FProcess.exitCode() == 0; }
+
+private:
+    QProcess FProcess;
+};
+
 } // namespace
 
 class TestWindowsFiles : public QObject
@@ -87,12 +125,23 @@ private slots:
     void saveReplacesWholeFile();
     void loadWhileHeldByAnotherProgram_data();
     void loadWhileHeldByAnotherProgram();
+    void saveWhileHeldByAnotherProgram_data();
+    void saveWhileHeldByAnotherProgram();
     void saveReadOnlyFile();
     void saveMissingFolder();
     void listFileBytes_data();
     void listFileBytes();
     void listFileTruncatesLongerFile();
     void listFileMissingFolder();
+    void systemSettingsFolder();
+    void installerMark_data();
+    void installerMark();
+    void settingsFolderCreated();
+    void settingsFolderBlocked();
+    void listFileIntoDevice_data();
+    void listFileIntoDevice();
+    void listFileIntoPipe();
+    void listFileIntoMissingPipe();
 
 private:
     QString Path(const QString& Name) const
@@ -186,6 +235,61 @@ void TestWindowsFiles::loadWhileHeldByAnotherProgram()
     }
 }
 
+void TestWindowsFiles::saveWhileHeldByAnotherProgram_data()
+{
+    QTest::addColumn<bool>("secondProgram");
+    QTest::addColumn<DWORD>("share");
+    QTest::newRow("another program, no sharing") << true << DWORD(0);
+    QTest::newRow("a handle of this program, no sharing") << false << DWORD(0);
+    QTest::newRow("a handle of this program, read and write shared")
+        << false << DWORD(FILE_SHARE_READ | FILE_SHARE_WRITE);
+}
+
+// ReplaceFileW meets the sharing violation first; the box names it, not what
+// the fallback's move met after it. The old file stays whole, nothing is left
+// beside it.
+void TestWindowsFiles::saveWhileHeldByAnotherProgram()
+{
+    QFETCH(bool, secondProgram);
+    QFETCH(DWORD, share);
+    const QString Name = Path(QStringLiteral("kestrix.ini"));
+    const QByteArray Old = SettingsFile({QStringLiteral("PasswordLength=33")});
+    QVERIFY(WriteFile(Name, Old));
+    const QString Ready = QDir::toNativeSeparators(QDir::tempPath()) + QStringLiteral("\\") +
+                          QFileInfo(FDir->path()).fileName() + QStringLiteral(".ready");
+    const QString Stop = Ready + QStringLiteral(".stop");
+    std::unique_ptr<TPeer> Peer;
+    std::unique_ptr<THeldFile> Held;
+    if (secondProgram) {
+        Peer = std::make_unique<TPeer>(QStringList{QStringLiteral("hold"), Name, Ready, Stop});
+        QVERIFY(WaitForFile(Ready));
+    } else {
+        Held = std::make_unique<THeldFile>(Name, GENERIC_READ | GENERIC_WRITE, share);
+        QVERIFY(Held->IsOpen());
+    }
+    const QString Error = Outcome([&] { SaveSettingsFile(Name, TPasswordOptions()); });
+    QVERIFY(WriteFile(Stop, QByteArray()));
+    if (Peer)
+        QVERIFY(Peer->Finished());
+    Held.reset();
+    QFile::remove(Ready);
+    QFile::remove(Stop);
+    QCOMPARE(Error, QStringLiteral("EFCreateError: Cannot create file \"%1\". %2")
+                        .arg(Name, SystemErrorText(ERROR_SHARING_VIOLATION)));
+    QCOMPARE(ReadAll(Name), Old);
+    // Wine's ReplaceFileW moves the old file aside through an empty temporary
+    // file of its own (rfXXXX.tmp) and leaves that behind when it fails;
+    // Windows leaves nothing. Kestrix leaves nothing of its own.
+    QStringList Left = Entries();
+    Left.removeIf([&](const QString& Entry) {
+        return QRegularExpression(QStringLiteral("^rf[0-9a-f]{1,4}\\.tmp$"))
+                   .match(Entry)
+                   .hasMatch() &&
+               QFileInfo(Path(Entry)).size() == 0;
+    });
+    QCOMPARE(Left, QStringList{QStringLiteral("kestrix.ini")});
+}
+
 void TestWindowsFiles::saveReadOnlyFile()
 {
     const QString Name = Path(QStringLiteral("kestrix.ini"));
@@ -250,6 +354,127 @@ void TestWindowsFiles::listFileMissingFolder()
         Outcome([&] { WritePasswordListFile(Name, QStringLiteral("x"), TTextEncoding::Ascii); }),
         QStringLiteral("EFCreateError: Cannot create file \"%1\". %2")
             .arg(Name, SystemErrorText(ERROR_PATH_NOT_FOUND)));
+}
+
+// The system's roaming application data folder, which Wine (like Windows)
+// also puts into %APPDATA%.
+void TestWindowsFiles::systemSettingsFolder()
+{
+    const QString Folder = SystemSettingsFolder();
+    QCOMPARE(Folder, QDir::toNativeSeparators(qEnvironmentVariable("APPDATA")));
+    QVERIFY2(Folder.size() > 3 && Folder.at(1) == u':' && Folder.at(2) == u'\\',
+             qPrintable(Folder));
+    // This test binary is no installed copy: its settings stay beside it.
+    QCOMPARE(SettingsFileLayout(), TFileLayout::BesideExecutable);
+    QCOMPARE(UserSettingsFileName().Text(), Folder + QStringLiteral("\\Kestrix\\kestrix.ini"));
+}
+
+void TestWindowsFiles::installerMark_data()
+{
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("no mark") << QString() << false << false;
+    QTest::newRow("the mark") << QStringLiteral("kestrix.installed") << true << true;
+    QTest::newRow("the mark in other case") << QStringLiteral("KESTRIX.INSTALLED") << true << true;
+    QTest::newRow("a folder of that name") << QStringLiteral("kestrix.installed") << false << false;
+    QTest::newRow("another name") << QStringLiteral("kestrix.installed.txt") << true << false;
+}
+
+void TestWindowsFiles::installerMark()
+{
+    QFETCH(QString, mark);
+    QFETCH(bool, isFile);
+    QFETCH(bool, installed);
+    if (!mark.isEmpty()) {
+        if (isFile)
+            QVERIFY(WriteFile(Path(mark), QByteArray()));
+        else
+            QVERIFY(QDir(FDir->path()).mkdir(mark));
+    }
+    QCOMPARE(HasInstallerMark(Path(QStringLiteral("kestrix.exe"))), installed);
+    QCOMPARE(HasInstallerMark(FDir->filePath(QStringLiteral("kestrix.exe"))), installed);
+}
+
+// The folders of the per-user file are made as needed, names outside the
+// ANSI code page included.
+void TestWindowsFiles::settingsFolderCreated()
+{
+    const QString Name = Path(QStringLiteral("\u00FC \u20AC \u65E5\\Kestrix\\kestrix.ini"));
+    CreateFolderOfFile(TNativeFileName::FromText(Name));
+    QVERIFY(QFileInfo(QFileInfo(Name).path()).isDir());
+    SaveSettingsFile(Name, TPasswordOptions());
+    QCOMPARE(ReadAll(Name), WrittenSettings());
+    // Folders that are there already are left as they are.
+    CreateFolderOfFile(TNativeFileName::FromText(Name));
+    QCOMPARE(ReadAll(Name), WrittenSettings());
+}
+
+// A file where a folder should be: the error names the settings file and
+// gives the system's text of a Windows error.
+void TestWindowsFiles::settingsFolderBlocked()
+{
+    QVERIFY(WriteFile(Path(QStringLiteral("Kestrix")), QByteArray("x")));
+    const QString Name = Path(QStringLiteral("Kestrix\\kestrix.ini"));
+    const QString Error = Outcome([&] { CreateFolderOfFile(TNativeFileName::FromText(Name)); });
+    QVERIFY2(
+        Error.startsWith(QStringLiteral("EFCreateError: Cannot create file \"%1\". ").arg(Name)),
+        qPrintable(Error));
+    const QStringList Expected{SystemErrorText(ERROR_ALREADY_EXISTS),
+                               SystemErrorText(ERROR_DIRECTORY),
+                               SystemErrorText(ERROR_PATH_NOT_FOUND)};
+    QVERIFY2(Expected.contains(Error.mid(Error.indexOf(QStringLiteral("\". ")) + 3)),
+             qPrintable(Error));
+}
+
+void TestWindowsFiles::listFileIntoDevice_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("NUL") << QStringLiteral("NUL");
+    QTest::newRow("nul, lower case") << QStringLiteral("nul");
+    QTest::newRow("device namespace") << QStringLiteral("\\\\.\\NUL");
+    QTest::newRow("NUL in a folder") << QStringLiteral("sub\\NUL");
+}
+
+// The null device takes the bytes; no file appears, none is left beside it.
+void TestWindowsFiles::listFileIntoDevice()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("sub")));
+    const QString Previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(FDir->path()));
+    const QString Error = Outcome(
+        [&] { WritePasswordListFile(name, QStringLiteral("ab\r\ncd"), TTextEncoding::Utf8); });
+    QDir::setCurrent(Previous);
+    QCOMPARE(Error, QString());
+    QCOMPARE(Entries(), QStringList());
+    QCOMPARE(QDir(FDir->filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
+// A named pipe with a reader at its other end gets exactly the file's bytes.
+void TestWindowsFiles::listFileIntoPipe()
+{
+    const QString Pipe = QStringLiteral("\\\\.\\pipe\\kestrix-test-%1").arg(GetCurrentProcessId());
+    const QString Output = Path(QStringLiteral("received.bin"));
+    const QString Ready = Path(QStringLiteral("ready"));
+    TPeer Reader({QStringLiteral("pipe"), Pipe, Output, Ready});
+    QVERIFY(WaitForFile(Ready));
+    const QString Text = QStringLiteral("ab\r\n\u00E9\u20AC") + QString(100000, u'x');
+    QCOMPARE(Outcome([&] { WritePasswordListFile(Pipe, Text, TTextEncoding::Utf8); }), QString());
+    QVERIFY(Reader.Finished());
+    QCOMPARE(ReadAll(Output), QByteArray("\xEF\xBB\xBF") + Text.toUtf8());
+}
+
+// A pipe nobody serves is no file to create: the error names the pipe.
+void TestWindowsFiles::listFileIntoMissingPipe()
+{
+    const QString Pipe =
+        QStringLiteral("\\\\.\\pipe\\kestrix-nobody-%1").arg(GetCurrentProcessId());
+    QCOMPARE(
+        Outcome([&] { WritePasswordListFile(Pipe, QStringLiteral("x"), TTextEncoding::Ascii); }),
+        QStringLiteral("EFCreateError: Cannot create file \"%1\". %2")
+            .arg(Pipe, SystemErrorText(ERROR_FILE_NOT_FOUND)));
 }
 
 QTEST_MAIN(TestWindowsFiles)

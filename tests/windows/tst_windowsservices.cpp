@@ -11,6 +11,7 @@
 #include "listtools/MyCollation.h"
 #include "platform/Display.h"
 #include "platform/ExecutablePath.h"
+#include "platform/RandomSource.h"
 #include "platform/ShellOpen.h"
 #include "platform/SystemError.h"
 #include "platform/SystemRandom.h"
@@ -73,6 +74,7 @@ private slots:
     void clipboardText();
     void clipboardReplacesEveryFormat();
     void shellOpenMissingFile();
+    void openDocumentWarning_data();
     void openDocumentWarning();
     void systemErrorText_data();
     void systemErrorText();
@@ -83,6 +85,7 @@ private slots:
     void comparison_data();
     void comparison();
     void randomBytes();
+    void randomBlockGuards();
 };
 
 void TestWindowsServices::clipboardText_data()
@@ -132,21 +135,47 @@ void TestWindowsServices::shellOpenMissingFile()
     QVERIFY(ReapShellChild(Child));
 }
 
-// A result of 32 or less is the failure: the warning names the target, the
-// system's text for the number and the number.
+void TestWindowsServices::openDocumentWarning_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("error");
+    const QString Folder = QDir::tempPath(); // Qt's separators: "Z:/tmp"
+    QTest::newRow("relative name")
+        << QStringLiteral("History-missing.txt") << QStringLiteral("History-missing.txt")
+        << int(ERROR_FILE_NOT_FOUND);
+    QTest::newRow("full path with Qt's separators")
+        << Folder + QStringLiteral("/History-missing.txt")
+        << QDir::toNativeSeparators(Folder) + QStringLiteral("\\History-missing.txt")
+        << int(ERROR_FILE_NOT_FOUND);
+    QTest::newRow("mixed separators")
+        << QDir::toNativeSeparators(Folder) + QStringLiteral("/History-missing.txt")
+        << QDir::toNativeSeparators(Folder) + QStringLiteral("\\History-missing.txt")
+        << int(ERROR_FILE_NOT_FOUND);
+    QTest::newRow("an address stays as it is")
+        << QStringLiteral("kestrix-no-such-scheme:a/b")
+        << QStringLiteral("kestrix-no-such-scheme:a/b")
+        << int(SE_ERR_NOASSOC); // the shell's number, taken as a system error number
+}
+
+// A result of 32 or less is the failure: the warning names the target, with
+// the system's separators where it is a file name, the system's text for the
+// number and the number.
 void TestWindowsServices::openDocumentWarning()
 {
+    QFETCH(QString, target);
+    QFETCH(QString, shown);
+    QFETCH(int, error);
     QList<QString> Texts;
     SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
         QCOMPARE(Kind, TMessageKind::Warning);
         QCOMPARE(Caption, QStringLiteral("Warning"));
         Texts.append(Text);
     });
-    QVERIFY(!OpenDocument(QStringLiteral("History-missing.txt")));
+    QVERIFY(!OpenDocument(target));
     SetMessageBoxHook(nullptr);
     QCOMPARE(Texts, QList<QString>{ResourceStrings::SCouldNotOpenFile.arg(
-                        QStringLiteral("History-missing.txt"),
-                        SystemErrorText(ERROR_FILE_NOT_FOUND), QStringLiteral("2"))});
+                        shown, SystemErrorText(error), QString::number(error))});
     QVERIFY(Texts.first().startsWith(QStringLiteral("Could not open the following file:\r\r")));
 }
 
@@ -171,7 +200,9 @@ void TestWindowsServices::systemErrorText()
 
 void TestWindowsServices::executablePath()
 {
-    const QString Path = ReadExecutablePath().Text();
+    int Error = -1;
+    const QString Path = ReadExecutablePath(Error).Text();
+    QCOMPARE(Error, 0);
     QCOMPARE(Path, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     QVERIFY2(Path.size() > 3 && Path.at(1) == u':' && Path.at(2) == u'\\', qPrintable(Path));
     QVERIFY(Path.endsWith(QStringLiteral("\\tst_windowsservices.exe"), Qt::CaseInsensitive));
@@ -252,6 +283,31 @@ void TestWindowsServices::randomBytes()
     QCOMPARE(std::count(Seen.begin(), Seen.end(), true), 256);
     WipeRandomBytes(Bytes.data(), Bytes.size());
     QCOMPARE(std::count(Bytes.begin(), Bytes.end(), 0), 16384);
+}
+
+// The block is locked (64 KiB fit in the smallest working set Windows
+// grants), and kept out of crash dumps exactly where the system exports the
+// call for it: Windows 10 and later, not Wine 8 nor older Windows.
+void TestWindowsServices::randomBlockGuards()
+{
+    const TRandomBlockState Block = RandomBlockState();
+    QVERIFY(Block.Data != nullptr);
+    const TRandomBlockGuards Guards = RandomBlockGuards();
+    const bool Offered = GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
+                                        "WerRegisterExcludedMemoryBlock") != nullptr;
+    qInfo("VirtualLock: %s; WerRegisterExcludedMemoryBlock: %s",
+          Guards.Locked ? "granted" : "refused",
+          Offered ? (Guards.KeptOutOfDumps ? "granted" : "refused") : "not offered");
+    QVERIFY(Guards.Locked);
+    // A locked page is one VirtualUnlock can unlock; it is locked again for the rest of the run.
+    QVERIFY(VirtualUnlock(const_cast<unsigned char*>(Block.Data), Block.Size));
+    QVERIFY(VirtualLock(const_cast<unsigned char*>(Block.Data), Block.Size));
+    QCOMPARE(Guards.KeptOutOfDumps, Offered);
+    // Drawing from the block works whatever was granted.
+    unsigned char Bytes[32] = {};
+    ReadRandomBytes(Bytes, sizeof Bytes);
+    QVERIFY(
+        std::any_of(std::begin(Bytes), std::end(Bytes), [](unsigned char B) { return B != 0; }));
 }
 
 QTEST_MAIN(TestWindowsServices)

@@ -1,0 +1,349 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// /clipboard in Wayland sessions, each started by the test: sway in headless
+// mode (the data-control protocol), weston with XWayland (the X clipboard,
+// bridged), and weston alone (neither: the run must fail and say why).
+
+#include "support/SettingsFiles.h"
+#include "support/TestFiles.h"
+#include "support/XvfbSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <signal.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sway refuses to run as root; the tests run as root in CI.
+constexpr uid_t UnprivilegedId = 65534;
+
+// Settings whose batch is Count lines of Length times Char: known to the byte.
+QByteArray OneCharSettings(const QString& Char, int Length, int Count)
+{
+    return SettingsFile({u"PasswordLength=%1"_s.arg(Length), u"NumberOfPasswords=%1"_s.arg(Count),
+                         u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
+                         u"CustomChars="_s + Char});
+}
+QByteArray OneCharBatch(const QByteArray& Char, int Length, int Count)
+{
+    return QList<QByteArray>(Count, Char.repeated(Length)).join("\r\n");
+}
+const QByteArray BatchSettings = OneCharSettings(u"w"_s, 3, 3);
+const QByteArray Batch = OneCharBatch("w", 3, 3);
+
+// A display name that no X server listens on.
+QString UnusedXDisplay()
+{
+    int Number = 239;
+    while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)) ||
+           QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)))
+        ++Number;
+    return u":%1"_s.arg(Number);
+}
+
+// The processes whose executable is Exe (root reads every executable link;
+// otherwise the command line, the bare path, tells).
+QList<qint64> ProcessesOf(const QString& Exe)
+{
+    QList<qint64> Pids;
+    for (const QString& Entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool IsPid = false;
+        const qint64 Pid = Entry.toLongLong(&IsPid);
+        if (!IsPid)
+            continue;
+        QString Target = QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(Entry));
+        if (Target.isEmpty())
+            Target =
+                QFile::decodeName(ReadAll(u"/proc/%1/cmdline"_s.arg(Entry)).split('\0').front());
+        if (Target == Exe)
+            Pids << Pid;
+    }
+    return Pids;
+}
+
+// A compositor started for one test, stopped with the object.
+class TCompositor
+{
+public:
+    ~TCompositor() { Stop(); }
+
+    void Stop()
+    {
+        if (FProcess)
+            StopProcess(*FProcess);
+        FProcess.reset();
+    }
+
+    bool Start(const QString& Program, const QStringList& Args, const QProcessEnvironment& Env,
+               const QString& Log)
+    {
+        FProcess = std::make_unique<QProcess>();
+        FProcess->setProcessEnvironment(Env);
+        FProcess->setStandardInputFile(QProcess::nullDevice());
+        FProcess->setStandardOutputFile(Log);
+        FProcess->setStandardErrorFile(Log);
+        FProcess->start(Program, Args);
+        return FProcess->waitForStarted(10000);
+    }
+    bool IsRunning() const { return FProcess && FProcess->state() == QProcess::Running; }
+
+private:
+    std::unique_ptr<QProcess> FProcess;
+};
+
+} // namespace
+
+class TestClipboardWayland : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void swayServesBatch_data();
+    void swayServesBatch();
+    void westonXwaylandServesBatch();
+    void westonAloneFailsAndSaysWhy();
+
+private:
+    // A private runtime folder, for the compositor's user.
+    bool MakeRuntimeDir(bool ForUnprivileged);
+    // The name of the compositor's socket once it listens, or empty.
+    QString WaitForSocket() const;
+    QProcessEnvironment SessionEnvironment(const QString& Socket, const QString& Display = {}) const
+    {
+        QProcessEnvironment Env = KestrixEnvironment(Display, FRuntime->path());
+        Env.insert(u"WAYLAND_DISPLAY"_s, Socket);
+        return Env;
+    }
+    QByteArray WlPaste(const QString& Socket, const QStringList& Args, bool* Ok = nullptr) const
+    {
+        return RunTool(u"wl-paste"_s, Args, SessionEnvironment(Socket), Ok);
+    }
+
+    std::unique_ptr<QTemporaryDir> FRuntime;
+    std::unique_ptr<QTemporaryDir> FSandbox;
+    QString FExe;
+    TCompositor FCompositor;
+};
+
+void TestClipboardWayland::initTestCase()
+{
+    for (const QString& Tool :
+         {u"sway"_s, u"weston"_s, u"Xwayland"_s, u"wl-paste"_s, u"wl-copy"_s, u"xclip"_s})
+        QVERIFY2(!QStandardPaths::findExecutable(Tool).isEmpty(),
+                 qPrintable(Tool + u" is missing (scripts/install-deps.sh test)"_s));
+    FSandbox = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/kestrix-wayland-XXXXXX"_s);
+    QVERIFY(FSandbox->isValid());
+    FExe = QFileInfo(FSandbox->path()).canonicalFilePath() + u"/bin/kestrix"_s;
+    QVERIFY(CopyKestrix(FExe));
+    QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, BatchSettings));
+}
+
+void TestClipboardWayland::cleanup()
+{
+    for (qint64 Pid : ProcessesOf(FExe))
+        ::kill(pid_t(Pid), SIGKILL);
+    FCompositor.Stop();
+}
+
+bool TestClipboardWayland::MakeRuntimeDir(bool ForUnprivileged)
+{
+    FRuntime = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/kestrix-runtime-XXXXXX"_s);
+    if (!FRuntime->isValid() || !ChangeMode(FRuntime->path(), 0700))
+        return false;
+    return !ForUnprivileged || ::chown(QFile::encodeName(FRuntime->path()).constData(),
+                                       UnprivilegedId, UnprivilegedId) == 0;
+}
+
+QString TestClipboardWayland::WaitForSocket() const
+{
+    for (int Try = 0; Try < 100; ++Try) {
+        for (const QString& Name : QDir(FRuntime->path()).entryList(QDir::System)) {
+            if (!Name.endsWith(u".lock"_s) &&
+                QFileInfo::exists(FRuntime->filePath(Name + u".lock"_s)))
+                return Name;
+        }
+        QTest::qWait(100);
+    }
+    return QString();
+}
+
+void TestClipboardWayland::swayServesBatch_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("clear");      // how the other program ends the server
+    QTest::addColumn<QString>("display"); // DISPLAY for the run
+
+    QTest::newRow("another program sets the clipboard")
+        << BatchSettings << Batch << false << QString();
+    QTest::newRow("another program clears it") << BatchSettings << Batch << true << QString();
+    // A DISPLAY left over from another session names no server: Wayland serves.
+    QTest::newRow("stale DISPLAY") << BatchSettings << Batch << false << UnusedXDisplay();
+    // Far more than a pipe holds: the server waits for the reader.
+    QTest::newRow("largest batch") << OneCharSettings(u"w"_s, 1000, 1000)
+                                   << OneCharBatch("w", 1000, 1000) << false << QString();
+    // Not ASCII: no STRING.
+    QTest::newRow("text above 127") << OneCharSettings(u"\u00E9"_s, 3, 2)
+                                    << OneCharBatch("\xC3\xA9", 3, 2) << true << QString();
+}
+
+void TestClipboardWayland::swayServesBatch()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, clear);
+    QFETCH(QString, display);
+
+    QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, settings));
+
+    const bool DropRoot = ::geteuid() == 0;
+    if (DropRoot && QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
+        QSKIP("sway refuses root, and setpriv is not there to run it as another user");
+    QVERIFY(MakeRuntimeDir(DropRoot));
+    const QString Config = FRuntime->filePath(u"config"_s);
+    QVERIFY(WriteAll(Config, "xwayland disable\n"));
+    QProcessEnvironment Env;
+    Env.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+    Env.insert(u"HOME"_s, FRuntime->path());
+    Env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime->path());
+    Env.insert(u"WLR_BACKENDS"_s, u"headless"_s);
+    Env.insert(u"WLR_LIBINPUT_NO_DEVICES"_s, u"1"_s);
+    Env.insert(u"WLR_RENDERER"_s, u"pixman"_s);
+    QStringList Command = {u"sway"_s, u"-c"_s, Config};
+    if (DropRoot)
+        Command = QStringList{u"setpriv"_s, u"--reuid=%1"_s.arg(UnprivilegedId),
+                              u"--regid=%1"_s.arg(UnprivilegedId), u"--clear-groups"_s} +
+                  Command;
+    const QString Log = FSandbox->filePath(u"sway.log"_s);
+    QVERIFY(FCompositor.Start(Command.front(), Command.mid(1), Env, Log));
+    const QString Socket = WaitForSocket();
+    QVERIFY2(!Socket.isEmpty(), ReadAll(Log).right(2000).constData());
+
+    // No X display that answers: the data-control protocol alone.
+    QProcess Run;
+    Run.setProcessEnvironment(SessionEnvironment(Socket, display));
+    Run.start(FExe, {u"/clipboard"_s});
+    QVERIFY(Run.waitForFinished(30000));
+    QCOMPARE(Run.readAllStandardError(), QByteArray());
+    QCOMPARE(Run.exitCode(), 0);
+
+    bool Ok = false;
+    QCOMPARE(WlPaste(Socket, {u"--no-newline"_s}, &Ok), expected);
+    QVERIFY(Ok);
+    const QList<QByteArray> Types = WlPaste(Socket, {u"--list-types"_s}).split('\n');
+    for (const QByteArray Type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING",
+                                  "x-kde-passwordManagerHint", "application/x-copyq-hidden"})
+        QVERIFY2(Types.contains(Type), Type.constData());
+    const bool IsAscii = std::all_of(expected.cbegin(), expected.cend(),
+                                     [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+    QCOMPARE(Types.contains("STRING"), IsAscii);
+    QCOMPARE(WlPaste(Socket, {u"--no-newline"_s, u"--type"_s, u"x-kde-passwordManagerHint"_s}),
+             QByteArray("secret"));
+    QCOMPARE(WlPaste(Socket, {u"--no-newline"_s, u"--type"_s, u"application/x-copyq-hidden"_s}),
+             QByteArray("1"));
+    const QList<qint64> Servers = ProcessesOf(FExe);
+    QCOMPARE(Servers.size(), 1);
+    QCOMPARE(ReadAll(u"/proc/%1/comm"_s.arg(Servers.front())), QByteArray("kestrix\n"));
+
+    QProcess Other;
+    Other.setProcessEnvironment(SessionEnvironment(Socket));
+    if (clear) {
+        Other.start(u"wl-copy"_s, {u"--clear"_s});
+        QVERIFY(Other.waitForFinished(10000));
+    } else {
+        Other.start(u"wl-copy"_s, {u"--foreground"_s, u"after"_s});
+        QVERIFY(Other.waitForStarted(10000));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FExe).isEmpty(), 10000);
+    if (!clear)
+        QTRY_COMPARE_WITH_TIMEOUT(WlPaste(Socket, {u"--no-newline"_s}), QByteArray("after"), 5000);
+    StopProcess(Other);
+}
+
+void TestClipboardWayland::westonXwaylandServesBatch()
+{
+    QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, BatchSettings));
+    // Weston's headless output has no seat, and wl-paste needs one: its X11
+    // output, on an Xvfb of the test's own, brings a keyboard and a pointer.
+    TXvfbSession Host;
+    QVERIFY2(Host.Start(), "Xvfb could not be started");
+    QVERIFY(MakeRuntimeDir(false));
+    const QString Log = FRuntime->filePath(u"weston.log"_s);
+    QProcessEnvironment Env = KestrixEnvironment(Host.Display(), FRuntime->path());
+    QVERIFY(FCompositor.Start(u"weston"_s,
+                              {u"--backend=x11-backend.so"_s, u"--xwayland"_s, u"--use-pixman"_s,
+                               u"--socket=kestrix-weston"_s, u"--idle-time=0"_s, u"--log="_s + Log},
+                              Env, FSandbox->filePath(u"weston.out"_s)));
+    QString XWayland;
+    const QRegularExpression Listening(u"xserver listening on display (:\\d+)"_s);
+    for (int Try = 0; Try < 100 && XWayland.isEmpty(); ++Try) {
+        XWayland = Listening.match(QString::fromUtf8(ReadAll(Log))).captured(1);
+        if (XWayland.isEmpty())
+            QTest::qWait(100);
+    }
+    QVERIFY2(!XWayland.isEmpty(), ReadAll(Log).right(2000).constData());
+
+    // Both names set, as in a GNOME or Plasma session: X serves.
+    const QProcessEnvironment Session = SessionEnvironment(u"kestrix-weston"_s, XWayland);
+    QProcess Run;
+    Run.setProcessEnvironment(Session);
+    Run.start(FExe, {u"/clipboard"_s});
+    QVERIFY(Run.waitForFinished(30000));
+    QCOMPARE(Run.readAllStandardError(), QByteArray());
+    QCOMPARE(Run.exitCode(), 0);
+
+    QCOMPARE(ReadClipboard(Session), Batch);
+    // A Wayland program reads it through the compositor's bridge.
+    bool Ok = false;
+    QTRY_COMPARE_WITH_TIMEOUT(WlPaste(u"kestrix-weston"_s, {u"--no-newline"_s}, &Ok), Batch, 5000);
+    QVERIFY(TakeClipboard(Session, "after"));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FExe).isEmpty(), 10000);
+}
+
+void TestClipboardWayland::westonAloneFailsAndSaysWhy()
+{
+    QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, BatchSettings));
+    QVERIFY(MakeRuntimeDir(false));
+    QProcessEnvironment Env = KestrixEnvironment({}, FRuntime->path());
+    const QString Log = FSandbox->filePath(u"weston-alone.log"_s);
+    QVERIFY(FCompositor.Start(
+        u"weston"_s,
+        {u"--backend=headless-backend.so"_s, u"--socket=kestrix-alone"_s, u"--idle-time=0"_s}, Env,
+        Log));
+    QVERIFY2(!WaitForSocket().isEmpty(), ReadAll(Log).right(2000).constData());
+
+    QProcess Run;
+    Run.setProcessEnvironment(SessionEnvironment(u"kestrix-alone"_s));
+    Run.start(FExe, {u"/clipboard"_s});
+    QVERIFY(Run.waitForFinished(30000));
+    QCOMPARE(Run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(Run.exitCode(), 1);
+    QCOMPARE(
+        QString::fromUtf8(Run.readAllStandardError()),
+        u"kestrix: Error occurred while running in command line mode.\nkestrix:\nkestrix:"
+        " EClipboardException: Cannot open clipboard: This Wayland compositor lets only a "
+        "window with the focus set the clipboard, and no X display answers; run XWayland "
+        "(DISPLAY), or a compositor with the data-control protocol, such as KDE Plasma or sway.\n"_s);
+    // The server has gone with its answer; nothing holds the batch.
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FExe).isEmpty(), 5000);
+    QVERIFY(FCompositor.IsRunning());
+}
+
+QTEST_GUILESS_MAIN(TestClipboardWayland)
+#include "tst_clipboard_wayland.moc"
