@@ -22,14 +22,14 @@ const TGuiModule* GLoaded = nullptr;
 // "." or "..", so a leading ".." of the module's path takes off one folder.
 QByteArray GuiModulePath()
 {
-    const QByteArray& executable = GetExecutableFileName().Bytes();
-    QByteArray folder = executable.left(executable.lastIndexOf('/'));
-    QByteArray module = KESTRIX_GUI_MODULE_PATH;
-    while (module.startsWith("../") && !folder.isEmpty()) {
-        folder.truncate(folder.lastIndexOf('/'));
-        module.remove(0, 3);
+    const QByteArray& Executable = GetExecutableFileName().Bytes();
+    QByteArray Folder = Executable.left(Executable.lastIndexOf('/'));
+    QByteArray Module = KESTRIX_GUI_MODULE_PATH;
+    while (Module.startsWith("../") && !Folder.isEmpty()) {
+        Folder.truncate(Folder.lastIndexOf('/'));
+        Module.remove(0, 3);
     }
-    return folder + '/' + module;
+    return Folder + '/' + Module;
 }
 
 [[noreturn]] void StopWithoutWindows(const QByteArray& File, const char* Reason)
@@ -45,14 +45,14 @@ QByteArray GuiModulePath()
 
 const TGuiModule* LoadGuiModule()
 {
-    const QByteArray path = GuiModulePath();
-    void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        StopWithoutWindows(path, dlerror());
-    auto* entry = reinterpret_cast<const TGuiModule* (*)()>(dlsym(handle, "KestrixGuiModule"));
-    if (entry == nullptr)
-        StopWithoutWindows(path, dlerror());
-    return entry();
+    const QByteArray Path = GuiModulePath();
+    void* Handle = dlopen(Path.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (Handle == nullptr)
+        StopWithoutWindows(Path, dlerror());
+    auto* Entry = reinterpret_cast<const TGuiModule* (*)()>(dlsym(Handle, "KestrixGuiModule"));
+    if (Entry == nullptr)
+        StopWithoutWindows(Path, dlerror());
+    return Entry();
 }
 
 } // namespace

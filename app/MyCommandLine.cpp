@@ -17,8 +17,8 @@ bool SameIgnoringAsciiCase(const QString& A, QStringView B)
 {
     if (A.size() != B.size())
         return false;
-    for (qsizetype i = 0; i < A.size(); ++i) {
-        if (AsciiLower(A.at(i).unicode()) != AsciiLower(B.at(i).unicode()))
+    for (qsizetype I = 0; I < A.size(); ++I) {
+        if (AsciiLower(A.at(I).unicode()) != AsciiLower(B.at(I).unicode()))
             return false;
     }
     return true;

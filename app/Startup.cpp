@@ -25,10 +25,10 @@ namespace {
 // A batch into State.Passwords; the empty pool is a warning, not an error.
 void GenerateInto(TStartupState& State)
 {
-    TTextTarget target;
-    const TGenerateResult result = GeneratePasswords(State.Options, target, State.IsPasswordAscii);
-    State.Passwords = target.Text();
-    if (result == TGenerateResult::EmptyPool)
+    TTextTarget Target;
+    const TGenerateResult Result = GeneratePasswords(State.Options, Target, State.IsPasswordAscii);
+    State.Passwords = Target.Text();
+    if (Result == TGenerateResult::EmptyPool)
         ShowMessageBox(TMessageKind::Warning, ResourceStrings::SCaptionWarning,
                        ResourceStrings::SEmptyPool);
 }
@@ -41,9 +41,9 @@ void RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartu
     if (Switch == TSwitch::File) {
         // The argument as the system gave it: on Linux its bytes, which name
         // the file even where they are not valid in the locale's encoding.
-        const TNativeFileName fileName =
+        const TNativeFileName FileName =
             Parameters.size() > 1 ? Parameters.at(1) : TNativeFileName();
-        WritePasswordListFile(fileName, State.Passwords,
+        WritePasswordListFile(FileName, State.Passwords,
                               State.IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8);
     } else {
         GuiModule().PublishClipboardTextDetached(State.Passwords);
@@ -71,66 +71,66 @@ void StopGui()
 
 } // namespace
 
-int RunKestrix(int argc, char** argv)
+int RunKestrix(int Argc, char** Argv)
 {
     // Without its own path the program knows neither its settings file nor
     // its windows; a settings file by a relative name would be whatever lies
     // in the current folder.
     if (GetExecutableFileName().IsEmpty()) {
         std::setlocale(LC_ALL, "");
-        const QByteArray line =
+        const QByteArray Line =
             (ResourceStrings::SCannotFindOwnPath.arg(SystemErrorText(ExecutablePathError())) +
              u'\n')
                 .toLocal8Bit();
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+        std::fwrite(Line.constData(), 1, static_cast<size_t>(Line.size()), stderr);
         return 1;
     }
 
     // The clipboard server that a /clipboard run started; see ClipboardServerLink.h.
-    if (const std::optional<TClipboardServerLink> Link = TakeClipboardServerLink(argc))
+    if (const std::optional<TClipboardServerLink> Link = TakeClipboardServerLink(Argc))
         return GuiModule().ServeClipboard(*Link);
 
     std::setlocale(LC_ALL, "");
     SetMessageBoxPresenter(StartGuiForBox);
-    TStartupState state;
-    bool failed = false;
+    TStartupState State;
+    bool Failed = false;
 
     try {
-        LoadSettings(state.Options);
-    } catch (const std::exception& error) {
+        LoadSettings(State.Options);
+    } catch (const std::exception& Error) {
         // The command line is not examined; the window opens with the design values.
-        state.Options = TPasswordOptions();
-        ShowApplicationErrorBox(ErrorReportOf(error).Message);
-        failed = true;
+        State.Options = TPasswordOptions();
+        ShowApplicationErrorBox(ErrorReportOf(Error).Message);
+        Failed = true;
     }
 
-    const QList<TNativeFileName> parameters =
-        WithoutEmptyParameters(CommandLineParameters(argc, argv));
-    if (!failed && !parameters.isEmpty()) {
-        const TSwitch recognised = ClassifySwitch(parameters.first().Text());
-        if (recognised == TSwitch::None)
+    const QList<TNativeFileName> Parameters =
+        WithoutEmptyParameters(CommandLineParameters(Argc, Argv));
+    if (!Failed && !Parameters.isEmpty()) {
+        const TSwitch Recognised = ClassifySwitch(Parameters.first().Text());
+        if (Recognised == TSwitch::None)
             return 0;
         try {
-            RunSwitch(recognised, parameters, state);
+            RunSwitch(Recognised, Parameters, State);
             StopGui();
             return 0;
-        } catch (const std::exception& error) {
-            const TErrorReport report = ErrorReportOf(error);
-            ShowApplicationErrorBox(ComposeCommandLineError(report.TypeName, report.Message));
+        } catch (const std::exception& Error) {
+            const TErrorReport Report = ErrorReportOf(Error);
+            ShowApplicationErrorBox(ComposeCommandLineError(Report.TypeName, Report.Message));
         }
-        failed = true;
+        Failed = true;
     }
 
     if (!HasDisplay()) {
         // Where the window would open, a machine without a display stops.
-        if (!failed) {
-            const QByteArray line = (ResourceStrings::SNeedsDisplay + u'\n').toLocal8Bit();
-            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+        if (!Failed) {
+            const QByteArray Line = (ResourceStrings::SNeedsDisplay + u'\n').toLocal8Bit();
+            std::fwrite(Line.constData(), 1, static_cast<size_t>(Line.size()), stderr);
         }
         return 1;
     }
-    const int windowStatus = GuiModule().RunInteractive(state);
+    const int WindowStatus = GuiModule().RunInteractive(State);
     // The window that follows a failed command-line run must not make it look
     // like a success to the script that started it: no batch was delivered.
-    return failed && !parameters.isEmpty() ? 1 : windowStatus;
+    return Failed && !Parameters.isEmpty() ? 1 : WindowStatus;
 }

@@ -24,8 +24,8 @@ namespace {
 
 std::optional<TNativeFileName>& SettingsFileNameOverride()
 {
-    static std::optional<TNativeFileName> name;
-    return name;
+    static std::optional<TNativeFileName> Name;
+    return Name;
 }
 
 // Where the last folder name of Path ends: the position of its last path
@@ -51,14 +51,14 @@ qsizetype LastSeparator(const QByteArray& Path)
 // are single bytes in every file-name encoding of the system.
 qsizetype ExtensionStart(const QString& Path)
 {
-    const qsizetype period = Path.lastIndexOf(u'.');
-    return period > LastSeparator(Path) ? period : Path.size();
+    const qsizetype Period = Path.lastIndexOf(u'.');
+    return Period > LastSeparator(Path) ? Period : Path.size();
 }
 
 qsizetype ExtensionStart(const QByteArray& Path)
 {
-    const qsizetype period = Path.lastIndexOf('.');
-    return period > LastSeparator(Path) ? period : Path.size();
+    const qsizetype Period = Path.lastIndexOf('.');
+    return Period > LastSeparator(Path) ? Period : Path.size();
 }
 
 struct TExecutablePath
@@ -69,16 +69,16 @@ struct TExecutablePath
 
 const TExecutablePath& ExecutablePathOfProcess()
 {
-    static const TExecutablePath path = [] {
-        TExecutablePath found;
-        const TNativeFileName reported = ReadExecutablePath(found.Error);
-        found.Name = ExecutableFileNameFor(
-            reported, BuildFileLayout(), TNativeFileName::FromBytes(KESTRIX_INSTALLED_EXECUTABLE));
-        if (!found.Name.IsEmpty())
-            found.Error = 0;
-        return found;
+    static const TExecutablePath Path = [] {
+        TExecutablePath Found;
+        const TNativeFileName Reported = ReadExecutablePath(Found.Error);
+        Found.Name = ExecutableFileNameFor(
+            Reported, BuildFileLayout(), TNativeFileName::FromBytes(KESTRIX_INSTALLED_EXECUTABLE));
+        if (!Found.Name.IsEmpty())
+            Found.Error = 0;
+        return Found;
     }();
-    return path;
+    return Path;
 }
 
 } // namespace
@@ -103,8 +103,8 @@ int ExecutablePathError()
 
 QString GetExecutablePath()
 {
-    static const QString path = GetExecutableFileName().Text();
-    return path;
+    static const QString Path = GetExecutableFileName().Text();
+    return Path;
 }
 
 QString SettingsFileNameFor(const QString& ExecutablePath)
@@ -116,10 +116,10 @@ QString SettingsFileNameFor(const QString& ExecutablePath)
 
 TNativeFileName SettingsFileNameFor(const TNativeFileName& ExecutablePath)
 {
-    const QByteArray& path = ExecutablePath.Bytes();
-    if (path.isEmpty())
+    const QByteArray& Path = ExecutablePath.Bytes();
+    if (Path.isEmpty())
         return TNativeFileName();
-    return TNativeFileName::FromBytes(path.left(ExtensionStart(path)) + ".ini");
+    return TNativeFileName::FromBytes(Path.left(ExtensionStart(Path)) + ".ini");
 }
 
 TFileLayout BuildFileLayout()
@@ -142,37 +142,37 @@ TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const Q
             Folder.chop(1);
         return Folder;
     };
-    const QByteArray configHome = XdgConfigHome.startsWith('/')
+    const QByteArray ConfigHome = XdgConfigHome.startsWith('/')
                                       ? Trimmed(XdgConfigHome)
                                       : Trimmed(Home) + QByteArrayLiteral("/.config");
-    return TNativeFileName::FromBytes(configHome + QByteArrayLiteral("/kestrix/kestrix.ini"));
+    return TNativeFileName::FromBytes(ConfigHome + QByteArrayLiteral("/kestrix/kestrix.ini"));
 }
 
 TNativeFileName UserSettingsFileName()
 {
-    const QString systemFolder = SystemSettingsFolder();
-    if (!systemFolder.isEmpty())
-        return TNativeFileName::FromText(systemFolder +
+    const QString SystemFolder = SystemSettingsFolder();
+    if (!SystemFolder.isEmpty())
+        return TNativeFileName::FromText(SystemFolder +
                                          NativePathText(QStringLiteral("/Kestrix/kestrix.ini")));
     return UserSettingsFileNameFor(qgetenv("XDG_CONFIG_HOME"), QFile::encodeName(QDir::homePath()));
 }
 
 TNativeFileName GetSettingsNativeFileName()
 {
-    if (const auto& name = SettingsFileNameOverride())
-        return *name;
-    static const TNativeFileName name = SettingsFileLayout() == TFileLayout::Installed
+    if (const auto& Name = SettingsFileNameOverride())
+        return *Name;
+    static const TNativeFileName Name = SettingsFileLayout() == TFileLayout::Installed
                                             ? UserSettingsFileName()
                                             : SettingsFileNameFor(GetExecutableFileName());
-    return name;
+    return Name;
 }
 
 QString GetSettingsFileName()
 {
-    if (const auto& name = SettingsFileNameOverride())
-        return name->Text();
-    static const QString name = GetSettingsNativeFileName().Text();
-    return name;
+    if (const auto& Name = SettingsFileNameOverride())
+        return Name->Text();
+    static const QString Name = GetSettingsNativeFileName().Text();
+    return Name;
 }
 
 namespace {
@@ -180,34 +180,34 @@ namespace {
 // Creates Folder and the missing folders above it, top first, each 0700.
 std::error_code CreateFolderPath(const std::filesystem::path& Folder)
 {
-    std::error_code error;
-    if (Folder.empty() || std::filesystem::is_directory(Folder, error))
+    std::error_code Error;
+    if (Folder.empty() || std::filesystem::is_directory(Folder, Error))
         return {};
     if (Folder.parent_path() != Folder) {
-        if (const std::error_code above = CreateFolderPath(Folder.parent_path()))
-            return above;
+        if (const std::error_code Above = CreateFolderPath(Folder.parent_path()))
+            return Above;
     }
-    if (std::filesystem::create_directory(Folder, error)) {
+    if (std::filesystem::create_directory(Folder, Error)) {
         // Whatever the umask, the folder is its owner's alone.
         std::filesystem::permissions(Folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, error);
+                                     std::filesystem::perm_options::replace, Error);
     }
-    return error;
+    return Error;
 }
 
 } // namespace
 
 void CreateFolderOfFile(const TNativeFileName& FileName)
 {
-    std::filesystem::path path = FileName.FileSystemPath();
-    std::error_code error;
+    std::filesystem::path Path = FileName.FileSystemPath();
+    std::error_code Error;
     if (!IsAbsolutePath(FileName.Text()))
-        path = std::filesystem::current_path(error) / path;
-    const std::filesystem::path folder = path.lexically_normal().parent_path();
-    if (!error)
-        error = CreateFolderPath(folder);
-    if (error)
-        RaiseCreateError(FileName.Text(), SystemErrorNumber(error));
+        Path = std::filesystem::current_path(Error) / Path;
+    const std::filesystem::path Folder = Path.lexically_normal().parent_path();
+    if (!Error)
+        Error = CreateFolderPath(Folder);
+    if (Error)
+        RaiseCreateError(FileName.Text(), SystemErrorNumber(Error));
 }
 
 void CreateSettingsFolder()
@@ -219,10 +219,10 @@ void CreateSettingsFolder()
 
 QString HistoryFileNameFor(const QString& ExecutablePath, TFileLayout Layout)
 {
-    QString folder = QFileInfo(ExecutablePath).path();
+    QString Folder = QFileInfo(ExecutablePath).path();
     if (Layout == TFileLayout::Installed)
-        folder += QStringLiteral("/" KESTRIX_BIN_TO_DOCDIR);
-    return QDir::cleanPath(folder + QStringLiteral("/History.txt"));
+        Folder += QStringLiteral("/" KESTRIX_BIN_TO_DOCDIR);
+    return QDir::cleanPath(Folder + QStringLiteral("/History.txt"));
 }
 
 QString GetHistoryFileName()
@@ -240,24 +240,24 @@ void SetSettingsFileNameForTesting(const QString& FileName)
 
 QString ApplicationTitleFor(const QString& ExecutablePath)
 {
-    QString name = ExecutablePath.mid(LastSeparator(ExecutablePath) + 1);
-    const qsizetype period = name.indexOf(u'.');
-    if (period >= 0)
-        name.truncate(period);
-    if (name.isEmpty())
-        return name;
+    QString Name = ExecutablePath.mid(LastSeparator(ExecutablePath) + 1);
+    const qsizetype Period = Name.indexOf(u'.');
+    if (Period >= 0)
+        Name.truncate(Period);
+    if (Name.isEmpty())
+        return Name;
 
     // The first character stays as it is (a surrogate pair counts as one);
     // the rest goes through the system's lower-case mapping, which keeps the
     // length and a lone surrogate.
-    const qsizetype first = IsSurrogatePairAt(name, 0) ? 2 : 1;
-    return name.left(first) + LowerCaseText(QStringView(name).sliced(first));
+    const qsizetype First = IsSurrogatePairAt(Name, 0) ? 2 : 1;
+    return Name.left(First) + LowerCaseText(QStringView(Name).sliced(First));
 }
 
 QString GetApplicationTitle()
 {
-    static const QString title = ApplicationTitleFor(GetExecutablePath());
-    return title;
+    static const QString Title = ApplicationTitleFor(GetExecutablePath());
+    return Title;
 }
 
 QDate GetReleaseDate()

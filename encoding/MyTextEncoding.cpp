@@ -12,15 +12,15 @@ namespace {
 
 void AppendUtf16(QByteArray& Out, const QString& Text, bool BigEndian)
 {
-    const qsizetype start = Out.size();
-    Out.resize(start + Text.size() * 2);
-    char* p = Out.data() + start;
-    for (const QChar c : Text) {
-        const char16_t u = c.unicode();
-        const char hi = char(u >> 8);
-        const char lo = char(u & 0xFF);
-        *p++ = BigEndian ? hi : lo;
-        *p++ = BigEndian ? lo : hi;
+    const qsizetype Start = Out.size();
+    Out.resize(Start + Text.size() * 2);
+    char* P = Out.data() + Start;
+    for (const QChar C : Text) {
+        const char16_t U = C.unicode();
+        const char Hi = char(U >> 8);
+        const char Lo = char(U & 0xFF);
+        *P++ = BigEndian ? Hi : Lo;
+        *P++ = BigEndian ? Lo : Hi;
     }
 }
 
@@ -30,58 +30,58 @@ void AppendUtf16(QByteArray& Out, const QString& Text, bool BigEndian)
 // and returns where the run ends. Password lists are mostly such runs.
 qsizetype AppendAsciiRun(QByteArray& Out, const char16_t* Units, qsizetype From, qsizetype Size)
 {
-    qsizetype end = From;
-    while (end < Size && Units[end] < 0x80)
-        ++end;
-    if (end > From) {
-        const qsizetype old = Out.size();
-        Out.resize(old + (end - From));
-        char* target = Out.data() + old;
-        for (qsizetype i = From; i < end; ++i)
-            *target++ = char(Units[i]);
+    qsizetype End = From;
+    while (End < Size && Units[End] < 0x80)
+        ++End;
+    if (End > From) {
+        const qsizetype Old = Out.size();
+        Out.resize(Old + (End - From));
+        char* Target = Out.data() + Old;
+        for (qsizetype I = From; I < End; ++I)
+            *Target++ = char(Units[I]);
     }
-    return end;
+    return End;
 }
 
 // UTF-8 with a lone surrogate written as U+FFFD, so that what we write is
 // always valid UTF-8 and reads back.
 QByteArray EncodeUtf8(const QString& Text)
 {
-    QByteArray out;
-    out.reserve(Text.size() * 3);
-    const char16_t* units = reinterpret_cast<const char16_t*>(Text.utf16());
-    const qsizetype n = Text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        i = AppendAsciiRun(out, units, i, n);
-        if (i == n)
+    QByteArray Out;
+    Out.reserve(Text.size() * 3);
+    const char16_t* Units = reinterpret_cast<const char16_t*>(Text.utf16());
+    const qsizetype N = Text.size();
+    for (qsizetype I = 0; I < N; ++I) {
+        I = AppendAsciiRun(Out, Units, I, N);
+        if (I == N)
             break;
-        char32_t c = units[i];
-        if (IsSurrogatePairAt(Text, i))
-            c = QChar::surrogateToUcs4(char16_t(c), units[++i]);
-        else if (QChar::isSurrogate(c))
-            c = 0xFFFD;
-        if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
+        char32_t C = Units[I];
+        if (IsSurrogatePairAt(Text, I))
+            C = QChar::surrogateToUcs4(char16_t(C), Units[++I]);
+        else if (QChar::isSurrogate(C))
+            C = 0xFFFD;
+        if (C < 0x800) {
+            Out += char(0xC0 | (C >> 6));
+        } else if (C < 0x10000) {
+            Out += char(0xE0 | (C >> 12));
+            Out += char(0x80 | ((C >> 6) & 0x3F));
         } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
+            Out += char(0xF0 | (C >> 18));
+            Out += char(0x80 | ((C >> 12) & 0x3F));
+            Out += char(0x80 | ((C >> 6) & 0x3F));
         }
-        out += char(0x80 | (c & 0x3F));
+        Out += char(0x80 | (C & 0x3F));
     }
-    return out;
+    return Out;
 }
 
 const QStringList& EncodingNames()
 {
-    static const QStringList names = {
+    static const QStringList Names = {
         QStringLiteral("ANSI"),    QStringLiteral("ASCII"),
         QStringLiteral("Unicode"), QStringLiteral("Big Endian Unicode"),
         QStringLiteral("UTF-8"),   QStringLiteral("UTF-7")};
-    return names;
+    return Names;
 }
 
 QString EncodingName(TTextEncoding Encoding)
@@ -91,8 +91,8 @@ QString EncodingName(TTextEncoding Encoding)
 
 TTextEncoding EncodingFromName(const QString& Name)
 {
-    const qsizetype index = EncodingNames().indexOf(Name, 0);
-    return index < 0 ? TTextEncoding::Ansi : TTextEncoding(index);
+    const qsizetype Index = EncodingNames().indexOf(Name, 0);
+    return Index < 0 ? TTextEncoding::Ansi : TTextEncoding(Index);
 }
 
 QByteArray ByteOrderMark(TTextEncoding Encoding)
@@ -114,8 +114,8 @@ QByteArray ByteOrderMark(TTextEncoding Encoding)
 
 QByteArray AnsiCodeSetName()
 {
-    static const QByteArray name = LocaleCodeSetName();
-    return name;
+    static const QByteArray Name = LocaleCodeSetName();
+    return Name;
 }
 
 QByteArray EncodeText(const QString& Text, TTextEncoding Encoding)
@@ -134,9 +134,9 @@ QByteArray EncodeText(const QString& Text, TTextEncoding Encoding, const QByteAr
         return EncodeAsciiText(Text);
     case TTextEncoding::Unicode:
     case TTextEncoding::BigEndianUnicode: {
-        QByteArray out;
-        AppendUtf16(out, Text, Encoding == TTextEncoding::BigEndianUnicode);
-        return out;
+        QByteArray Out;
+        AppendUtf16(Out, Text, Encoding == TTextEncoding::BigEndianUnicode);
+        return Out;
     }
     case TTextEncoding::Utf8:
         return EncodeUtf8(Text);
@@ -153,44 +153,44 @@ QString DecodeAnsiText(const QByteArray& Bytes)
 
 std::optional<QString> DecodeUtf8Strict(const char* Data, qsizetype Size)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(Data);
-    const auto* end = p + Size;
-    while (p < end) {
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            ++p;
+    const auto* P = reinterpret_cast<const unsigned char*>(Data);
+    const auto* End = P + Size;
+    while (P < End) {
+        const unsigned char B = *P;
+        if (B < 0x80) {
+            ++P;
             continue;
         }
-        int trail;
-        unsigned char low = 0x80, high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            trail = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            trail = 2;
-            if (b == 0xE0)
-                low = 0xA0; // no overlong forms
-            else if (b == 0xED)
-                high = 0x9F; // no surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            trail = 3;
-            if (b == 0xF0)
-                low = 0x90;
-            else if (b == 0xF4)
-                high = 0x8F; // nothing above U+10FFFF
+        int Trail;
+        unsigned char Low = 0x80, High = 0xBF;
+        if (B >= 0xC2 && B <= 0xDF) {
+            Trail = 1;
+        } else if (B >= 0xE0 && B <= 0xEF) {
+            Trail = 2;
+            if (B == 0xE0)
+                Low = 0xA0; // no overlong forms
+            else if (B == 0xED)
+                High = 0x9F; // no surrogates
+        } else if (B >= 0xF0 && B <= 0xF4) {
+            Trail = 3;
+            if (B == 0xF0)
+                Low = 0x90;
+            else if (B == 0xF4)
+                High = 0x8F; // nothing above U+10FFFF
         } else {
             return std::nullopt;
         }
-        if (end - p <= trail)
+        if (End - P <= Trail)
             return std::nullopt;
-        if (p[1] < low || p[1] > high)
+        if (P[1] < Low || P[1] > High)
             return std::nullopt;
-        for (int k = 2; k <= trail; ++k)
-            if ((p[k] & 0xC0) != 0x80)
+        for (int K = 2; K <= Trail; ++K)
+            if ((P[K] & 0xC0) != 0x80)
                 return std::nullopt;
-        p += trail + 1;
+        P += Trail + 1;
     }
     // QString::fromUtf8 would drop a mark at the start; the caller has taken
     // off the one that chose the encoding, and a second one is text.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(Data, Size));
+    QStringDecoder Decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return Decoder.decode(QByteArrayView(Data, Size));
 }

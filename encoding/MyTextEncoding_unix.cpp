@@ -30,20 +30,20 @@ using TConverter = std::unique_ptr<UConverter, TConverterCloser>;
 // know falls back to US-ASCII, the part every locale's character set shares.
 TConverter OpenCodeSet(const QByteArray& CodeSet)
 {
-    UErrorCode error = U_ZERO_ERROR;
+    UErrorCode Error = U_ZERO_ERROR;
     if (CodeSet != "ANSI_X3.4-1968" && !CodeSet.isEmpty()) {
-        TConverter converter(ucnv_open(CodeSet.constData(), &error));
-        if (U_SUCCESS(error))
-            return converter;
+        TConverter Converter(ucnv_open(CodeSet.constData(), &Error));
+        if (U_SUCCESS(Error))
+            return Converter;
     }
-    error = U_ZERO_ERROR;
-    return TConverter(ucnv_open("US-ASCII", &error));
+    Error = U_ZERO_ERROR;
+    return TConverter(ucnv_open("US-ASCII", &Error));
 }
 
 bool IsUtf8Converter(UConverter* Converter)
 {
-    UErrorCode error = U_ZERO_ERROR;
-    return std::strcmp(ucnv_getName(Converter, &error), "UTF-8") == 0;
+    UErrorCode Error = U_ZERO_ERROR;
+    return std::strcmp(ucnv_getName(Converter, &Error), "UTF-8") == 0;
 }
 
 bool IsControl(char32_t C)
@@ -59,63 +59,63 @@ class TBestFit
 public:
     static TBestFit& Instance()
     {
-        static TBestFit instance;
-        return instance;
+        static TBestFit Instance;
+        return Instance;
     }
 
     QList<QString> Candidates(char32_t C)
     {
-        QList<QString> found;
-        const QString original = QString::fromUcs4(&C, 1);
-        auto offer = [&](const QString& candidate) {
-            if (candidate.isEmpty() || candidate == original || found.contains(candidate))
+        QList<QString> Found;
+        const QString Original = QString::fromUcs4(&C, 1);
+        auto Offer = [&](const QString& Candidate) {
+            if (Candidate.isEmpty() || Candidate == Original || Found.contains(Candidate))
                 return;
-            for (const QChar ch : candidate)
-                if (ch.isSurrogate() || IsControl(ch.unicode()))
+            for (const QChar Ch : Candidate)
+                if (Ch.isSurrogate() || IsControl(Ch.unicode()))
                     return;
-            found += candidate;
+            Found += Candidate;
         };
         {
-            const std::lock_guard lock(FMutex);
+            const std::lock_guard Lock(FMutex);
             if (FLatinAscii) {
-                UChar buffer[64];
-                int32_t length = int32_t(original.size());
-                std::memcpy(buffer, original.utf16(), size_t(length) * sizeof(UChar));
-                int32_t limit = length;
-                UErrorCode error = U_ZERO_ERROR;
-                utrans_transUChars(FLatinAscii, buffer, &length, 64, 0, &limit, &error);
-                if (U_SUCCESS(error))
-                    offer(QString(reinterpret_cast<const QChar*>(buffer), length));
+                UChar Buffer[64];
+                int32_t Length = int32_t(Original.size());
+                std::memcpy(Buffer, Original.utf16(), size_t(Length) * sizeof(UChar));
+                int32_t Limit = Length;
+                UErrorCode Error = U_ZERO_ERROR;
+                utrans_transUChars(FLatinAscii, Buffer, &Length, 64, 0, &Limit, &Error);
+                if (U_SUCCESS(Error))
+                    Offer(QString(reinterpret_cast<const QChar*>(Buffer), Length));
             }
         }
         if (FNfkd) {
-            UChar buffer[64];
-            UErrorCode error = U_ZERO_ERROR;
-            const int32_t length =
-                unorm2_normalize(FNfkd, reinterpret_cast<const UChar*>(original.utf16()),
-                                 int32_t(original.size()), buffer, 64, &error);
-            if (U_SUCCESS(error)) {
-                QString stripped;
-                for (int32_t i = 0; i < length; ++i)
-                    if ((U_GET_GC_MASK(buffer[i]) & U_GC_M_MASK) == 0)
-                        stripped += QChar(buffer[i]);
-                offer(stripped);
+            UChar Buffer[64];
+            UErrorCode Error = U_ZERO_ERROR;
+            const int32_t Length =
+                unorm2_normalize(FNfkd, reinterpret_cast<const UChar*>(Original.utf16()),
+                                 int32_t(Original.size()), Buffer, 64, &Error);
+            if (U_SUCCESS(Error)) {
+                QString Stripped;
+                for (int32_t I = 0; I < Length; ++I)
+                    if ((U_GET_GC_MASK(Buffer[I]) & U_GC_M_MASK) == 0)
+                        Stripped += QChar(Buffer[I]);
+                Offer(Stripped);
             }
         }
-        return found;
+        return Found;
     }
 
 private:
     TBestFit()
     {
-        UErrorCode error = U_ZERO_ERROR;
-        static const UChar id[] = u"Latin-ASCII";
-        FLatinAscii = utrans_openU(id, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &error);
-        if (U_FAILURE(error))
+        UErrorCode Error = U_ZERO_ERROR;
+        static const UChar Id[] = u"Latin-ASCII";
+        FLatinAscii = utrans_openU(Id, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &Error);
+        if (U_FAILURE(Error))
             FLatinAscii = nullptr;
-        error = U_ZERO_ERROR;
-        FNfkd = unorm2_getNFKDInstance(&error);
-        if (U_FAILURE(error))
+        Error = U_ZERO_ERROR;
+        FNfkd = unorm2_getNFKDInstance(&Error);
+        if (U_FAILURE(Error))
             FNfkd = nullptr;
     }
     ~TBestFit()
@@ -139,19 +139,19 @@ public:
     {
         if (!FConverter)
             return;
-        UErrorCode error = U_ZERO_ERROR;
+        UErrorCode Error = U_ZERO_ERROR;
         ucnv_setFromUCallBack(FConverter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr,
-                              nullptr, &error);
+                              nullptr, &Error);
         ucnv_setFallback(FConverter.get(), true);
         FUtf8 = IsUtf8Converter(FConverter.get());
         // The ASCII shortcut is safe only where the 128 ASCII codes stand for themselves.
-        char16_t ascii[128];
-        for (char16_t c = 0; c < 128; ++c)
-            ascii[c] = c;
-        QByteArray bytes;
-        FAsciiCompatible = Convert(ascii, 128, bytes) && bytes.size() == 128;
-        for (int c = 0; FAsciiCompatible && c < 128; ++c)
-            FAsciiCompatible = bytes.at(c) == char(c);
+        char16_t Ascii[128];
+        for (char16_t C = 0; C < 128; ++C)
+            Ascii[C] = C;
+        QByteArray Bytes;
+        FAsciiCompatible = Convert(Ascii, 128, Bytes) && Bytes.size() == 128;
+        for (int C = 0; FAsciiCompatible && C < 128; ++C)
+            FAsciiCompatible = Bytes.at(C) == char(C);
         if (!FAsciiCompatible && !Convert(u"?", 1, FQuestionMark))
             FQuestionMark = "?";
     }
@@ -164,27 +164,27 @@ public:
         // narrowing do it in two passes.
         if (FAsciiCompatible && QtPrivate::isAscii(QStringView(Text)))
             return Text.toLatin1();
-        QByteArray out;
-        out.reserve(Text.size());
-        const char16_t* units = reinterpret_cast<const char16_t*>(Text.utf16());
-        const qsizetype n = Text.size();
-        for (qsizetype i = 0; i < n;) {
+        QByteArray Out;
+        Out.reserve(Text.size());
+        const char16_t* Units = reinterpret_cast<const char16_t*>(Text.utf16());
+        const qsizetype N = Text.size();
+        for (qsizetype I = 0; I < N;) {
             if (FAsciiCompatible) {
-                i = AppendAsciiRun(out, units, i, n);
-                if (i == n)
+                I = AppendAsciiRun(Out, Units, I, N);
+                if (I == N)
                     break;
             }
-            const char16_t unit = units[i];
-            qsizetype width = 1;
-            char32_t c = unit;
-            if (IsSurrogatePairAt(Text, i)) {
-                c = QChar::surrogateToUcs4(unit, Text.at(i + 1).unicode());
-                width = 2;
+            const char16_t Unit = Units[I];
+            qsizetype Width = 1;
+            char32_t C = Unit;
+            if (IsSurrogatePairAt(Text, I)) {
+                C = QChar::surrogateToUcs4(Unit, Text.at(I + 1).unicode());
+                Width = 2;
             }
-            AppendCodePoint(out, Text.constData() + i, width, c);
-            i += width;
+            AppendCodePoint(Out, Text.constData() + I, Width, C);
+            I += Width;
         }
-        return out;
+        return Out;
     }
 
 private:
@@ -192,15 +192,15 @@ private:
     // nothing to stand in for it.
     static QString WithoutLoneSurrogates(const QString& Text)
     {
-        QString result = Text;
-        for (qsizetype i = 0; i < result.size(); ++i) {
-            const QChar c = result.at(i);
-            if (IsSurrogatePairAt(result, i))
-                ++i;
-            else if (c.isSurrogate())
-                result[i] = u'?';
+        QString Result = Text;
+        for (qsizetype I = 0; I < Result.size(); ++I) {
+            const QChar C = Result.at(I);
+            if (IsSurrogatePairAt(Result, I))
+                ++I;
+            else if (C.isSurrogate())
+                Result[I] = u'?';
         }
-        return result;
+        return Result;
     }
 
     void AppendCodePoint(QByteArray& Out, const QChar* Units, qsizetype Count, char32_t C)
@@ -210,15 +210,15 @@ private:
             Out += FQuestionMark;
             return;
         }
-        QByteArray bytes;
-        if (TryConvert(reinterpret_cast<const char16_t*>(Units), Count, !IsControl(C), bytes)) {
-            Out += bytes;
+        QByteArray Bytes;
+        if (TryConvert(reinterpret_cast<const char16_t*>(Units), Count, !IsControl(C), Bytes)) {
+            Out += Bytes;
             return;
         }
-        for (const QString& candidate : TBestFit::Instance().Candidates(C)) {
-            if (TryConvert(reinterpret_cast<const char16_t*>(candidate.utf16()), candidate.size(),
-                           true, bytes)) {
-                Out += bytes;
+        for (const QString& Candidate : TBestFit::Instance().Candidates(C)) {
+            if (TryConvert(reinterpret_cast<const char16_t*>(Candidate.utf16()), Candidate.size(),
+                           true, Bytes)) {
+                Out += Bytes;
                 return;
             }
         }
@@ -231,10 +231,10 @@ private:
     {
         if (!FConverter) {
             Bytes.clear();
-            for (qsizetype i = 0; i < Count; ++i) {
-                if (Source[i] >= 0x80)
+            for (qsizetype I = 0; I < Count; ++I) {
+                if (Source[I] >= 0x80)
                     return false;
-                Bytes += char(Source[i]);
+                Bytes += char(Source[I]);
             }
             return true;
         }
@@ -244,8 +244,8 @@ private:
         if (!Convert(Source, Count, Bytes) || (Count > 0 && Bytes.isEmpty()))
             return false;
         if (Printable && FAsciiCompatible)
-            for (const char b : Bytes)
-                if (uchar(b) < 0x20 || b == 0x7F)
+            for (const char B : Bytes)
+                if (uchar(B) < 0x20 || B == 0x7F)
                     return false;
         return true;
     }
@@ -253,17 +253,17 @@ private:
     bool Convert(const char16_t* Source, qsizetype Count, QByteArray& Bytes)
     {
         ucnv_resetFromUnicode(FConverter.get());
-        UErrorCode error = U_ZERO_ERROR;
+        UErrorCode Error = U_ZERO_ERROR;
         Bytes.resize(Count *
                      UCNV_GET_MAX_BYTES_FOR_STRING(1, ucnv_getMaxCharSize(FConverter.get())));
-        const int32_t n =
+        const int32_t N =
             ucnv_fromUChars(FConverter.get(), Bytes.data(), int32_t(Bytes.size()),
-                            reinterpret_cast<const UChar*>(Source), int32_t(Count), &error);
-        if (U_FAILURE(error)) {
+                            reinterpret_cast<const UChar*>(Source), int32_t(Count), &Error);
+        if (U_FAILURE(Error)) {
             Bytes.clear();
             return false;
         }
-        Bytes.resize(n);
+        Bytes.resize(N);
         return true;
     }
 
@@ -279,14 +279,14 @@ QByteArray LocaleCodeSetName()
 {
     // The environment's locale, as setlocale(LC_ALL, "") would pick it, read
     // without changing the process's own locale.
-    QByteArray name;
-    if (locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t(nullptr))) {
-        name = nl_langinfo_l(CODESET, locale);
-        freelocale(locale);
+    QByteArray Name;
+    if (locale_t Locale = newlocale(LC_CTYPE_MASK, "", locale_t(nullptr))) {
+        Name = nl_langinfo_l(CODESET, Locale);
+        freelocale(Locale);
     }
-    if (name.isEmpty() || name == "ANSI_X3.4-1968")
+    if (Name.isEmpty() || Name == "ANSI_X3.4-1968")
         return QByteArrayLiteral("US-ASCII");
-    return name;
+    return Name;
 }
 
 namespace {
@@ -297,30 +297,30 @@ void ToUnicodeReplacement(const void*, UConverterToUnicodeArgs* Args, const char
     if (Reason > UCNV_IRREGULAR)
         return;
     *Error = U_ZERO_ERROR;
-    static const UChar replacement = 0xFFFD;
-    ucnv_cbToUWriteUChars(Args, &replacement, 1, 0, Error);
+    static const UChar Replacement = 0xFFFD;
+    ucnv_cbToUWriteUChars(Args, &Replacement, 1, 0, Error);
 }
 
 } // namespace
 
 QByteArray EncodeUtf7(const QString& Text)
 {
-    UErrorCode error = U_ZERO_ERROR;
-    TConverter converter(ucnv_open("UTF-7", &error));
-    if (U_FAILURE(error))
+    UErrorCode Error = U_ZERO_ERROR;
+    TConverter Converter(ucnv_open("UTF-7", &Error));
+    if (U_FAILURE(Error))
         return QByteArray();
-    const auto* source = reinterpret_cast<const UChar*>(Text.utf16());
-    QByteArray out(int(Text.size()) * 3 + 8, Qt::Uninitialized);
-    int32_t n = ucnv_fromUChars(converter.get(), out.data(), int32_t(out.size()), source,
-                                int32_t(Text.size()), &error);
-    if (error == U_BUFFER_OVERFLOW_ERROR) {
-        error = U_ZERO_ERROR;
-        out.resize(n);
-        n = ucnv_fromUChars(converter.get(), out.data(), int32_t(out.size()), source,
-                            int32_t(Text.size()), &error);
+    const auto* Source = reinterpret_cast<const UChar*>(Text.utf16());
+    QByteArray Out(int(Text.size()) * 3 + 8, Qt::Uninitialized);
+    int32_t N = ucnv_fromUChars(Converter.get(), Out.data(), int32_t(Out.size()), Source,
+                                int32_t(Text.size()), &Error);
+    if (Error == U_BUFFER_OVERFLOW_ERROR) {
+        Error = U_ZERO_ERROR;
+        Out.resize(N);
+        N = ucnv_fromUChars(Converter.get(), Out.data(), int32_t(Out.size()), Source,
+                            int32_t(Text.size()), &Error);
     }
-    out.resize(U_SUCCESS(error) ? n : 0);
-    return out;
+    Out.resize(U_SUCCESS(Error) ? N : 0);
+    return Out;
 }
 
 QByteArray EncodeAnsiText(const QString& Text, const QByteArray& AnsiCodeSet)
@@ -335,23 +335,23 @@ QByteArray EncodeAsciiText(const QString& Text)
 
 QString DecodeAnsiText(const QByteArray& Bytes, const QByteArray& AnsiCodeSet)
 {
-    const TConverter converter = OpenCodeSet(AnsiCodeSet);
-    if (!converter)
+    const TConverter Converter = OpenCodeSet(AnsiCodeSet);
+    if (!Converter)
         return QString();
-    if (IsUtf8Converter(converter.get()))
+    if (IsUtf8Converter(Converter.get()))
         return QString::fromUtf8(Bytes);
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter.get(), ToUnicodeReplacement, nullptr, nullptr, nullptr, &error);
-    QString text(Bytes.size() + 16, Qt::Uninitialized);
-    int32_t n =
-        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), int32_t(text.size()),
-                      Bytes.constData(), int32_t(Bytes.size()), &error);
-    if (error == U_BUFFER_OVERFLOW_ERROR) {
-        error = U_ZERO_ERROR;
-        text.resize(n);
-        n = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()),
-                          int32_t(text.size()), Bytes.constData(), int32_t(Bytes.size()), &error);
+    UErrorCode Error = U_ZERO_ERROR;
+    ucnv_setToUCallBack(Converter.get(), ToUnicodeReplacement, nullptr, nullptr, nullptr, &Error);
+    QString Text(Bytes.size() + 16, Qt::Uninitialized);
+    int32_t N =
+        ucnv_toUChars(Converter.get(), reinterpret_cast<UChar*>(Text.data()), int32_t(Text.size()),
+                      Bytes.constData(), int32_t(Bytes.size()), &Error);
+    if (Error == U_BUFFER_OVERFLOW_ERROR) {
+        Error = U_ZERO_ERROR;
+        Text.resize(N);
+        N = ucnv_toUChars(Converter.get(), reinterpret_cast<UChar*>(Text.data()),
+                          int32_t(Text.size()), Bytes.constData(), int32_t(Bytes.size()), &Error);
     }
-    text.resize(U_SUCCESS(error) ? n : 0);
-    return text;
+    Text.resize(U_SUCCESS(Error) ? N : 0);
+    return Text;
 }

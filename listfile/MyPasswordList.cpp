@@ -22,8 +22,8 @@ void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
 {
     // Converted before the file is touched, so that nothing is replaced for
     // a text that could not be written anyway.
-    const QByteArray bytes = ByteOrderMark(Encoding) + EncodeText(Text, Encoding);
-    WriteWholeFile(FileName, bytes, PasswordListFileRules);
+    const QByteArray Bytes = ByteOrderMark(Encoding) + EncodeText(Text, Encoding);
+    WriteWholeFile(FileName, Bytes, PasswordListFileRules);
 }
 
 void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEncoding Encoding)

@@ -7,12 +7,12 @@
 
 QString SystemErrorText(int ErrorNumber)
 {
-    QString text = QString::fromLocal8Bit(std::strerror(ErrorNumber));
-    qsizetype n = text.size();
-    while (n > 0 && (text.at(n - 1).unicode() <= 32 || text.at(n - 1) == u'.'))
-        --n;
-    text.truncate(n);
-    return text;
+    QString Text = QString::fromLocal8Bit(std::strerror(ErrorNumber));
+    qsizetype N = Text.size();
+    while (N > 0 && (Text.at(N - 1).unicode() <= 32 || Text.at(N - 1) == u'.'))
+        --N;
+    Text.truncate(N);
+    return Text;
 }
 
 int SystemErrorNumber(const std::error_code& Error)

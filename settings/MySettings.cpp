@@ -29,13 +29,13 @@ constexpr qint32 MaximumNumber = 1000;
 
 QStringView TrimControls(QStringView S)
 {
-    qsizetype begin = 0;
-    qsizetype end = S.size();
-    while (begin < end && S[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && S[end - 1].unicode() <= 32)
-        --end;
-    return S.sliced(begin, end - begin);
+    qsizetype Begin = 0;
+    qsizetype End = S.size();
+    while (Begin < End && S[Begin].unicode() <= 32)
+        ++Begin;
+    while (End > Begin && S[End - 1].unicode() <= 32)
+        --End;
+    return S.sliced(Begin, End - Begin);
 }
 
 // Names are compared by the system's upper-case mapping.
@@ -77,16 +77,16 @@ const TReplaceRules SettingsFileRules{
 // the file is read, all of them see the same U+FFFD.
 void ReplaceLoneSurrogates(QString& Text)
 {
-    const qsizetype n = Text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = Text.at(i);
-        if (!c.isSurrogate())
+    const qsizetype N = Text.size();
+    for (qsizetype I = 0; I < N; ++I) {
+        const QChar C = Text.at(I);
+        if (!C.isSurrogate())
             continue;
-        if (c.isHighSurrogate() && i + 1 < n && Text.at(i + 1).isLowSurrogate()) {
-            ++i;
+        if (C.isHighSurrogate() && I + 1 < N && Text.at(I + 1).isLowSurrogate()) {
+            ++I;
             continue;
         }
-        Text[i] = QChar::ReplacementCharacter;
+        Text[I] = QChar::ReplacementCharacter;
     }
 }
 
@@ -99,73 +99,73 @@ QString SettingsFileText(const QByteArray& Bytes)
 
 QString SettingsFileText(const QByteArray& Bytes, const QByteArray& AnsiCodeSet)
 {
-    QString text;
+    QString Text;
     if (Bytes.startsWith("\xFF\xFE") || Bytes.startsWith("\xFE\xFF")) {
-        const bool bigEndian = uchar(Bytes.at(0)) == 0xFE;
+        const bool BigEndian = uchar(Bytes.at(0)) == 0xFE;
         // An odd last byte is no code unit and is left out.
-        const qsizetype units = (Bytes.size() - 2) / 2;
-        text.resize(units);
-        const auto* p = reinterpret_cast<const uchar*>(Bytes.constData()) + 2;
-        QChar* out = text.data();
-        for (qsizetype i = 0; i < units; ++i, p += 2)
-            out[i] = QChar(bigEndian ? char16_t(p[0] << 8 | p[1]) : char16_t(p[1] << 8 | p[0]));
+        const qsizetype Units = (Bytes.size() - 2) / 2;
+        Text.resize(Units);
+        const auto* P = reinterpret_cast<const uchar*>(Bytes.constData()) + 2;
+        QChar* Out = Text.data();
+        for (qsizetype I = 0; I < Units; ++I, P += 2)
+            Out[I] = QChar(BigEndian ? char16_t(P[0] << 8 | P[1]) : char16_t(P[1] << 8 | P[0]));
     } else if (Bytes.startsWith("\xEF\xBB\xBF")) {
-        text = DecodeUtf8Strict(Bytes.constData() + 3, Bytes.size() - 3).value_or(QString());
+        Text = DecodeUtf8Strict(Bytes.constData() + 3, Bytes.size() - 3).value_or(QString());
     } else {
-        text = DecodeAnsiText(Bytes, AnsiCodeSet);
+        Text = DecodeAnsiText(Bytes, AnsiCodeSet);
     }
-    const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        text.truncate(nul);
-    ReplaceLoneSurrogates(text);
-    return text;
+    const qsizetype Nul = Text.indexOf(QChar(0));
+    if (Nul >= 0)
+        Text.truncate(Nul);
+    ReplaceLoneSurrogates(Text);
+    return Text;
 }
 
 std::optional<qint32> ParseSettingsInteger(QStringView Value)
 {
-    qsizetype i = 0;
-    const qsizetype n = Value.size();
-    bool negative = false;
-    if (i < n && (Value[i] == u'+' || Value[i] == u'-')) {
-        negative = Value[i] == u'-';
-        ++i;
+    qsizetype I = 0;
+    const qsizetype N = Value.size();
+    bool Negative = false;
+    if (I < N && (Value[I] == u'+' || Value[I] == u'-')) {
+        Negative = Value[I] == u'-';
+        ++I;
     }
-    bool hex = false;
-    if (i < n && (Value[i] == u'$' || Value[i] == u'x' || Value[i] == u'X')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && Value[i] == u'0' && (Value[i + 1] == u'x' || Value[i + 1] == u'X')) {
-        hex = true;
-        i += 2;
+    bool Hex = false;
+    if (I < N && (Value[I] == u'$' || Value[I] == u'x' || Value[I] == u'X')) {
+        Hex = true;
+        ++I;
+    } else if (I + 1 < N && Value[I] == u'0' && (Value[I + 1] == u'x' || Value[I + 1] == u'X')) {
+        Hex = true;
+        I += 2;
     }
-    if (i == n)
+    if (I == N)
         return std::nullopt;
 
-    if (hex) {
-        quint32 pattern = 0;
-        for (; i < n; ++i) {
-            const int digit = HexDigit(Value[i].unicode());
-            if (digit < 0 || pattern > 0x0FFFFFFFu)
+    if (Hex) {
+        quint32 Pattern = 0;
+        for (; I < N; ++I) {
+            const int Digit = HexDigit(Value[I].unicode());
+            if (Digit < 0 || Pattern > 0x0FFFFFFFu)
                 return std::nullopt;
-            pattern = pattern << 4 | quint32(digit);
+            Pattern = Pattern << 4 | quint32(Digit);
         }
         // Two's complement: the sign negates the 32-bit pattern.
-        return qint32(negative ? 0u - pattern : pattern);
+        return qint32(Negative ? 0u - Pattern : Pattern);
     }
 
     // Accumulated as a negative number, which reaches down to INT_MIN.
-    qint64 magnitude = 0;
-    for (; i < n; ++i) {
-        const char16_t c = Value[i].unicode();
-        if (c < u'0' || c > u'9')
+    qint64 Magnitude = 0;
+    for (; I < N; ++I) {
+        const char16_t C = Value[I].unicode();
+        if (C < u'0' || C > u'9')
             return std::nullopt;
-        magnitude = magnitude * 10 + (c - u'0');
-        if (magnitude > qint64(INT_MAX) + 1)
+        Magnitude = Magnitude * 10 + (C - u'0');
+        if (Magnitude > qint64(INT_MAX) + 1)
             return std::nullopt;
     }
-    if (!negative && magnitude > INT_MAX)
+    if (!Negative && Magnitude > INT_MAX)
         return std::nullopt;
-    return qint32(negative ? -magnitude : magnitude);
+    return qint32(Negative ? -Magnitude : Magnitude);
 }
 
 TSettingsReader TSettingsReader::FromBytes(const QByteArray& Bytes)
@@ -180,56 +180,56 @@ TSettingsReader TSettingsReader::FromBytes(const QByteArray& Bytes, const QByteA
 
 TSettingsReader TSettingsReader::FromText(QStringView Text)
 {
-    static const QString general = QStringLiteral("GENERAL");
-    TSettingsReader reader;
-    bool inGeneral = false;
-    const qsizetype n = Text.size();
-    qsizetype start = 0;
-    while (start <= n) {
-        qsizetype end = start;
-        while (end < n && Text[end] != u'\r' && Text[end] != u'\n')
-            ++end;
-        const QStringView line = TrimControls(Text.sliced(start, end - start));
-        start = end + 1;
-        if (end + 1 < n && Text[end] == u'\r' && Text[end + 1] == u'\n')
-            ++start;
-        if (end == n)
-            start = n + 1;
+    static const QString General = QStringLiteral("GENERAL");
+    TSettingsReader Reader;
+    bool InGeneral = false;
+    const qsizetype N = Text.size();
+    qsizetype Start = 0;
+    while (Start <= N) {
+        qsizetype End = Start;
+        while (End < N && Text[End] != u'\r' && Text[End] != u'\n')
+            ++End;
+        const QStringView Line = TrimControls(Text.sliced(Start, End - Start));
+        Start = End + 1;
+        if (End + 1 < N && Text[End] == u'\r' && Text[End + 1] == u'\n')
+            ++Start;
+        if (End == N)
+            Start = N + 1;
 
-        if (line.isEmpty() || line.front() == u';')
+        if (Line.isEmpty() || Line.front() == u';')
             continue;
-        if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
-            inGeneral = UpperName(TrimControls(line.sliced(1, line.size() - 2))) == general;
+        if (Line.size() >= 2 && Line.front() == u'[' && Line.back() == u']') {
+            InGeneral = UpperName(TrimControls(Line.sliced(1, Line.size() - 2))) == General;
             // Only the last General section counts.
-            if (inGeneral)
-                reader.FValues.clear();
+            if (InGeneral)
+                Reader.FValues.clear();
             continue;
         }
-        if (!inGeneral)
+        if (!InGeneral)
             continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0)
+        const qsizetype Equals = Line.indexOf(u'=');
+        if (Equals < 0)
             continue;
-        reader.FValues.insert(UpperName(TrimControls(line.first(equals))),
-                              TrimControls(line.sliced(equals + 1)).toString());
+        Reader.FValues.insert(UpperName(TrimControls(Line.first(Equals))),
+                              TrimControls(Line.sliced(Equals + 1)).toString());
     }
-    return reader;
+    return Reader;
 }
 
 std::optional<QString> TSettingsReader::Value(QStringView Key) const
 {
-    const auto found = FValues.constFind(UpperName(Key));
-    if (found == FValues.constEnd())
+    const auto Found = FValues.constFind(UpperName(Key));
+    if (Found == FValues.constEnd())
         return std::nullopt;
-    return *found;
+    return *Found;
 }
 
 qint32 TSettingsReader::ReadInteger(QStringView Key, qint32 Default) const
 {
-    const auto found = FValues.constFind(UpperName(Key));
-    if (found == FValues.constEnd())
+    const auto Found = FValues.constFind(UpperName(Key));
+    if (Found == FValues.constEnd())
         return Default;
-    return ParseSettingsInteger(*found).value_or(Default);
+    return ParseSettingsInteger(*Found).value_or(Default);
 }
 
 bool TSettingsReader::ReadBool(QStringView Key, bool Default) const
@@ -258,10 +258,10 @@ void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options)
     Options.NoSimilarChars = Reader.ReadBool(KeyNoSimilarChars, Options.NoSimilarChars);
 
     // As the window's edit does: a new custom text switches its option on or off.
-    const QString customChars = Reader.ReadText(KeyCustomChars, Options.CustomChars);
-    if (customChars != Options.CustomChars) {
-        Options.CustomChars = customChars;
-        Options.UseCustomChars = !customChars.isEmpty();
+    const QString CustomChars = Reader.ReadText(KeyCustomChars, Options.CustomChars);
+    if (CustomChars != Options.CustomChars) {
+        Options.CustomChars = CustomChars;
+        Options.UseCustomChars = !CustomChars.isEmpty();
     }
     // Setting the format text leaves its option alone.
     Options.CustomFormat = Reader.ReadText(KeyCustomFormat, Options.CustomFormat);
@@ -277,12 +277,12 @@ void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options)
 
 void LoadSettingsFile(const TNativeFileName& FileName, TPasswordOptions& Options)
 {
-    QByteArray bytes;
-    if (!ReadWholeFile(FileName, MaximumFileSize, bytes)) {
+    QByteArray Bytes;
+    if (!ReadWholeFile(FileName, MaximumFileSize, Bytes)) {
         ApplySettings(TSettingsReader(), Options);
         return;
     }
-    ApplySettings(TSettingsReader::FromBytes(bytes), Options);
+    ApplySettings(TSettingsReader::FromBytes(Bytes), Options);
 }
 
 void LoadSettings(TPasswordOptions& Options)
@@ -306,23 +306,23 @@ QString SingleLineValue(const QString& Text)
 
 QByteArray SettingsFileContent(const TPasswordOptions& Options)
 {
-    const auto flag = [](bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); };
-    const QString crlf = QStringLiteral("\r\n");
-    QString text;
-    text += QStringLiteral("[General]") + crlf;
-    text += KeyPasswordLength + u'=' + QString::number(Options.PasswordLength) + crlf;
-    text += KeyNumberOfPasswords + u'=' + QString::number(Options.NumberOfPasswords) + crlf;
-    text += KeyUseLowerLetters + u'=' + flag(Options.UseLowerLetters) + crlf;
-    text += KeyUseUpperLetters + u'=' + flag(Options.UseUpperLetters) + crlf;
-    text += KeyUseDigits + u'=' + flag(Options.UseDigits) + crlf;
-    text += KeyDoubleDigitProbability + u'=' + flag(Options.DoubleDigitProbability) + crlf;
-    text += KeyNoSimilarChars + u'=' + flag(Options.NoSimilarChars) + crlf;
-    text += KeyUseCustomChars + u'=' + flag(Options.UseCustomChars) + crlf;
-    text += KeyUseCustomFormat + u'=' + flag(Options.UseCustomFormat) + crlf;
-    text += KeyCustomChars + u'=' + SingleLineValue(Options.CustomChars) + crlf;
-    text += KeyCustomFormat + u'=' + SingleLineValue(Options.CustomFormat) + crlf;
-    text += crlf;
-    return ByteOrderMark(TTextEncoding::Utf8) + EncodeText(text, TTextEncoding::Utf8);
+    const auto Flag = [](bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); };
+    const QString Crlf = QStringLiteral("\r\n");
+    QString Text;
+    Text += QStringLiteral("[General]") + Crlf;
+    Text += KeyPasswordLength + u'=' + QString::number(Options.PasswordLength) + Crlf;
+    Text += KeyNumberOfPasswords + u'=' + QString::number(Options.NumberOfPasswords) + Crlf;
+    Text += KeyUseLowerLetters + u'=' + Flag(Options.UseLowerLetters) + Crlf;
+    Text += KeyUseUpperLetters + u'=' + Flag(Options.UseUpperLetters) + Crlf;
+    Text += KeyUseDigits + u'=' + Flag(Options.UseDigits) + Crlf;
+    Text += KeyDoubleDigitProbability + u'=' + Flag(Options.DoubleDigitProbability) + Crlf;
+    Text += KeyNoSimilarChars + u'=' + Flag(Options.NoSimilarChars) + Crlf;
+    Text += KeyUseCustomChars + u'=' + Flag(Options.UseCustomChars) + Crlf;
+    Text += KeyUseCustomFormat + u'=' + Flag(Options.UseCustomFormat) + Crlf;
+    Text += KeyCustomChars + u'=' + SingleLineValue(Options.CustomChars) + Crlf;
+    Text += KeyCustomFormat + u'=' + SingleLineValue(Options.CustomFormat) + Crlf;
+    Text += Crlf;
+    return ByteOrderMark(TTextEncoding::Utf8) + EncodeText(Text, TTextEncoding::Utf8);
 }
 
 void SaveSettingsFile(const QString& FileName, const TPasswordOptions& Options)

@@ -42,11 +42,11 @@ void SetClipboardText(const QString& Text, bool IsSecret)
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         RaiseClipboardError(ResourceStrings::SNoDisplayForClipboard);
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard == nullptr)
+    QClipboard* Clipboard = QGuiApplication::clipboard();
+    if (Clipboard == nullptr)
         RaiseClipboardError(ResourceStrings::SNoDisplayForClipboard);
-    clipboard->setMimeData(ClipboardMimeData(Text, IsSecret), QClipboard::Clipboard);
-    if (!TookClipboard(clipboard))
+    Clipboard->setMimeData(ClipboardMimeData(Text, IsSecret), QClipboard::Clipboard);
+    if (!TookClipboard(Clipboard))
         RaiseClipboardError(ResourceStrings::SClipboardNotTaken);
 }
 

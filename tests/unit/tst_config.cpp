@@ -43,11 +43,11 @@ private slots:
 
 void TestConfig::executablePath()
 {
-    const QString path = GetExecutablePath();
-    QVERIFY(IsAbsolutePath(path));
-    QCOMPARE(QFileInfo(path).baseName(), QStringLiteral("tst_config"));
-    QCOMPARE(NativePathText(QFileInfo(path).canonicalFilePath()), path);
-    QCOMPARE(GetExecutablePath(), path);
+    const QString Path = GetExecutablePath();
+    QVERIFY(IsAbsolutePath(Path));
+    QCOMPARE(QFileInfo(Path).baseName(), QStringLiteral("tst_config"));
+    QCOMPARE(NativePathText(QFileInfo(Path).canonicalFilePath()), Path);
+    QCOMPARE(GetExecutablePath(), Path);
 }
 
 void TestConfig::executablePathFallback_data()
@@ -164,38 +164,38 @@ void TestConfig::settingsFileNameKeepsBytes()
     QCOMPARE(GetExecutableFileName().Bytes(), GetExecutablePath().toUtf8());
 #else
     // The executable's own path is the link's bytes.
-    char link[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", link, sizeof link);
-    QVERIFY(n > 0);
-    QCOMPARE(GetExecutableFileName().Bytes(), QByteArray(link, n));
-    QCOMPARE(GetExecutablePath(), QFile::decodeName(QByteArray(link, n)));
+    char Link[4096];
+    const ssize_t N = ::readlink("/proc/self/exe", Link, sizeof Link);
+    QVERIFY(N > 0);
+    QCOMPARE(GetExecutableFileName().Bytes(), QByteArray(Link, N));
+    QCOMPARE(GetExecutablePath(), QFile::decodeName(QByteArray(Link, N)));
 #endif
 }
 
 void TestConfig::settingsFileNameOfThisProcess()
 {
     // Runs before any test points the name elsewhere.
-    QString expected = GetExecutablePath();
-    if (expected.endsWith(QStringLiteral(".exe")))
-        expected.chop(4);
-    expected += QStringLiteral(".ini");
+    QString Expected = GetExecutablePath();
+    if (Expected.endsWith(QStringLiteral(".exe")))
+        Expected.chop(4);
+    Expected += QStringLiteral(".ini");
     if (BuildFileLayout() == TFileLayout::Installed) {
-        const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-        expected = QDir::cleanPath(
-            (configHome.startsWith(u'/') ? configHome : QDir::homePath() + u"/.config"_s) +
+        const QString ConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+        Expected = QDir::cleanPath(
+            (ConfigHome.startsWith(u'/') ? ConfigHome : QDir::homePath() + u"/.config"_s) +
             u"/kestrix/kestrix.ini"_s);
     }
-    QCOMPARE(GetSettingsFileName(), expected);
-    QCOMPARE(GetSettingsFileName(), expected);
+    QCOMPARE(GetSettingsFileName(), Expected);
+    QCOMPARE(GetSettingsFileName(), Expected);
 }
 
 void TestConfig::settingsFileNameForTesting()
 {
-    const QString computed = GetSettingsFileName();
+    const QString Computed = GetSettingsFileName();
     SetSettingsFileNameForTesting(QStringLiteral("/tmp/elsewhere.ini"));
     QCOMPARE(GetSettingsFileName(), QStringLiteral("/tmp/elsewhere.ini"));
     SetSettingsFileNameForTesting(QString());
-    QCOMPARE(GetSettingsFileName(), computed);
+    QCOMPARE(GetSettingsFileName(), Computed);
 }
 
 void TestConfig::applicationTitle_data()

@@ -83,28 +83,28 @@ void TestInstallLayout::createFolderOfFile_data()
     QTest::addColumn<QStringList>("created"); // each with mode 0700
     QTest::addColumn<QString>("outcome");
 
-    const QStringList none;
+    const QStringList None;
     QTest::newRow("folder there") << QStringList{u"kestrix"_s} << QString()
-                                  << u"kestrix/kestrix.ini"_s << 022 << none << u"OK"_s;
-    QTest::newRow("folder missing") << none << QString() << u"kestrix/kestrix.ini"_s << 022
+                                  << u"kestrix/kestrix.ini"_s << 022 << None << u"OK"_s;
+    QTest::newRow("folder missing") << None << QString() << u"kestrix/kestrix.ini"_s << 022
                                     << QStringList{u"kestrix"_s} << u"OK"_s;
     QTest::newRow("folders above missing too")
-        << none << QString() << u".config/kestrix/kestrix.ini"_s << 022
+        << None << QString() << u".config/kestrix/kestrix.ini"_s << 022
         << QStringList{u".config"_s, u".config/kestrix"_s} << u"OK"_s;
     QTest::newRow("only the missing ones")
         << QStringList{u"a"_s} << QString() << u"a/b/c/kestrix.ini"_s << 022
         << QStringList{u"a/b"_s, u"a/b/c"_s} << u"OK"_s;
-    QTest::newRow("open umask") << none << QString() << u"kestrix/kestrix.ini"_s << 0
+    QTest::newRow("open umask") << None << QString() << u"kestrix/kestrix.ini"_s << 0
                                 << QStringList{u"kestrix"_s} << u"OK"_s;
-    QTest::newRow("closed umask") << none << QString() << u"kestrix/kestrix.ini"_s << 077
+    QTest::newRow("closed umask") << None << QString() << u"kestrix/kestrix.ini"_s << 077
                                   << QStringList{u"kestrix"_s} << u"OK"_s;
-    QTest::newRow("double slash") << none << QString() << u"cfg//kestrix/kestrix.ini"_s << 022
+    QTest::newRow("double slash") << None << QString() << u"cfg//kestrix/kestrix.ini"_s << 022
                                   << QStringList{u"cfg"_s, u"cfg/kestrix"_s} << u"OK"_s;
     QTest::newRow("file in the way")
-        << none << u"kestrix"_s << u"kestrix/kestrix.ini"_s << 022 << none
+        << None << u"kestrix"_s << u"kestrix/kestrix.ini"_s << 022 << None
         << u"EFCreateError: Cannot create file \"@/kestrix/kestrix.ini\". File exists"_s;
     QTest::newRow("file further up")
-        << none << u"a"_s << u"a/b/kestrix.ini"_s << 022 << none
+        << None << u"a"_s << u"a/b/kestrix.ini"_s << 022 << None
         << u"EFCreateError: Cannot create file \"@/a/b/kestrix.ini\". File exists"_s;
 }
 
@@ -117,47 +117,47 @@ void TestInstallLayout::createFolderOfFile()
     QFETCH(QStringList, created);
     QFETCH(QString, outcome);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    for (const QString& folder : folders) {
-        QVERIFY(QDir().mkpath(dir.filePath(folder)));
-        QVERIFY(ChangeMode(dir.filePath(folder), 0755));
+    QTemporaryDir Dir;
+    QVERIFY(Dir.isValid());
+    for (const QString& Folder : folders) {
+        QVERIFY(QDir().mkpath(Dir.filePath(Folder)));
+        QVERIFY(ChangeMode(Dir.filePath(Folder), 0755));
     }
     if (!file.isEmpty())
-        QVERIFY(WriteAll(dir.filePath(file), "x"));
+        QVERIFY(WriteAll(Dir.filePath(file), "x"));
 
-    QByteArray result;
+    QByteArray Result;
     {
-        TScopedUmask mask(mode_t(umask & 0777));
-        result = ChildProcess::Outcome(
-            [&] { CreateFolderOfFile(TNativeFileName::FromText(dir.filePath(target))); });
+        TScopedUmask Mask(mode_t(umask & 0777));
+        Result = ChildProcess::Outcome(
+            [&] { CreateFolderOfFile(TNativeFileName::FromText(Dir.filePath(target))); });
     }
-    QCOMPARE(QString::fromUtf8(result), QString(outcome).replace(u'@', dir.path()));
-    for (const QString& folder : created)
-        QCOMPARE(ModeOf(dir.filePath(folder)), mode_t(0700));
-    for (const QString& folder : folders)
-        QCOMPARE(ModeOf(dir.filePath(folder)), mode_t(0755));
+    QCOMPARE(QString::fromUtf8(Result), QString(outcome).replace(u'@', Dir.path()));
+    for (const QString& Folder : created)
+        QCOMPARE(ModeOf(Dir.filePath(Folder)), mode_t(0700));
+    for (const QString& Folder : folders)
+        QCOMPARE(ModeOf(Dir.filePath(Folder)), mode_t(0755));
     if (outcome == u"OK"_s)
-        QVERIFY(QFileInfo(QFileInfo(dir.filePath(target)).path()).isDir());
+        QVERIFY(QFileInfo(QFileInfo(Dir.filePath(target)).path()).isDir());
     // Nothing but the folders: no file is created.
-    QVERIFY(!QFileInfo::exists(dir.filePath(target)) || target == file);
+    QVERIFY(!QFileInfo::exists(Dir.filePath(target)) || target == file);
 }
 
 void TestInstallLayout::createFolderOfFileWithoutPermission()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(ChangeMode(dir.path(), 0755)); // the unprivileged user may look in
-    const QString locked = dir.filePath(u"locked"_s);
-    QVERIFY(QDir().mkdir(locked));
-    QVERIFY(ChangeMode(locked, 0555));
-    const QString target = locked + u"/kestrix/kestrix.ini"_s;
-    const QByteArray result = ChildProcess::OutcomeAsUnprivileged(
-        [&] { CreateFolderOfFile(TNativeFileName::FromText(target)); });
-    QCOMPARE(QString::fromUtf8(result),
-             u"EFCreateError: Cannot create file \"%1\". Permission denied"_s.arg(target));
-    QVERIFY(!QFileInfo::exists(locked + u"/kestrix"_s));
-    QVERIFY(ChangeMode(locked, 0755));
+    QTemporaryDir Dir;
+    QVERIFY(Dir.isValid());
+    QVERIFY(ChangeMode(Dir.path(), 0755)); // the unprivileged user may look in
+    const QString Locked = Dir.filePath(u"locked"_s);
+    QVERIFY(QDir().mkdir(Locked));
+    QVERIFY(ChangeMode(Locked, 0555));
+    const QString Target = Locked + u"/kestrix/kestrix.ini"_s;
+    const QByteArray Result = ChildProcess::OutcomeAsUnprivileged(
+        [&] { CreateFolderOfFile(TNativeFileName::FromText(Target)); });
+    QCOMPARE(QString::fromUtf8(Result),
+             u"EFCreateError: Cannot create file \"%1\". Permission denied"_s.arg(Target));
+    QVERIFY(!QFileInfo::exists(Locked + u"/kestrix"_s));
+    QVERIFY(ChangeMode(Locked, 0755));
 }
 
 void TestInstallLayout::historyFileName_data()
@@ -184,17 +184,17 @@ void TestInstallLayout::historyFileName()
     QFETCH(QString, executable);
     QFETCH(bool, installed);
     QFETCH(QString, expected);
-    const TFileLayout layout = installed ? TFileLayout::Installed : TFileLayout::BesideExecutable;
-    QCOMPARE(HistoryFileNameFor(executable, layout), expected);
+    const TFileLayout Layout = installed ? TFileLayout::Installed : TFileLayout::BesideExecutable;
+    QCOMPARE(HistoryFileNameFor(executable, Layout), expected);
 }
 
 void TestInstallLayout::historyFileNameOfThisProcess()
 {
-    const QString folder = QFileInfo(GetExecutablePath()).path();
-    const QString expected = BuildFileLayout() == TFileLayout::Installed
-                                 ? QDir::cleanPath(folder + u"/../share/doc/kestrix/History.txt"_s)
-                                 : folder + u"/History.txt"_s;
-    QCOMPARE(GetHistoryFileName(), expected);
+    const QString Folder = QFileInfo(GetExecutablePath()).path();
+    const QString Expected = BuildFileLayout() == TFileLayout::Installed
+                                 ? QDir::cleanPath(Folder + u"/../share/doc/kestrix/History.txt"_s)
+                                 : Folder + u"/History.txt"_s;
+    QCOMPARE(GetHistoryFileName(), Expected);
 }
 
 QTEST_APPLESS_MAIN(TestInstallLayout)

@@ -127,33 +127,33 @@ void TestPasswordList::fileBytes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("expected");
 
-    const QString ascii = QStringLiteral("Ab3\r\nxY9");
+    const QString Ascii = QStringLiteral("Ab3\r\nxY9");
     // ANSI depends on the locale; an ASCII text is the same in every one.
-    QTest::newRow("ANSI") << QStringLiteral("ANSI") << ascii << QByteArray("Ab3\r\nxY9");
-    QTest::newRow("ASCII") << QStringLiteral("ASCII") << ascii << QByteArray("Ab3\r\nxY9");
-    QTest::newRow("Unicode") << QStringLiteral("Unicode") << ascii
+    QTest::newRow("ANSI") << QStringLiteral("ANSI") << Ascii << QByteArray("Ab3\r\nxY9");
+    QTest::newRow("ASCII") << QStringLiteral("ASCII") << Ascii << QByteArray("Ab3\r\nxY9");
+    QTest::newRow("Unicode") << QStringLiteral("Unicode") << Ascii
                              << QByteArray("\xFF\xFE"
                                            "A\0b\0003\0\r\0\n\0x\0Y\0009\0",
                                            18);
-    QTest::newRow("Big Endian Unicode") << QStringLiteral("Big Endian Unicode") << ascii
+    QTest::newRow("Big Endian Unicode") << QStringLiteral("Big Endian Unicode") << Ascii
                                         << QByteArray("\xFE\xFF\0A\0b\0003\0\r\0\n\0x\0Y\0009", 18);
-    QTest::newRow("UTF-8") << QStringLiteral("UTF-8") << ascii
+    QTest::newRow("UTF-8") << QStringLiteral("UTF-8") << Ascii
                            << QByteArray("\xEF\xBB\xBF"
                                          "Ab3\r\nxY9");
-    QTest::newRow("UTF-7") << QStringLiteral("UTF-7") << ascii << QByteArray("Ab3\r\nxY9");
+    QTest::newRow("UTF-7") << QStringLiteral("UTF-7") << Ascii << QByteArray("Ab3\r\nxY9");
 
-    const QString accented = QString::fromUtf16(u"\u00E9t\u00E9\r\n\U0001F600");
+    const QString Accented = QString::fromUtf16(u"\u00E9t\u00E9\r\n\U0001F600");
     QTest::newRow("ASCII, best fit and question mark")
-        << QStringLiteral("ASCII") << accented << QByteArray("ete\r\n?");
+        << QStringLiteral("ASCII") << Accented << QByteArray("ete\r\n?");
     QTest::newRow("UTF-8, beyond ASCII")
-        << QStringLiteral("UTF-8") << accented
+        << QStringLiteral("UTF-8") << Accented
         << QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\n\xF0\x9F\x98\x80");
-    QTest::newRow("Unicode, surrogate pair") << QStringLiteral("Unicode") << accented
+    QTest::newRow("Unicode, surrogate pair") << QStringLiteral("Unicode") << Accented
                                              << QByteArray("\xFF\xFE\xE9\0t\0\xE9\0\r\0\n\0"
                                                            "\x3D\xD8\x00\xDE",
                                                            16);
     QTest::newRow("UTF-7, beyond ASCII")
-        << QStringLiteral("UTF-7") << accented << QByteArray("+AOk-t+AOk\r\n+2D3eAA-");
+        << QStringLiteral("UTF-7") << Accented << QByteArray("+AOk-t+AOk\r\n+2D3eAA-");
     QTest::newRow("trailing line break kept")
         << QStringLiteral("ASCII") << QStringLiteral("a\r\n") << QByteArray("a\r\n");
 
@@ -170,27 +170,27 @@ void TestPasswordList::fileBytes()
     QFETCH(QString, encodingName);
     QFETCH(QString, text);
     QFETCH(QByteArray, expected);
-    const QString name = FDir->filePath(QStringLiteral("list.txt"));
-    WritePasswordListFile(name, text, encodingName);
-    QCOMPARE(ReadAll(name), expected);
+    const QString Name = FDir->filePath(QStringLiteral("list.txt"));
+    WritePasswordListFile(Name, text, encodingName);
+    QCOMPARE(ReadAll(Name), expected);
 }
 
 void TestPasswordList::unknownNameIsAnsi()
 {
-    const QString text = QString::fromUtf16(u"p\u00E9\u20AC");
-    const QString name = FDir->filePath(QStringLiteral("list.txt"));
-    WritePasswordListFile(name, text, QStringLiteral("utf-8"));
-    QCOMPARE(ReadAll(name), EncodeText(text, TTextEncoding::Ansi));
-    WritePasswordListFile(name, text, TTextEncoding::Ansi);
-    QCOMPARE(ReadAll(name), EncodeText(text, TTextEncoding::Ansi));
+    const QString Text = QString::fromUtf16(u"p\u00E9\u20AC");
+    const QString Name = FDir->filePath(QStringLiteral("list.txt"));
+    WritePasswordListFile(Name, Text, QStringLiteral("utf-8"));
+    QCOMPARE(ReadAll(Name), EncodeText(Text, TTextEncoding::Ansi));
+    WritePasswordListFile(Name, Text, TTextEncoding::Ansi);
+    QCOMPARE(ReadAll(Name), EncodeText(Text, TTextEncoding::Ansi));
 }
 
 void TestPasswordList::replacesLongerFile()
 {
-    const QString name = FDir->filePath(QStringLiteral("list.txt"));
-    QVERIFY(WriteAll(name, QByteArray(4096, 'x')));
-    WritePasswordListFile(name, QStringLiteral("short"), QStringLiteral("ASCII"));
-    QCOMPARE(ReadAll(name), QByteArray("short"));
+    const QString Name = FDir->filePath(QStringLiteral("list.txt"));
+    QVERIFY(WriteAll(Name, QByteArray(4096, 'x')));
+    WritePasswordListFile(Name, QStringLiteral("short"), QStringLiteral("ASCII"));
+    QCOMPARE(ReadAll(Name), QByteArray("short"));
 }
 
 void TestPasswordList::newFileIsPrivate_data()
@@ -203,35 +203,35 @@ void TestPasswordList::newFileIsPrivate_data()
 void TestPasswordList::newFileIsPrivate()
 {
     QFETCH(int, umask);
-    const TScopedUmask mask(mode_t(umask & 0777));
-    const QString name = FDir->filePath(QStringLiteral("new.txt"));
-    WritePasswordListFile(name, QStringLiteral("secret"), QStringLiteral("UTF-8"));
-    QCOMPARE(ModeOf(name), mode_t(0600));
+    const TScopedUmask Mask(mode_t(umask & 0777));
+    const QString Name = FDir->filePath(QStringLiteral("new.txt"));
+    WritePasswordListFile(Name, QStringLiteral("secret"), QStringLiteral("UTF-8"));
+    QCOMPARE(ModeOf(Name), mode_t(0600));
 }
 
 void TestPasswordList::existingFileKeepsMode()
 {
-    const QString name = FDir->filePath(QStringLiteral("shared.txt"));
-    QVERIFY(WriteAll(name, "old"));
-    QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0644), 0);
-    WritePasswordListFile(name, QStringLiteral("new"), QStringLiteral("ASCII"));
-    QCOMPARE(ModeOf(name), mode_t(0644));
-    QCOMPARE(ReadAll(name), QByteArray("new"));
+    const QString Name = FDir->filePath(QStringLiteral("shared.txt"));
+    QVERIFY(WriteAll(Name, "old"));
+    QCOMPARE(::chmod(QFile::encodeName(Name).constData(), 0644), 0);
+    WritePasswordListFile(Name, QStringLiteral("new"), QStringLiteral("ASCII"));
+    QCOMPARE(ModeOf(Name), mode_t(0644));
+    QCOMPARE(ReadAll(Name), QByteArray("new"));
 }
 
 void TestPasswordList::relativeName()
 {
-    const QString old = QDir::currentPath();
+    const QString Old = QDir::currentPath();
     QVERIFY(QDir::setCurrent(FDir->path()));
     WritePasswordListFile(QStringLiteral("relative.txt"), QStringLiteral("r"),
                           QStringLiteral("ASCII"));
-    const QString error = ErrorOf([] {
+    const QString Error = ErrorOf([] {
         WritePasswordListFile(QStringLiteral("missing/../missing/x.txt"), QStringLiteral("r"),
                               QStringLiteral("ASCII"));
     });
-    QVERIFY(QDir::setCurrent(old));
+    QVERIFY(QDir::setCurrent(Old));
     QCOMPARE(ReadAll(FDir->filePath(QStringLiteral("relative.txt"))), QByteArray("r"));
-    QCOMPARE(error, QStringLiteral("EFCreateError: Cannot create file \"%1/missing/x.txt\". "
+    QCOMPARE(Error, QStringLiteral("EFCreateError: Cannot create file \"%1/missing/x.txt\". "
                                    "No such file or directory")
                         .arg(QDir(FDir->path()).canonicalPath()));
 }
@@ -256,33 +256,33 @@ void TestPasswordList::cannotCreate()
     QFETCH(QString, shownName);
     QFETCH(QString, systemText);
     QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
-    const QString old = QDir::currentPath();
+    const QString Old = QDir::currentPath();
     QVERIFY(QDir::setCurrent(FDir->path()));
-    const QString error = ErrorOf([&] {
+    const QString Error = ErrorOf([&] {
         WritePasswordListFile(relativeName, QStringLiteral("pw"), QStringLiteral("UTF-8"));
     });
-    QVERIFY(QDir::setCurrent(old));
-    const QString root = QDir(FDir->path()).canonicalPath();
-    const QString shown = shownName.isEmpty() ? root : root + u'/' + shownName;
-    QCOMPARE(error,
-             QStringLiteral("EFCreateError: Cannot create file \"%1\". %2").arg(shown, systemText));
+    QVERIFY(QDir::setCurrent(Old));
+    const QString Root = QDir(FDir->path()).canonicalPath();
+    const QString Shown = shownName.isEmpty() ? Root : Root + u'/' + shownName;
+    QCOMPARE(Error,
+             QStringLiteral("EFCreateError: Cannot create file \"%1\". %2").arg(Shown, systemText));
 }
 
 void TestPasswordList::folderNotWritable()
 {
     // Run as an unprivileged user: root would be let in.
-    const QString folder = FDir->filePath(QStringLiteral("locked"));
-    QVERIFY(QDir().mkdir(folder));
+    const QString Folder = FDir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(Folder));
     QCOMPARE(::chmod(QFile::encodeName(FDir->path()).constData(), 0755), 0);
-    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    const QString name = folder + QStringLiteral("/list.txt");
-    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
-        [&] { WritePasswordListFile(name, QStringLiteral("pw"), QStringLiteral("ASCII")); });
-    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    QCOMPARE(::chmod(QFile::encodeName(Folder).constData(), 0555), 0);
+    const QString Name = Folder + QStringLiteral("/list.txt");
+    const QByteArray Outcome = ChildProcess::OutcomeAsUnprivileged(
+        [&] { WritePasswordListFile(Name, QStringLiteral("pw"), QStringLiteral("ASCII")); });
+    ::chmod(QFile::encodeName(Folder).constData(), 0755);
     QCOMPARE(
-        QString::fromUtf8(outcome),
-        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(name));
-    QVERIFY(!QFile::exists(name));
+        QString::fromUtf8(Outcome),
+        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(Name));
+    QVERIFY(!QFile::exists(Name));
 }
 
 void TestPasswordList::readOnlyFile()
@@ -290,20 +290,20 @@ void TestPasswordList::readOnlyFile()
     // The folder may be written and the file may not: a rename could replace
     // it, but a file its user may not write is refused, as opening it is.
     QVERIFY(ChangeMode(FDir->path(), 0755));
-    const QString folder = FDir->filePath(QStringLiteral("shared"));
-    QVERIFY(QDir().mkdir(folder));
-    QVERIFY(ChildProcess::GiveToUnprivileged(folder));
-    const QString name = folder + QStringLiteral("/list.txt");
-    QVERIFY(WriteAll(name, "old"));
-    QVERIFY(ChildProcess::GiveToUnprivileged(name));
-    QVERIFY(ChangeMode(name, 0444));
-    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
-        [&] { WritePasswordListFile(name, QStringLiteral("pw"), QStringLiteral("ASCII")); });
+    const QString Folder = FDir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkdir(Folder));
+    QVERIFY(ChildProcess::GiveToUnprivileged(Folder));
+    const QString Name = Folder + QStringLiteral("/list.txt");
+    QVERIFY(WriteAll(Name, "old"));
+    QVERIFY(ChildProcess::GiveToUnprivileged(Name));
+    QVERIFY(ChangeMode(Name, 0444));
+    const QByteArray Outcome = ChildProcess::OutcomeAsUnprivileged(
+        [&] { WritePasswordListFile(Name, QStringLiteral("pw"), QStringLiteral("ASCII")); });
     QCOMPARE(
-        QString::fromUtf8(outcome),
-        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(name));
-    QCOMPARE(ReadAll(name), QByteArray("old"));
-    QCOMPARE(Entries(folder), QStringList{QStringLiteral("list.txt")});
+        QString::fromUtf8(Outcome),
+        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(Name));
+    QCOMPARE(ReadAll(Name), QByteArray("old"));
+    QCOMPARE(Entries(Folder), QStringList{QStringLiteral("list.txt")});
 }
 
 void TestPasswordList::folderNotWritableFileWritable_data()
@@ -324,22 +324,22 @@ void TestPasswordList::folderNotWritableFileWritable()
     QFETCH(int, owner);
     QFETCH(int, mode);
     QVERIFY(ChangeMode(FDir->path(), 0755));
-    const QString folder = FDir->filePath(QStringLiteral("locked"));
-    QVERIFY(QDir().mkdir(folder));
-    const QString name = folder + QStringLiteral("/list.txt");
-    const QByteArray old(20000, 'o');
-    QVERIFY(WriteAll(name, old));
+    const QString Folder = FDir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(Folder));
+    const QString Name = Folder + QStringLiteral("/list.txt");
+    const QByteArray Old(20000, 'o');
+    QVERIFY(WriteAll(Name, Old));
     if (owner < 0)
-        QVERIFY(ChildProcess::GiveToUnprivileged(name));
-    QVERIFY(ChangeMode(name, mode_t(mode)));
-    QVERIFY(ChangeMode(folder, 0555));
-    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
-        [&] { WritePasswordListFile(name, QStringLiteral("pw"), QStringLiteral("ASCII")); });
-    QVERIFY(ChangeMode(folder, 0755));
-    QCOMPARE(QString::fromUtf8(outcome), CannotReplace(name, QStringLiteral("Permission denied")));
-    QCOMPARE(ReadAll(name), old);
-    QCOMPARE(ModeOf(name), mode_t(mode));
-    QCOMPARE(Entries(folder), QStringList{QStringLiteral("list.txt")});
+        QVERIFY(ChildProcess::GiveToUnprivileged(Name));
+    QVERIFY(ChangeMode(Name, mode_t(mode)));
+    QVERIFY(ChangeMode(Folder, 0555));
+    const QByteArray Outcome = ChildProcess::OutcomeAsUnprivileged(
+        [&] { WritePasswordListFile(Name, QStringLiteral("pw"), QStringLiteral("ASCII")); });
+    QVERIFY(ChangeMode(Folder, 0755));
+    QCOMPARE(QString::fromUtf8(Outcome), CannotReplace(Name, QStringLiteral("Permission denied")));
+    QCOMPARE(ReadAll(Name), Old);
+    QCOMPARE(ModeOf(Name), mode_t(mode));
+    QCOMPARE(Entries(Folder), QStringList{QStringLiteral("list.txt")});
 }
 
 void TestPasswordList::fullDisk()
@@ -368,20 +368,20 @@ void TestPasswordList::failedWriteKeepsOldFile()
     // disk) is an error, and leaves neither a partial list nor a new file.
     QFETCH(bool, oldFile);
     QFETCH(bool, unnamed);
-    const QString name = FDir->filePath(QStringLiteral("list.txt"));
-    const QByteArray old(15000, 'o');
+    const QString Name = FDir->filePath(QStringLiteral("list.txt"));
+    const QByteArray Old(15000, 'o');
     if (oldFile)
-        QVERIFY(WriteAll(name, old));
-    const QString text(100000, u'x');
-    const ChildProcess::TResult result = ChildProcess::Run({.FileSizeLimit = 4096}, [&] {
+        QVERIFY(WriteAll(Name, Old));
+    const QString Text(100000, u'x');
+    const ChildProcess::TResult Result = ChildProcess::Run({.FileSizeLimit = 4096}, [&] {
         SetUnnamedTemporaryFilesForTesting(unnamed);
         return ChildProcess::Outcome(
-            [&] { WritePasswordListFile(name, text, QStringLiteral("ASCII")); });
+            [&] { WritePasswordListFile(Name, Text, QStringLiteral("ASCII")); });
     });
-    QVERIFY(result.Exited);
-    QCOMPARE(QString::fromUtf8(result.Output), WriteError(name, QStringLiteral("File too large")));
+    QVERIFY(Result.Exited);
+    QCOMPARE(QString::fromUtf8(Result.Output), WriteError(Name, QStringLiteral("File too large")));
     if (oldFile) {
-        QCOMPARE(ReadAll(name), old);
+        QCOMPARE(ReadAll(Name), Old);
         QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
     } else {
         QCOMPARE(Entries(FDir->path()), QStringList());
@@ -489,26 +489,26 @@ void TestPasswordList::fullFileSystemKeepsOldFile()
     // A file system that really runs full: a small tmpfs, mounted over the
     // test's folder in a mount namespace of the child's own, so that nothing
     // of it outlives the child. Mounting needs root.
-    const QString name = FDir->filePath(QStringLiteral("list.txt"));
-    const ChildProcess::TResult result = ChildProcess::Run({}, [&]() -> QByteArray {
-        const QByteArray folder = QFile::encodeName(FDir->path());
+    const QString Name = FDir->filePath(QStringLiteral("list.txt"));
+    const ChildProcess::TResult Result = ChildProcess::Run({}, [&]() -> QByteArray {
+        const QByteArray Folder = QFile::encodeName(FDir->path());
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0)
+            ::mount("tmpfs", Folder.constData(), "tmpfs", 0, "size=64k") != 0)
             return QByteArray("skip: ") + std::strerror(errno);
-        const QByteArray old(15000, 'o');
-        if (!WriteAll(name, old))
+        const QByteArray Old(15000, 'o');
+        if (!WriteAll(Name, Old))
             return "cannot write the old file";
-        const QByteArray outcome = ChildProcess::Outcome(
-            [&] { WritePasswordListFile(name, QString(100000, u'x'), QStringLiteral("ASCII")); });
-        return outcome + "; old file " + (ReadAll(name) == old ? "whole" : "changed") +
+        const QByteArray Outcome = ChildProcess::Outcome(
+            [&] { WritePasswordListFile(Name, QString(100000, u'x'), QStringLiteral("ASCII")); });
+        return Outcome + "; old file " + (ReadAll(Name) == Old ? "whole" : "changed") +
                "; entries: " + Entries(FDir->path()).join(u' ').toUtf8();
     });
-    QVERIFY(result.Exited);
-    if (result.Output.startsWith("skip: "))
-        QSKIP(("no tmpfs can be mounted here (" + result.Output.mid(6) + ")").constData());
-    QCOMPARE(QString::fromUtf8(result.Output),
-             WriteError(name, QStringLiteral("No space left on device")) +
+    QVERIFY(Result.Exited);
+    if (Result.Output.startsWith("skip: "))
+        QSKIP(("no tmpfs can be mounted here (" + Result.Output.mid(6) + ")").constData());
+    QCOMPARE(QString::fromUtf8(Result.Output),
+             WriteError(Name, QStringLiteral("No space left on device")) +
                  QStringLiteral("; old file whole; entries: list.txt"));
 }
 
@@ -519,20 +519,20 @@ void TestPasswordList::othersFileBecomesWritersOwn()
     if (::geteuid() != 0)
         QSKIP("only root can give the planted file to another user");
     QVERIFY(ChangeMode(FDir->path(), 01777));
-    const QString name = FDir->filePath(QStringLiteral("list.txt"));
-    QVERIFY(WriteAll(name, "planted"));
-    QCOMPARE(::chown(QFile::encodeName(name).constData(), ChildProcess::UnprivilegedId,
+    const QString Name = FDir->filePath(QStringLiteral("list.txt"));
+    QVERIFY(WriteAll(Name, "planted"));
+    QCOMPARE(::chown(QFile::encodeName(Name).constData(), ChildProcess::UnprivilegedId,
                      ChildProcess::UnprivilegedId),
              0);
-    QVERIFY(ChangeMode(name, 0666));
+    QVERIFY(ChangeMode(Name, 0666));
 
-    WritePasswordListFile(name, QStringLiteral("secret"), QStringLiteral("ASCII"));
-    struct stat info;
-    QCOMPARE(::stat(QFile::encodeName(name).constData(), &info), 0);
-    QCOMPARE(info.st_uid, ::geteuid());
-    QCOMPARE(info.st_gid, ::getegid());
-    QCOMPARE(info.st_mode & 07777, mode_t(0600));
-    QCOMPARE(ReadAll(name), QByteArray("secret"));
+    WritePasswordListFile(Name, QStringLiteral("secret"), QStringLiteral("ASCII"));
+    struct stat Info;
+    QCOMPARE(::stat(QFile::encodeName(Name).constData(), &Info), 0);
+    QCOMPARE(Info.st_uid, ::geteuid());
+    QCOMPARE(Info.st_gid, ::getegid());
+    QCOMPARE(Info.st_mode & 07777, mode_t(0600));
+    QCOMPARE(ReadAll(Name), QByteArray("secret"));
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
 }
 
@@ -544,15 +544,15 @@ void TestPasswordList::othersFileInStickyFolder()
     if (!ChildProcess::DropsPrivileges())
         QSKIP("the planted file needs another owner than the writer");
     QVERIFY(ChangeMode(FDir->path(), 01777));
-    const QString name = FDir->filePath(QStringLiteral("list.txt"));
-    QVERIFY(WriteAll(name, "planted"));
-    QVERIFY(ChangeMode(name, 0666));
-    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
-        [&] { WritePasswordListFile(name, QStringLiteral("secret"), QStringLiteral("ASCII")); });
-    QCOMPARE(QString::fromUtf8(outcome),
+    const QString Name = FDir->filePath(QStringLiteral("list.txt"));
+    QVERIFY(WriteAll(Name, "planted"));
+    QVERIFY(ChangeMode(Name, 0666));
+    const QByteArray Outcome = ChildProcess::OutcomeAsUnprivileged(
+        [&] { WritePasswordListFile(Name, QStringLiteral("secret"), QStringLiteral("ASCII")); });
+    QCOMPARE(QString::fromUtf8(Outcome),
              QStringLiteral("EFCreateError: Cannot create file \"%1\". Operation not permitted")
-                 .arg(name));
-    QCOMPARE(ReadAll(name), QByteArray("planted"));
+                 .arg(Name));
+    QCOMPARE(ReadAll(Name), QByteArray("planted"));
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
 }
 
@@ -564,19 +564,19 @@ void TestPasswordList::othersFileInLockedFolder()
     if (!ChildProcess::DropsPrivileges())
         QSKIP("the planted file needs an owner other than root and the writer");
     QVERIFY(ChangeMode(FDir->path(), 0755));
-    const QString folder = FDir->filePath(QStringLiteral("locked"));
-    QVERIFY(QDir().mkdir(folder));
-    const QString name = folder + QStringLiteral("/list.txt");
-    QVERIFY(WriteAll(name, "planted"));
+    const QString Folder = FDir->filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkdir(Folder));
+    const QString Name = Folder + QStringLiteral("/list.txt");
+    QVERIFY(WriteAll(Name, "planted"));
     const uid_t Third = ChildProcess::UnprivilegedId - 1;
-    QCOMPARE(::chown(QFile::encodeName(name).constData(), Third, Third), 0);
-    QVERIFY(ChangeMode(name, 0666));
-    QVERIFY(ChangeMode(folder, 0555));
-    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged(
-        [&] { WritePasswordListFile(name, QStringLiteral("secret"), QStringLiteral("ASCII")); });
-    QVERIFY(ChangeMode(folder, 0755));
-    QCOMPARE(QString::fromUtf8(outcome), CannotReplace(name, QStringLiteral("Permission denied")));
-    QCOMPARE(ReadAll(name), QByteArray("planted"));
+    QCOMPARE(::chown(QFile::encodeName(Name).constData(), Third, Third), 0);
+    QVERIFY(ChangeMode(Name, 0666));
+    QVERIFY(ChangeMode(Folder, 0555));
+    const QByteArray Outcome = ChildProcess::OutcomeAsUnprivileged(
+        [&] { WritePasswordListFile(Name, QStringLiteral("secret"), QStringLiteral("ASCII")); });
+    QVERIFY(ChangeMode(Folder, 0755));
+    QCOMPARE(QString::fromUtf8(Outcome), CannotReplace(Name, QStringLiteral("Permission denied")));
+    QCOMPARE(ReadAll(Name), QByteArray("planted"));
 }
 
 void TestPasswordList::followsSymbolicLinks_data()
@@ -603,35 +603,35 @@ void TestPasswordList::followsSymbolicLinks()
     QFETCH(QStringList, links);
     QFETCH(bool, targetExists);
     QFETCH(QString, written);
-    const QDir dir(FDir->path());
-    QVERIFY(dir.mkdir(QStringLiteral("real")));
+    const QDir Dir(FDir->path());
+    QVERIFY(Dir.mkdir(QStringLiteral("real")));
     if (targetExists)
-        QVERIFY(WriteAll(dir.filePath(written), QByteArray(5000, 'o')));
-    QStringList linkNames;
-    for (const QString& link : links) {
-        const QStringList parts = link.split(QStringLiteral(" -> "));
-        const QString target = QString(parts[1]).replace(QStringLiteral("%DIR%"), dir.path());
-        QCOMPARE(::symlink(QFile::encodeName(target).constData(),
-                           QFile::encodeName(dir.filePath(parts[0])).constData()),
+        QVERIFY(WriteAll(Dir.filePath(written), QByteArray(5000, 'o')));
+    QStringList LinkNames;
+    for (const QString& Link : links) {
+        const QStringList Parts = Link.split(QStringLiteral(" -> "));
+        const QString Target = QString(Parts[1]).replace(QStringLiteral("%DIR%"), Dir.path());
+        QCOMPARE(::symlink(QFile::encodeName(Target).constData(),
+                           QFile::encodeName(Dir.filePath(Parts[0])).constData()),
                  0);
-        linkNames << parts[0];
+        LinkNames << Parts[0];
     }
 
-    WritePasswordListFile(dir.filePath(QStringLiteral("list.txt")), QStringLiteral("pw"),
+    WritePasswordListFile(Dir.filePath(QStringLiteral("list.txt")), QStringLiteral("pw"),
                           QStringLiteral("ASCII"));
-    QCOMPARE(ReadAll(dir.filePath(written)), QByteArray("pw"));
-    for (const QString& link : linkNames)
-        QVERIFY2(QFileInfo(dir.filePath(link)).isSymLink(), qPrintable(link));
+    QCOMPARE(ReadAll(Dir.filePath(written)), QByteArray("pw"));
+    for (const QString& Link : LinkNames)
+        QVERIFY2(QFileInfo(Dir.filePath(Link)).isSymLink(), qPrintable(Link));
     // The replacement was made in the target's folder and nothing was left.
-    QStringList expected = Entries(FDir->path());
-    QCOMPARE(expected, (QStringList{QStringLiteral("list.txt"), QStringLiteral("real")}));
-    QStringList inReal = linkNames.filter(QStringLiteral("real/"))
+    QStringList Expected = Entries(FDir->path());
+    QCOMPARE(Expected, (QStringList{QStringLiteral("list.txt"), QStringLiteral("real")}));
+    QStringList InReal = LinkNames.filter(QStringLiteral("real/"))
                              .replaceInStrings(QStringLiteral("real/"), QString());
-    inReal << QStringLiteral("list.txt");
-    inReal.sort();
-    QCOMPARE(Entries(dir.filePath(QStringLiteral("real"))), inReal);
+    InReal << QStringLiteral("list.txt");
+    InReal.sort();
+    QCOMPARE(Entries(Dir.filePath(QStringLiteral("real"))), InReal);
     if (!targetExists)
-        QCOMPARE(ModeOf(dir.filePath(written)), mode_t(0600));
+        QCOMPARE(ModeOf(Dir.filePath(written)), mode_t(0600));
 }
 
 void TestPasswordList::pipesWrittenInPlace_data()
@@ -646,31 +646,31 @@ void TestPasswordList::pipesWrittenInPlace()
     // A pipe is written into; renaming a file over it would take the list
     // away from its reader.
     QFETCH(bool, named);
-    TFileDescriptor readEnd;
-    TFileDescriptor writeEnd;
-    QString name;
+    TFileDescriptor ReadEnd;
+    TFileDescriptor WriteEnd;
+    QString Name;
     if (named) {
-        name = FDir->filePath(QStringLiteral("fifo"));
-        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
-        readEnd = TFileDescriptor(
-            ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        Name = FDir->filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(Name).constData(), 0600), 0);
+        ReadEnd = TFileDescriptor(
+            ::open(QFile::encodeName(Name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     } else {
-        int fds[2];
-        QCOMPARE(::pipe2(fds, O_CLOEXEC), 0);
-        readEnd = TFileDescriptor(fds[0]);
-        writeEnd = TFileDescriptor(fds[1]);
-        name = QStringLiteral("/proc/self/fd/%1").arg(fds[1]);
+        int Fds[2];
+        QCOMPARE(::pipe2(Fds, O_CLOEXEC), 0);
+        ReadEnd = TFileDescriptor(Fds[0]);
+        WriteEnd = TFileDescriptor(Fds[1]);
+        Name = QStringLiteral("/proc/self/fd/%1").arg(Fds[1]);
     }
-    QVERIFY(readEnd.IsOpen());
+    QVERIFY(ReadEnd.IsOpen());
 
-    WritePasswordListFile(name, QStringLiteral("pw1\r\npw2"), QStringLiteral("UTF-8"));
-    struct stat info;
-    QCOMPARE(::stat(QFile::encodeName(name).constData(), &info), 0);
-    QVERIFY(S_ISFIFO(info.st_mode));
-    writeEnd = TFileDescriptor();
-    char buffer[64];
-    const ssize_t got = ::read(readEnd.Get(), buffer, sizeof buffer);
-    QCOMPARE(QByteArray(buffer, got > 0 ? got : 0), QByteArray("\xEF\xBB\xBFpw1\r\npw2"));
+    WritePasswordListFile(Name, QStringLiteral("pw1\r\npw2"), QStringLiteral("UTF-8"));
+    struct stat Info;
+    QCOMPARE(::stat(QFile::encodeName(Name).constData(), &Info), 0);
+    QVERIFY(S_ISFIFO(Info.st_mode));
+    WriteEnd = TFileDescriptor();
+    char Buffer[64];
+    const ssize_t Got = ::read(ReadEnd.Get(), Buffer, sizeof Buffer);
+    QCOMPARE(QByteArray(Buffer, Got > 0 ? Got : 0), QByteArray("\xEF\xBB\xBFpw1\r\npw2"));
     QCOMPARE(Entries(FDir->path()), named ? QStringList{QStringLiteral("fifo")} : QStringList());
 }
 
@@ -744,10 +744,10 @@ void TestPasswordList::readOnlyDescriptorRefused()
 void TestPasswordList::longestFileName()
 {
     // The file made beside the list must fit the system's limit on names too.
-    const QString name = FDir->filePath(QString(255, u'n'));
-    QVERIFY(WriteAll(name, "old"));
-    WritePasswordListFile(name, QStringLiteral("pw"), QStringLiteral("ASCII"));
-    QCOMPARE(ReadAll(name), QByteArray("pw"));
+    const QString Name = FDir->filePath(QString(255, u'n'));
+    QVERIFY(WriteAll(Name, "old"));
+    WritePasswordListFile(Name, QStringLiteral("pw"), QStringLiteral("ASCII"));
+    QCOMPARE(ReadAll(Name), QByteArray("pw"));
     QCOMPARE(Entries(FDir->path()), QStringList{QString(255, u'n')});
 }
 
@@ -755,29 +755,29 @@ void TestPasswordList::nameNotValidUtf8()
 {
     // A name from the command line is bytes; those that are not UTF-8 name
     // their file all the same, and only the message shows them as U+FFFD.
-    const QByteArray folder = QFile::encodeName(FDir->path());
-    const QByteArray name = "\xff\xfe-latin1-\xe9.txt";
-    const TAtScopeExit removeFile([&] { ::unlink((folder + '/' + name).constData()); });
+    const QByteArray Folder = QFile::encodeName(FDir->path());
+    const QByteArray Name = "\xff\xfe-latin1-\xe9.txt";
+    const TAtScopeExit RemoveFile([&] { ::unlink((Folder + '/' + Name).constData()); });
     QVERIFY(WriteAll(FDir->filePath(QStringLiteral("other.txt")), "old"));
 
-    WritePasswordListFile(TNativeFileName::FromBytes(folder + '/' + name), QStringLiteral("pw"),
+    WritePasswordListFile(TNativeFileName::FromBytes(Folder + '/' + Name), QStringLiteral("pw"),
                           TTextEncoding::Ascii);
-    QCOMPARE(NativeEntries(folder), (QList<QByteArray>{"other.txt", name}));
-    const TFileDescriptor written(::open((folder + '/' + name).constData(), O_RDONLY | O_CLOEXEC));
-    char buffer[16];
-    const ssize_t got = ::read(written.Get(), buffer, sizeof buffer);
-    QCOMPARE(QByteArray(buffer, got > 0 ? got : 0), QByteArray("pw"));
+    QCOMPARE(NativeEntries(Folder), (QList<QByteArray>{"other.txt", Name}));
+    const TFileDescriptor Written(::open((Folder + '/' + Name).constData(), O_RDONLY | O_CLOEXEC));
+    char Buffer[16];
+    const ssize_t Got = ::read(Written.Get(), Buffer, sizeof Buffer);
+    QCOMPARE(QByteArray(Buffer, Got > 0 ? Got : 0), QByteArray("pw"));
 
     // Replaced again, beside itself as any other file.
-    WritePasswordListFile(TNativeFileName::FromBytes(folder + '/' + name), QStringLiteral("pw2"),
+    WritePasswordListFile(TNativeFileName::FromBytes(Folder + '/' + Name), QStringLiteral("pw2"),
                           TTextEncoding::Ascii);
-    QCOMPARE(NativeEntries(folder), (QList<QByteArray>{"other.txt", name}));
+    QCOMPARE(NativeEntries(Folder), (QList<QByteArray>{"other.txt", Name}));
 
-    const QString error = ErrorOf([&] {
-        WritePasswordListFile(TNativeFileName::FromBytes(folder + "/missing-\xff/" + name),
+    const QString Error = ErrorOf([&] {
+        WritePasswordListFile(TNativeFileName::FromBytes(Folder + "/missing-\xff/" + Name),
                               QStringLiteral("pw"), TTextEncoding::Ascii);
     });
-    QCOMPARE(error, QStringLiteral("EFCreateError: Cannot create file \"%1/missing-\uFFFD/"
+    QCOMPARE(Error, QStringLiteral("EFCreateError: Cannot create file \"%1/missing-\uFFFD/"
                                    "\uFFFD\uFFFD-latin1-\uFFFD.txt\". No such file or directory")
                         .arg(FDir->path()));
 }

@@ -32,22 +32,22 @@ Q_DECLARE_METATYPE(TPasswordOptions)
 namespace QTest {
 template <> char* toString(const TPasswordOptions& O)
 {
-    const auto b = [](bool V) { return V ? '1' : '0'; };
-    const QString text =
+    const auto B = [](bool V) { return V ? '1' : '0'; };
+    const QString Text =
         QStringLiteral("{len %1, count %2, lower %3 upper %4 digits %5 double %6 nosimilar %7, "
                        "usechars %8 chars \"%9\", useformat %10 format \"%11\"}")
             .arg(O.PasswordLength)
             .arg(O.NumberOfPasswords)
-            .arg(QChar::fromLatin1(b(O.UseLowerLetters)))
-            .arg(QChar::fromLatin1(b(O.UseUpperLetters)))
-            .arg(QChar::fromLatin1(b(O.UseDigits)))
-            .arg(QChar::fromLatin1(b(O.DoubleDigitProbability)))
-            .arg(QChar::fromLatin1(b(O.NoSimilarChars)))
-            .arg(QChar::fromLatin1(b(O.UseCustomChars)))
+            .arg(QChar::fromLatin1(B(O.UseLowerLetters)))
+            .arg(QChar::fromLatin1(B(O.UseUpperLetters)))
+            .arg(QChar::fromLatin1(B(O.UseDigits)))
+            .arg(QChar::fromLatin1(B(O.DoubleDigitProbability)))
+            .arg(QChar::fromLatin1(B(O.NoSimilarChars)))
+            .arg(QChar::fromLatin1(B(O.UseCustomChars)))
             .arg(O.CustomChars)
-            .arg(QChar::fromLatin1(b(O.UseCustomFormat)))
+            .arg(QChar::fromLatin1(B(O.UseCustomFormat)))
             .arg(O.CustomFormat);
-    return qstrdup(text.toUtf8().constData());
+    return qstrdup(Text.toUtf8().constData());
 }
 } // namespace QTest
 
@@ -57,9 +57,9 @@ using TChange = std::function<void(TPasswordOptions&)>;
 
 TPasswordOptions With(const TChange& Change)
 {
-    TPasswordOptions options;
-    Change(options);
-    return options;
+    TPasswordOptions Options;
+    Change(Options);
+    return Options;
 }
 
 const TPasswordOptions Defaults;
@@ -68,16 +68,16 @@ const TPasswordOptions Defaults;
 // Inode, as /proc/locks shows it; false if none does within ten seconds.
 bool WaitForBlockedLock(ino_t Inode)
 {
-    const QByteArray inode = ':' + QByteArray::number(quint64(Inode));
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        QFile locks(QStringLiteral("/proc/locks"));
-        if (locks.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : locks.readAll().split('\n')) {
-                const QList<QByteArray> fields = line.simplified().split(' ');
+    const QByteArray InodeField = ':' + QByteArray::number(quint64(Inode));
+    QDeadlineTimer Deadline(10000);
+    while (!Deadline.hasExpired()) {
+        QFile Locks(QStringLiteral("/proc/locks"));
+        if (Locks.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& Line : Locks.readAll().split('\n')) {
+                const QList<QByteArray> Fields = Line.simplified().split(' ');
                 // "N: -> FLOCK ADVISORY READ PID MAJOR:MINOR:INODE 0 EOF"
-                if (fields.size() >= 7 && fields[1] == "->" && fields[2] == "FLOCK" &&
-                    fields[6].endsWith(inode))
+                if (Fields.size() >= 7 && Fields[1] == "->" && Fields[2] == "FLOCK" &&
+                    Fields[6].endsWith(InodeField))
                     return true;
             }
         }
@@ -88,8 +88,8 @@ bool WaitForBlockedLock(ino_t Inode)
 
 ino_t InodeOf(const QString& Path)
 {
-    struct stat info;
-    return ::stat(QFile::encodeName(Path).constData(), &info) == 0 ? info.st_ino : 0;
+    struct stat Info;
+    return ::stat(QFile::encodeName(Path).constData(), &Info) == 0 ? Info.st_ino : 0;
 }
 
 // The descriptors the process has open.
@@ -102,14 +102,14 @@ const QByteArray Nul(1, '\0');
 
 QByteArray Utf16(const QString& Text, bool BigEndian)
 {
-    QByteArray bytes = BigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
-    for (const QChar c : Text) {
-        const char hi = char(c.unicode() >> 8);
-        const char lo = char(c.unicode() & 0xFF);
-        bytes += BigEndian ? hi : lo;
-        bytes += BigEndian ? lo : hi;
+    QByteArray Bytes = BigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar C : Text) {
+        const char Hi = char(C.unicode() >> 8);
+        const char Lo = char(C.unicode() & 0xFF);
+        Bytes += BigEndian ? Hi : Lo;
+        Bytes += BigEndian ? Lo : Hi;
     }
-    return bytes;
+    return Bytes;
 }
 
 QString U(const char16_t* Text)
@@ -197,10 +197,10 @@ void TestSettings::cleanup()
 {
     // Folders a case locked must be opened again, or a non-root run cannot
     // remove them.
-    for (const QString& entry : Entries(FDir->path())) {
-        const QFileInfo info(FDir->filePath(entry));
-        if (info.isDir() && !info.isSymLink())
-            ChangeMode(info.filePath(), 0755);
+    for (const QString& Entry : Entries(FDir->path())) {
+        const QFileInfo Info(FDir->filePath(Entry));
+        if (Info.isDir() && !Info.isSymLink())
+            ChangeMode(Info.filePath(), 0755);
     }
     FDir.reset();
     SetSettingsFileNameForTesting(QString());
@@ -270,10 +270,10 @@ void TestSettings::integer()
     QFETCH(QString, value);
     QFETCH(bool, readable);
     QFETCH(int, expected);
-    const std::optional<qint32> parsed = ParseSettingsInteger(value);
-    QCOMPARE(parsed.has_value(), readable);
+    const std::optional<qint32> Parsed = ParseSettingsInteger(value);
+    QCOMPARE(Parsed.has_value(), readable);
     if (readable)
-        QCOMPARE(*parsed, expected);
+        QCOMPARE(*Parsed, expected);
 }
 
 void TestSettings::numbersHeldInRange_data()
@@ -301,11 +301,11 @@ void TestSettings::numbersHeldInRange()
     QFETCH(QString, value);
     QFETCH(int, expected);
     QFETCH(int, expectedCount);
-    const QByteArray file = "[General]\r\nPasswordLength=" + value.toUtf8() +
+    const QByteArray File = "[General]\r\nPasswordLength=" + value.toUtf8() +
                             "\r\nNumberOfPasswords=" + value.toUtf8() + "\r\n";
-    const TPasswordOptions read = Read(file);
-    QCOMPARE(read.PasswordLength, expected);
-    QCOMPARE(read.NumberOfPasswords, expectedCount);
+    const TPasswordOptions Loaded = Read(File);
+    QCOMPARE(Loaded.PasswordLength, expected);
+    QCOMPARE(Loaded.NumberOfPasswords, expectedCount);
 }
 
 void TestSettings::booleans_data()
@@ -330,10 +330,10 @@ void TestSettings::booleans()
     QFETCH(QString, value);
     QFETCH(bool, fromTrue);
     QFETCH(bool, fromFalse);
-    const TPasswordOptions read = Read("[General]\r\nUseDigits=" + value.toUtf8() +
-                                       "\r\nUseCustomFormat=" + value.toUtf8() + "\r\n");
-    QCOMPARE(read.UseDigits, fromTrue);
-    QCOMPARE(read.UseCustomFormat, fromFalse);
+    const TPasswordOptions Loaded = Read("[General]\r\nUseDigits=" + value.toUtf8() +
+                                         "\r\nUseCustomFormat=" + value.toUtf8() + "\r\n");
+    QCOMPARE(Loaded.UseDigits, fromTrue);
+    QCOMPARE(Loaded.UseCustomFormat, fromFalse);
 }
 
 void TestSettings::readingRules_data()
@@ -341,149 +341,149 @@ void TestSettings::readingRules_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("codeSet"); // the locale's character set, for files without a mark
     QTest::addColumn<TPasswordOptions>("expected");
-    const QByteArray utf8 = "UTF-8";
-    const auto length20 = With([](auto& o) { o.PasswordLength = 20; });
-    const auto length20count7 = With([](auto& o) {
-        o.PasswordLength = 20;
-        o.NumberOfPasswords = 7;
+    const QByteArray Utf8 = "UTF-8";
+    const auto Length20 = With([](auto& O) { O.PasswordLength = 20; });
+    const auto Length20Count7 = With([](auto& O) {
+        O.PasswordLength = 20;
+        O.NumberOfPasswords = 7;
     });
-    const auto chars = [](const QString& Text) {
-        return With([=](auto& o) {
-            o.CustomChars = Text;
-            o.UseCustomChars = !Text.isEmpty();
+    const auto Chars = [](const QString& Text) {
+        return With([=](auto& O) {
+            O.CustomChars = Text;
+            O.UseCustomChars = !Text.isEmpty();
         });
     };
 
-    QTest::newRow("empty file") << QByteArray() << utf8 << Defaults;
+    QTest::newRow("empty file") << QByteArray() << Utf8 << Defaults;
     QTest::newRow("keys before the first section are ignored")
-        << QByteArray("PasswordLength=20\r\n[General]\r\nNumberOfPasswords=7\r\n") << utf8
-        << With([](auto& o) { o.NumberOfPasswords = 7; });
+        << QByteArray("PasswordLength=20\r\n[General]\r\nNumberOfPasswords=7\r\n") << Utf8
+        << With([](auto& O) { O.NumberOfPasswords = 7; });
     QTest::newRow("another section is ignored")
-        << QByteArray("[Other]\r\nPasswordLength=20\r\n") << utf8 << Defaults;
+        << QByteArray("[Other]\r\nPasswordLength=20\r\n") << Utf8 << Defaults;
     QTest::newRow("a later section ends General")
         << QByteArray("[General]\r\nPasswordLength=20\r\n[Other]\r\nNumberOfPasswords=7\r\n")
-        << utf8 << length20;
+        << Utf8 << Length20;
     QTest::newRow("only the last General section counts")
         << QByteArray("[General]\r\nPasswordLength=20\r\nNumberOfPasswords=7\r\n[Other]\r\n"
                       "UseDigits=0\r\n[General]\r\nPasswordLength=30\r\n")
-        << utf8 << With([](auto& o) { o.PasswordLength = 30; });
+        << Utf8 << With([](auto& O) { O.PasswordLength = 30; });
     QTest::newRow("the later of two keys wins")
-        << QByteArray("[General]\r\nPasswordLength=20\r\nPasswordLength=30\r\n") << utf8
-        << With([](auto& o) { o.PasswordLength = 30; });
+        << QByteArray("[General]\r\nPasswordLength=20\r\nPasswordLength=30\r\n") << Utf8
+        << With([](auto& O) { O.PasswordLength = 30; });
     QTest::newRow("the later key wins even when unreadable")
-        << QByteArray("[General]\r\nPasswordLength=20\r\nPasswordLength=abc\r\n") << utf8
+        << QByteArray("[General]\r\nPasswordLength=20\r\nPasswordLength=abc\r\n") << Utf8
         << Defaults;
     QTest::newRow("section and key names in another case")
-        << QByteArray("[gEnErAl]\r\npasswordLENGTH=20\r\nNUMBEROFPASSWORDS=7\r\n") << utf8
-        << length20count7;
+        << QByteArray("[gEnErAl]\r\npasswordLENGTH=20\r\nNUMBEROFPASSWORDS=7\r\n") << Utf8
+        << Length20Count7;
     QTest::newRow("section name trimmed inside the brackets")
-        << QByteArray("[ \tGeneral ]\r\nPasswordLength=20\r\n") << utf8 << length20;
+        << QByteArray("[ \tGeneral ]\r\nPasswordLength=20\r\n") << Utf8 << Length20;
     QTest::newRow("General with something after is another section")
-        << QByteArray("[General2]\r\nPasswordLength=20\r\n") << utf8 << Defaults;
+        << QByteArray("[General2]\r\nPasswordLength=20\r\n") << Utf8 << Defaults;
     QTest::newRow("header line indented")
-        << QByteArray("   [General]  \r\nPasswordLength=20\r\n") << utf8 << length20;
+        << QByteArray("   [General]  \r\nPasswordLength=20\r\n") << Utf8 << Length20;
     QTest::newRow("header not closed opens nothing")
-        << QByteArray("[General\r\nPasswordLength=20\r\n") << utf8 << Defaults;
+        << QByteArray("[General\r\nPasswordLength=20\r\n") << Utf8 << Defaults;
     QTest::newRow("bracket text with more after it is a key line")
-        << QByteArray("[General]\r\n[Other]x=1\r\nPasswordLength=20\r\n") << utf8 << length20;
+        << QByteArray("[General]\r\n[Other]x=1\r\nPasswordLength=20\r\n") << Utf8 << Length20;
     QTest::newRow("empty section name []")
-        << QByteArray("[General]\r\nPasswordLength=20\r\n[]\r\nNumberOfPasswords=7\r\n") << utf8
-        << length20;
+        << QByteArray("[General]\r\nPasswordLength=20\r\n[]\r\nNumberOfPasswords=7\r\n") << Utf8
+        << Length20;
     QTest::newRow("spaces and tabs around key, equals sign and value")
-        << QByteArray("[General]\r\n  PasswordLength \t=  20  \r\n") << utf8 << length20;
+        << QByteArray("[General]\r\n  PasswordLength \t=  20  \r\n") << Utf8 << Length20;
     QTest::newRow("DEL is not trimmed")
-        << QByteArray("[General]\r\nPasswordLength=20\x7F\r\n") << utf8 << Defaults;
+        << QByteArray("[General]\r\nPasswordLength=20\x7F\r\n") << Utf8 << Defaults;
     QTest::newRow("codes 1 to 32 trimmed")
-        << QByteArray("[General]\r\n\x01\x1F PasswordLength\x02=\x03 20\x1F\r\n") << utf8
-        << length20;
+        << QByteArray("[General]\r\n\x01\x1F PasswordLength\x02=\x03 20\x1F\r\n") << Utf8
+        << Length20;
     QTest::newRow("comment lines")
-        << QByteArray("[General]\r\n;PasswordLength=20\r\n  ; NumberOfPasswords=7\r\n") << utf8
+        << QByteArray("[General]\r\n;PasswordLength=20\r\n  ; NumberOfPasswords=7\r\n") << Utf8
         << Defaults;
     QTest::newRow("semicolon inside a value is kept")
-        << QByteArray("[General]\r\nCustomChars=a;b\r\n") << utf8 << chars(QStringLiteral("a;b"));
+        << QByteArray("[General]\r\nCustomChars=a;b\r\n") << Utf8 << Chars(QStringLiteral("a;b"));
     QTest::newRow("line without an equals sign")
-        << QByteArray("[General]\r\nPasswordLength\r\nPasswordLength 20\r\n") << utf8 << Defaults;
+        << QByteArray("[General]\r\nPasswordLength\r\nPasswordLength 20\r\n") << Utf8 << Defaults;
     QTest::newRow("value holding equals signs") << QByteArray("[General]\r\nCustomChars===a=b=\r\n")
-                                                << utf8 << chars(QStringLiteral("==a=b="));
+                                                << Utf8 << Chars(QStringLiteral("==a=b="));
     QTest::newRow("value trimmed, inner spaces kept")
-        << QByteArray("[General]\r\nCustomChars=  a  b  \r\n") << utf8
-        << chars(QStringLiteral("a  b"));
+        << QByteArray("[General]\r\nCustomChars=  a  b  \r\n") << Utf8
+        << Chars(QStringLiteral("a  b"));
     QTest::newRow("empty key matches nothing")
-        << QByteArray("[General]\r\n=20\r\n") << utf8 << Defaults;
+        << QByteArray("[General]\r\n=20\r\n") << Utf8 << Defaults;
     QTest::newRow("LF line ends") << QByteArray(
                                          "[General]\nPasswordLength=20\nNumberOfPasswords=7\n")
-                                  << utf8 << length20count7;
+                                  << Utf8 << Length20Count7;
     QTest::newRow("lone CR line ends")
-        << QByteArray("[General]\rPasswordLength=20\rNumberOfPasswords=7\r") << utf8
-        << length20count7;
+        << QByteArray("[General]\rPasswordLength=20\rNumberOfPasswords=7\r") << Utf8
+        << Length20Count7;
     QTest::newRow("mixed line ends")
-        << QByteArray("[General]\r\rPasswordLength=20\n\r\nNumberOfPasswords=7") << utf8
-        << length20count7;
+        << QByteArray("[General]\r\rPasswordLength=20\n\r\nNumberOfPasswords=7") << Utf8
+        << Length20Count7;
     QTest::newRow("no line break at the end")
-        << QByteArray("[General]\r\nPasswordLength=20") << utf8 << length20;
+        << QByteArray("[General]\r\nPasswordLength=20") << Utf8 << Length20;
     QTest::newRow("NUL ends the text")
         << "[General]\r\nPasswordLength=20\r\n" + Nul + "NumberOfPasswords=7\r\n"
-        << utf8 << length20;
+        << Utf8 << Length20;
     QTest::newRow("NUL inside a value") << "[General]\r\nPasswordLength=2" + Nul + "0\r\n"
-                                        << utf8 << With([](auto& o) { o.PasswordLength = 2; });
+                                        << Utf8 << With([](auto& O) { O.PasswordLength = 2; });
 
-    const QString text =
+    const QString Text =
         U(u"[General]\r\nPasswordLength=20\r\nCustomChars=\u00E9\u20AC\U0001F600\r\n");
-    const auto unicodeChars = With([](auto& o) {
-        o.PasswordLength = 20;
-        o.CustomChars = U(u"\u00E9\u20AC\U0001F600");
-        o.UseCustomChars = true;
+    const auto UnicodeChars = With([](auto& O) {
+        O.PasswordLength = 20;
+        O.CustomChars = U(u"\u00E9\u20AC\U0001F600");
+        O.UseCustomChars = true;
     });
-    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8()
-                                << QByteArray("US-ASCII") << unicodeChars;
-    QTest::newRow("UTF-16 little-endian mark") << Utf16(text, false) << utf8 << unicodeChars;
-    QTest::newRow("UTF-16 big-endian mark") << Utf16(text, true) << utf8 << unicodeChars;
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + Text.toUtf8()
+                                << QByteArray("US-ASCII") << UnicodeChars;
+    QTest::newRow("UTF-16 little-endian mark") << Utf16(Text, false) << Utf8 << UnicodeChars;
+    QTest::newRow("UTF-16 big-endian mark") << Utf16(Text, true) << Utf8 << UnicodeChars;
     QTest::newRow("UTF-16, NUL ends the text")
         << Utf16(QStringLiteral("[General]\r\nPasswordLength=20\r\n") + QChar(0) +
                      QStringLiteral("NumberOfPasswords=7\r\n"),
                  false)
-        << utf8 << length20;
+        << Utf8 << Length20;
     QTest::newRow("UTF-16, odd last byte left out")
-        << Utf16(QStringLiteral("[General]\r\nPasswordLength=20"), true) + 'x' << utf8 << length20;
+        << Utf16(QStringLiteral("[General]\r\nPasswordLength=20"), true) + 'x' << Utf8 << Length20;
     QTest::newRow("UTF-16, lone surrogates read as U+FFFD")
         << Utf16(QStringLiteral("[General]\r\nCustomChars=") + QChar(0xD800) + QChar(0xD801) +
                      QChar(0xD802) + QChar(0xD803) + QStringLiteral("\r\n"),
                  false)
-        << utf8 << chars(U(u"\uFFFD\uFFFD\uFFFD\uFFFD"));
+        << Utf8 << Chars(U(u"\uFFFD\uFFFD\uFFFD\uFFFD"));
     QTest::newRow("UTF-16, a pair stays, lone halves do not")
         << Utf16(QStringLiteral("[General]\r\nCustomChars=") + QChar(0xDE00) + QChar(0xD83D) +
                      QChar(0xDE00) + QChar(0xD83D) + QStringLiteral("\r\n"),
                  true)
-        << utf8 << chars(U(u"\uFFFD\U0001F600\uFFFD"));
+        << Utf8 << Chars(U(u"\uFFFD\U0001F600\uFFFD"));
     QTest::newRow("UTF-8 mark, invalid sequence: nothing is read")
-        << QByteArray("\xEF\xBB\xBF[General]\r\nPasswordLength=20\r\nCustomChars=\xC3(\r\n") << utf8
+        << QByteArray("\xEF\xBB\xBF[General]\r\nPasswordLength=20\r\nCustomChars=\xC3(\r\n") << Utf8
         << Defaults;
     QTest::newRow("UTF-8 mark, overlong NUL: nothing is read")
-        << QByteArray("\xEF\xBB\xBF[General]\r\nPasswordLength=20\xC0\x80\r\n") << utf8 << Defaults;
+        << QByteArray("\xEF\xBB\xBF[General]\r\nPasswordLength=20\xC0\x80\r\n") << Utf8 << Defaults;
     QTest::newRow("UTF-8 mark, encoded surrogate: nothing is read")
         << QByteArray("\xEF\xBB\xBF[General]\r\nPasswordLength=20\r\nCustomChars=\xED\xA0\x80")
-        << utf8 << Defaults;
-    QTest::newRow("no mark, UTF-8 locale") << text.toUtf8() << utf8 << unicodeChars;
+        << Utf8 << Defaults;
+    QTest::newRow("no mark, UTF-8 locale") << Text.toUtf8() << Utf8 << UnicodeChars;
     QTest::newRow("no mark, C locale") << QByteArray("[General]\r\nCustomChars=\xC3\xA9\r\n")
-                                       << QByteArray("ANSI_X3.4-1968") << chars(U(u"\uFFFD\uFFFD"));
+                                       << QByteArray("ANSI_X3.4-1968") << Chars(U(u"\uFFFD\uFFFD"));
     QTest::newRow("no mark, Latin-1 locale") << QByteArray("[General]\r\nCustomChars=\xE9\r\n")
-                                             << QByteArray("ISO-8859-1") << chars(U(u"\u00E9"));
+                                             << QByteArray("ISO-8859-1") << Chars(U(u"\u00E9"));
     QTest::newRow("no mark, invalid UTF-8 in a UTF-8 locale is still read")
-        << QByteArray("[General]\r\nPasswordLength=20\r\nCustomChars=\xFF\r\n") << utf8
-        << With([](auto& o) {
-               o.PasswordLength = 20;
-               o.CustomChars = U(u"\uFFFD");
-               o.UseCustomChars = true;
+        << QByteArray("[General]\r\nPasswordLength=20\r\nCustomChars=\xFF\r\n") << Utf8
+        << With([](auto& O) {
+               O.PasswordLength = 20;
+               O.CustomChars = U(u"\uFFFD");
+               O.UseCustomChars = true;
            });
     QTest::newRow("two UTF-8 marks: the second is part of the first line")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[General]\r\nPasswordLength=20\r\n") << utf8
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[General]\r\nPasswordLength=20\r\n") << Utf8
         << Defaults;
     QTest::newRow("two UTF-8 marks, then a line before the section")
-        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\r\n[General]\r\nPasswordLength=20\r\n") << utf8
-        << length20;
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\r\n[General]\r\nPasswordLength=20\r\n") << Utf8
+        << Length20;
     QTest::newRow("two UTF-16 marks: the second is part of the first line")
         << Utf16(QChar(0xFEFF) + QStringLiteral("[General]\r\nPasswordLength=20\r\n"), false)
-        << utf8 << Defaults;
+        << Utf8 << Defaults;
     QTest::newRow("first two bytes of the UTF-8 mark are no mark")
         << QByteArray("\xEF\xBB[General]\r\nPasswordLength=20\r\n") << QByteArray("ISO-8859-1")
         << Defaults;
@@ -504,49 +504,49 @@ void TestSettings::customFlags_data()
     QTest::addColumn<TPasswordOptions>("expected");
 
     QTest::newRow("custom characters without their flag switch it on")
-        << Defaults << QByteArray("CustomChars=abc") << With([](auto& o) {
-               o.CustomChars = QStringLiteral("abc");
-               o.UseCustomChars = true;
+        << Defaults << QByteArray("CustomChars=abc") << With([](auto& O) {
+               O.CustomChars = QStringLiteral("abc");
+               O.UseCustomChars = true;
            });
     QTest::newRow("a flag of 0 wins over the text")
         << Defaults << QByteArray("CustomChars=abc\r\nUseCustomChars=0")
-        << With([](auto& o) { o.CustomChars = QStringLiteral("abc"); });
+        << With([](auto& O) { O.CustomChars = QStringLiteral("abc"); });
     QTest::newRow("the file's order of the two keys does not matter")
         << Defaults << QByteArray("UseCustomChars=0\r\nCustomChars=abc")
-        << With([](auto& o) { o.CustomChars = QStringLiteral("abc"); });
+        << With([](auto& O) { O.CustomChars = QStringLiteral("abc"); });
     QTest::newRow("an unreadable flag follows the text")
-        << Defaults << QByteArray("CustomChars=abc\r\nUseCustomChars=yes") << With([](auto& o) {
-               o.CustomChars = QStringLiteral("abc");
-               o.UseCustomChars = true;
+        << Defaults << QByteArray("CustomChars=abc\r\nUseCustomChars=yes") << With([](auto& O) {
+               O.CustomChars = QStringLiteral("abc");
+               O.UseCustomChars = true;
            });
     QTest::newRow("flag on with no text") << Defaults << QByteArray("UseCustomChars=1")
-                                          << With([](auto& o) { o.UseCustomChars = true; });
-    QTest::newRow("an emptied text switches the flag off") << With([](auto& o) {
-        o.CustomChars = QStringLiteral("xyz");
-        o.UseCustomChars = true;
+                                          << With([](auto& O) { O.UseCustomChars = true; });
+    QTest::newRow("an emptied text switches the flag off") << With([](auto& O) {
+        O.CustomChars = QStringLiteral("xyz");
+        O.UseCustomChars = true;
     }) << QByteArray("CustomChars=") << Defaults;
     QTest::newRow("the same text leaves the flag as it was")
-        << With([](auto& o) { o.CustomChars = QStringLiteral("abc"); })
+        << With([](auto& O) { O.CustomChars = QStringLiteral("abc"); })
         << QByteArray("CustomChars=abc")
-        << With([](auto& o) { o.CustomChars = QStringLiteral("abc"); });
+        << With([](auto& O) { O.CustomChars = QStringLiteral("abc"); });
     QTest::newRow("no text key leaves the flag as it was")
-        << With([](auto& o) { o.UseCustomChars = true; }) << QByteArray("PasswordLength=12")
-        << With([](auto& o) {
-               o.UseCustomChars = true;
-               o.PasswordLength = 12;
+        << With([](auto& O) { O.UseCustomChars = true; }) << QByteArray("PasswordLength=12")
+        << With([](auto& O) {
+               O.UseCustomChars = true;
+               O.PasswordLength = 12;
            });
     QTest::newRow("a format without its flag leaves the flag off")
         << Defaults << QByteArray("CustomFormat=4-*-4")
-        << With([](auto& o) { o.CustomFormat = QStringLiteral("4-*-4"); });
+        << With([](auto& O) { O.CustomFormat = QStringLiteral("4-*-4"); });
     QTest::newRow("a format with its flag")
-        << Defaults << QByteArray("CustomFormat=4-*-4\r\nUseCustomFormat=1") << With([](auto& o) {
-               o.CustomFormat = QStringLiteral("4-*-4");
-               o.UseCustomFormat = true;
+        << Defaults << QByteArray("CustomFormat=4-*-4\r\nUseCustomFormat=1") << With([](auto& O) {
+               O.CustomFormat = QStringLiteral("4-*-4");
+               O.UseCustomFormat = true;
            });
-    QTest::newRow("an emptied format leaves its flag on") << With([](auto& o) {
-        o.CustomFormat = QStringLiteral("2-*-*-2");
-        o.UseCustomFormat = true;
-    }) << QByteArray("CustomFormat=") << With([](auto& o) { o.UseCustomFormat = true; });
+    QTest::newRow("an emptied format leaves its flag on") << With([](auto& O) {
+        O.CustomFormat = QStringLiteral("2-*-*-2");
+        O.UseCustomFormat = true;
+    }) << QByteArray("CustomFormat=") << With([](auto& O) { O.UseCustomFormat = true; });
 }
 
 void TestSettings::customFlags()
@@ -559,24 +559,24 @@ void TestSettings::customFlags()
 
 void TestSettings::missingKeysKeepCurrentValues()
 {
-    const TPasswordOptions current = With([](auto& o) {
-        o.PasswordLength = 77;
-        o.NumberOfPasswords = 3;
-        o.UseLowerLetters = false;
-        o.UseDigits = false;
-        o.NoSimilarChars = false;
-        o.CustomChars = QStringLiteral("#");
-        o.UseCustomFormat = true;
-        o.CustomFormat = QStringLiteral("{8-4-4-4-12}");
+    const TPasswordOptions Current = With([](auto& O) {
+        O.PasswordLength = 77;
+        O.NumberOfPasswords = 3;
+        O.UseLowerLetters = false;
+        O.UseDigits = false;
+        O.NoSimilarChars = false;
+        O.CustomChars = QStringLiteral("#");
+        O.UseCustomFormat = true;
+        O.CustomFormat = QStringLiteral("{8-4-4-4-12}");
     });
-    QCOMPARE(Read("[General]\r\nUseDigits=abc\r\n", current), current);
+    QCOMPARE(Read("[General]\r\nUseDigits=abc\r\n", Current), Current);
     // The record does not clamp; reading does, a missing key included.
-    TPasswordOptions outOfRange = current;
-    outOfRange.PasswordLength = 5000;
-    outOfRange.NumberOfPasswords = 0;
-    const TPasswordOptions read = Read(QByteArray(), outOfRange);
-    QCOMPARE(read.PasswordLength, 1000);
-    QCOMPARE(read.NumberOfPasswords, 1);
+    TPasswordOptions OutOfRange = Current;
+    OutOfRange.PasswordLength = 5000;
+    OutOfRange.NumberOfPasswords = 0;
+    const TPasswordOptions Loaded = Read(QByteArray(), OutOfRange);
+    QCOMPARE(Loaded.PasswordLength, 1000);
+    QCOMPARE(Loaded.NumberOfPasswords, 1);
 }
 
 void TestSettings::loneSurrogatesAgreeEverywhere()
@@ -618,18 +618,18 @@ void TestSettings::savedBytes_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("defaults") << Defaults << DefaultSettingsFile;
     QTest::newRow("every value changed")
-        << With([](auto& o) {
-               o.PasswordLength = 1000;
-               o.NumberOfPasswords = 1;
-               o.UseLowerLetters = false;
-               o.UseUpperLetters = false;
-               o.UseDigits = false;
-               o.DoubleDigitProbability = false;
-               o.NoSimilarChars = false;
-               o.UseCustomChars = true;
-               o.CustomChars = U(u" a=b;\u00E9\U0001F600 ");
-               o.UseCustomFormat = true;
-               o.CustomFormat = QStringLiteral("{8-4-4-4-12}");
+        << With([](auto& O) {
+               O.PasswordLength = 1000;
+               O.NumberOfPasswords = 1;
+               O.UseLowerLetters = false;
+               O.UseUpperLetters = false;
+               O.UseDigits = false;
+               O.DoubleDigitProbability = false;
+               O.NoSimilarChars = false;
+               O.UseCustomChars = true;
+               O.CustomChars = U(u" a=b;\u00E9\U0001F600 ");
+               O.UseCustomFormat = true;
+               O.CustomFormat = QStringLiteral("{8-4-4-4-12}");
            })
         << QByteArray("\xEF\xBB\xBF"
                       "[General]\r\n"
@@ -646,26 +646,26 @@ void TestSettings::savedBytes_data()
                       "CustomFormat={8-4-4-4-12}\r\n"
                       "\r\n");
     QTest::newRow("numbers written as held, negative included")
-        << With([](auto& o) {
-               o.PasswordLength = -5;
-               o.NumberOfPasswords = 2147483647;
+        << With([](auto& O) {
+               O.PasswordLength = -5;
+               O.NumberOfPasswords = 2147483647;
            })
         << QByteArray(DefaultSettingsFile)
                .replace("PasswordLength=10", "PasswordLength=-5")
                .replace("NumberOfPasswords=5", "NumberOfPasswords=2147483647");
     QTest::newRow("line breaks in the texts are dropped")
-        << With([](auto& o) {
-               o.CustomChars = QStringLiteral("a\r\nb\rc\nd");
-               o.CustomFormat = QStringLiteral("\n4-*-4\r\n[General]\r");
+        << With([](auto& O) {
+               O.CustomChars = QStringLiteral("a\r\nb\rc\nd");
+               O.CustomFormat = QStringLiteral("\n4-*-4\r\n[General]\r");
            })
         << QByteArray(DefaultSettingsFile)
                .replace("\nCustomChars=", "\nCustomChars=abcd")
                .replace("\nCustomFormat=", "\nCustomFormat=4-*-4[General]");
-    QTest::newRow("a NUL in a text is dropped") << With([](auto& o) {
-        o.CustomChars = QStringLiteral("x") + QChar(0) + QStringLiteral("y");
+    QTest::newRow("a NUL in a text is dropped") << With([](auto& O) {
+        O.CustomChars = QStringLiteral("x") + QChar(0) + QStringLiteral("y");
     }) << QByteArray(DefaultSettingsFile).replace("\nCustomChars=", "\nCustomChars=xy");
     QTest::newRow("a lone surrogate becomes U+FFFD, so the file stays valid UTF-8")
-        << With([](auto& o) { o.CustomChars = QStringLiteral("a") + QChar(char16_t(0xDC00)); })
+        << With([](auto& O) { O.CustomChars = QStringLiteral("a") + QChar(char16_t(0xDC00)); })
         << QByteArray(DefaultSettingsFile).replace("\nCustomChars=", "\nCustomChars=a\xEF\xBF\xBD");
 }
 
@@ -674,9 +674,9 @@ void TestSettings::savedBytes()
     QFETCH(TPasswordOptions, options);
     QFETCH(QByteArray, expected);
     QCOMPARE(SettingsFileContent(options), expected);
-    const QString path = SettingsPath();
-    SaveSettingsFile(path, options);
-    QCOMPARE(ReadAll(path), expected);
+    const QString Path = SettingsPath();
+    SaveSettingsFile(Path, options);
+    QCOMPARE(ReadAll(Path), expected);
 }
 
 void TestSettings::roundTrip_data()
@@ -684,43 +684,43 @@ void TestSettings::roundTrip_data()
     QTest::addColumn<TPasswordOptions>("options");
     QTest::addColumn<TPasswordOptions>("expected");
     QTest::newRow("defaults") << Defaults << Defaults;
-    const TPasswordOptions changed = With([](auto& o) {
-        o.PasswordLength = 1;
-        o.NumberOfPasswords = 1000;
-        o.UseUpperLetters = false;
-        o.DoubleDigitProbability = false;
-        o.UseCustomChars = false;
-        o.CustomChars = U(u"[x]=;\u00E9\U0001F600 inner");
-        o.UseCustomFormat = true;
-        o.CustomFormat = QStringLiteral("2-*-*-2");
+    const TPasswordOptions Changed = With([](auto& O) {
+        O.PasswordLength = 1;
+        O.NumberOfPasswords = 1000;
+        O.UseUpperLetters = false;
+        O.DoubleDigitProbability = false;
+        O.UseCustomChars = false;
+        O.CustomChars = U(u"[x]=;\u00E9\U0001F600 inner");
+        O.UseCustomFormat = true;
+        O.CustomFormat = QStringLiteral("2-*-*-2");
     });
-    QTest::newRow("every kind of value") << changed << changed;
-    QTest::newRow("flag on, text empty") << With([](auto& o) { o.UseCustomChars = true; })
-                                         << With([](auto& o) { o.UseCustomChars = true; });
-    QTest::newRow("text and format begin with a semicolon or bracket") << With([](auto& o) {
-        o.CustomChars = QStringLiteral(";abc");
-        o.CustomFormat = QStringLiteral("[General]");
-    }) << With([](auto& o) {
-        o.CustomChars = QStringLiteral(";abc");
-        o.CustomFormat = QStringLiteral("[General]");
+    QTest::newRow("every kind of value") << Changed << Changed;
+    QTest::newRow("flag on, text empty") << With([](auto& O) { O.UseCustomChars = true; })
+                                         << With([](auto& O) { O.UseCustomChars = true; });
+    QTest::newRow("text and format begin with a semicolon or bracket") << With([](auto& O) {
+        O.CustomChars = QStringLiteral(";abc");
+        O.CustomFormat = QStringLiteral("[General]");
+    }) << With([](auto& O) {
+        O.CustomChars = QStringLiteral(";abc");
+        O.CustomFormat = QStringLiteral("[General]");
     });
-    QTest::newRow("a text with line breaks splits into no keys") << With([](auto& o) {
-        o.CustomChars = QStringLiteral("ab\r\nPasswordLength=3\r\n[Other]\r\n");
-        o.UseCustomChars = true;
-        o.CustomFormat = QStringLiteral("2-*\n-2");
-        o.UseCustomFormat = true;
-    }) << With([](auto& o) {
-        o.CustomChars = QStringLiteral("abPasswordLength=3[Other]");
-        o.UseCustomChars = true;
-        o.CustomFormat = QStringLiteral("2-*-2");
-        o.UseCustomFormat = true;
+    QTest::newRow("a text with line breaks splits into no keys") << With([](auto& O) {
+        O.CustomChars = QStringLiteral("ab\r\nPasswordLength=3\r\n[Other]\r\n");
+        O.UseCustomChars = true;
+        O.CustomFormat = QStringLiteral("2-*\n-2");
+        O.UseCustomFormat = true;
+    }) << With([](auto& O) {
+        O.CustomChars = QStringLiteral("abPasswordLength=3[Other]");
+        O.UseCustomChars = true;
+        O.CustomFormat = QStringLiteral("2-*-2");
+        O.UseCustomFormat = true;
     });
-    QTest::newRow("outer spaces are written but not read back") << With([](auto& o) {
-        o.CustomChars = QStringLiteral("  a b  ");
-        o.UseCustomChars = true;
-    }) << With([](auto& o) {
-        o.CustomChars = QStringLiteral("a b");
-        o.UseCustomChars = true;
+    QTest::newRow("outer spaces are written but not read back") << With([](auto& O) {
+        O.CustomChars = QStringLiteral("  a b  ");
+        O.UseCustomChars = true;
+    }) << With([](auto& O) {
+        O.CustomChars = QStringLiteral("a b");
+        O.UseCustomChars = true;
     });
 }
 
@@ -728,46 +728,46 @@ void TestSettings::roundTrip()
 {
     QFETCH(TPasswordOptions, options);
     QFETCH(TPasswordOptions, expected);
-    const QString path = SettingsPath();
-    SaveSettingsFile(path, options);
-    TPasswordOptions read;
-    LoadSettingsFile(path, read);
-    QCOMPARE(read, expected);
+    const QString Path = SettingsPath();
+    SaveSettingsFile(Path, options);
+    TPasswordOptions Loaded;
+    LoadSettingsFile(Path, Loaded);
+    QCOMPARE(Loaded, expected);
 }
 
 void TestSettings::loadMissingFile()
 {
-    TPasswordOptions read;
-    LoadSettingsFile(SettingsPath(), read);
-    QCOMPARE(read, Defaults);
+    TPasswordOptions Loaded;
+    LoadSettingsFile(SettingsPath(), Loaded);
+    QCOMPARE(Loaded, Defaults);
     // A path through a regular file holds no file either.
     QVERIFY(WriteAll(FDir->filePath(QStringLiteral("plain")), "x"));
-    LoadSettingsFile(FDir->filePath(QStringLiteral("plain/kestrix.ini")), read);
-    QCOMPARE(read, Defaults);
+    LoadSettingsFile(FDir->filePath(QStringLiteral("plain/kestrix.ini")), Loaded);
+    QCOMPARE(Loaded, Defaults);
 }
 
 void TestSettings::loadDirectory()
 {
-    const QString path = SettingsPath();
-    QVERIFY(QDir().mkdir(path));
-    TPasswordOptions read;
-    read.PasswordLength = 33;
-    QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { LoadSettingsFile(path, read); })),
-             QStringLiteral("EFOpenError: Cannot open file \"%1\". Is a directory").arg(path));
-    QCOMPARE(read.PasswordLength, 33);
+    const QString Path = SettingsPath();
+    QVERIFY(QDir().mkdir(Path));
+    TPasswordOptions Loaded;
+    Loaded.PasswordLength = 33;
+    QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { LoadSettingsFile(Path, Loaded); })),
+             QStringLiteral("EFOpenError: Cannot open file \"%1\". Is a directory").arg(Path));
+    QCOMPARE(Loaded.PasswordLength, 33);
 }
 
 void TestSettings::loadUnreadableFile()
 {
-    const QString path = SettingsPath();
-    QVERIFY(WriteAll(path, "[General]\r\nPasswordLength=20\r\n"));
-    QVERIFY(ChangeMode(path, 0000));
-    const QByteArray outcome = ChildProcess::OutcomeAsUnprivileged([&] {
-        TPasswordOptions read;
-        LoadSettingsFile(path, read);
+    const QString Path = SettingsPath();
+    QVERIFY(WriteAll(Path, "[General]\r\nPasswordLength=20\r\n"));
+    QVERIFY(ChangeMode(Path, 0000));
+    const QByteArray Outcome = ChildProcess::OutcomeAsUnprivileged([&] {
+        TPasswordOptions Loaded;
+        LoadSettingsFile(Path, Loaded);
     });
-    QCOMPARE(QString::fromUtf8(outcome),
-             QStringLiteral("EFOpenError: Cannot open file \"%1\". Permission denied").arg(path));
+    QCOMPARE(QString::fromUtf8(Outcome),
+             QStringLiteral("EFOpenError: Cannot open file \"%1\". Permission denied").arg(Path));
 }
 
 void TestSettings::loadTooLargeForMemory()
@@ -777,28 +777,28 @@ void TestSettings::loadTooLargeForMemory()
 #endif
     // Reading a file larger than the memory left runs out of memory, which
     // start-up shows as "Out of memory"; the file must not stay open.
-    const QString path = SettingsPath();
+    const QString Path = SettingsPath();
     {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(48) << 20));
+        QFile File(Path);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        QVERIFY(File.resize(qint64(48) << 20));
     }
-    const ChildProcess::TResult result =
+    const ChildProcess::TResult Result =
         ChildProcess::Run({.AddressSpaceHeadroom = rlim_t(16) << 20}, [&] {
-            const qsizetype before = OpenDescriptors().size();
-            QByteArray outcome = "OK";
+            const qsizetype Before = OpenDescriptors().size();
+            QByteArray Outcome = "OK";
             try {
-                TPasswordOptions read;
-                LoadSettingsFile(path, read);
-            } catch (const std::exception& error) {
-                const TErrorReport report = ErrorReportOf(error);
-                outcome = (report.TypeName + QStringLiteral(": ") + report.Message).toUtf8();
+                TPasswordOptions Loaded;
+                LoadSettingsFile(Path, Loaded);
+            } catch (const std::exception& Error) {
+                const TErrorReport Report = ErrorReportOf(Error);
+                Outcome = (Report.TypeName + QStringLiteral(": ") + Report.Message).toUtf8();
             }
-            return outcome + ", descriptors left open: " +
-                   QByteArray::number(OpenDescriptors().size() - before);
+            return Outcome + ", descriptors left open: " +
+                   QByteArray::number(OpenDescriptors().size() - Before);
         });
-    QVERIFY2(result.Exited && result.Status == 0, result.Output.constData());
-    QCOMPARE(result.Output, QByteArray("EOutOfMemory: Out of memory, descriptors left open: 0"));
+    QVERIFY2(Result.Exited && Result.Status == 0, Result.Output.constData());
+    QCOMPARE(Result.Output, QByteArray("EOutOfMemory: Out of memory, descriptors left open: 0"));
 }
 
 void TestSettings::loadSizeLimit_data()
@@ -806,10 +806,10 @@ void TestSettings::loadSizeLimit_data()
     QTest::addColumn<QString>("linkTo"); // the settings path is a link to it; empty: a file
     QTest::addColumn<qint64>("size");    // of the file (all NUL bytes)
     QTest::addColumn<bool>("tooLarge");
-    const qint64 limit = qint64(64) << 20;
+    const qint64 Limit = qint64(64) << 20;
     QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero") << qint64(0) << true;
-    QTest::newRow("one byte over 64 MiB") << QString() << limit + 1 << true;
-    QTest::newRow("64 MiB is read") << QString() << limit << false;
+    QTest::newRow("one byte over 64 MiB") << QString() << Limit + 1 << true;
+    QTest::newRow("64 MiB is read") << QString() << Limit << false;
 }
 
 void TestSettings::loadSizeLimit()
@@ -817,82 +817,82 @@ void TestSettings::loadSizeLimit()
     QFETCH(QString, linkTo);
     QFETCH(qint64, size);
     QFETCH(bool, tooLarge);
-    const QString path = SettingsPath();
+    const QString Path = SettingsPath();
     if (linkTo.isEmpty()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(size));
+        QFile File(Path);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        QVERIFY(File.resize(size));
     } else {
         QVERIFY2(QFile::exists(linkTo), qPrintable(linkTo));
-        QVERIFY(QFile::link(linkTo, path));
+        QVERIFY(QFile::link(linkTo, Path));
     }
     // Under a limit of the address space, so that a file read without end
     // fails at once instead of taking the machine's memory.
-    ChildProcess::TOptions options;
+    ChildProcess::TOptions Options;
 #if !defined(__SANITIZE_ADDRESS__)
-    options.AddressSpaceHeadroom = rlim_t(1) << 30;
+    Options.AddressSpaceHeadroom = rlim_t(1) << 30;
 #endif
-    const ChildProcess::TResult result = ChildProcess::Run(options, [&] {
+    const ChildProcess::TResult Result = ChildProcess::Run(Options, [&] {
         return ChildProcess::Outcome([&] {
-            TPasswordOptions read;
-            read.PasswordLength = 33;
-            LoadSettingsFile(path, read);
+            TPasswordOptions Loaded;
+            Loaded.PasswordLength = 33;
+            LoadSettingsFile(Path, Loaded);
         });
     });
-    QVERIFY(result.Exited);
-    QCOMPARE(QString::fromUtf8(result.Output),
+    QVERIFY(Result.Exited);
+    QCOMPARE(QString::fromUtf8(Result.Output),
              tooLarge
-                 ? QStringLiteral("EFOpenError: Cannot open file \"%1\". File too large").arg(path)
+                 ? QStringLiteral("EFOpenError: Cannot open file \"%1\". File too large").arg(Path)
                  : QStringLiteral("OK"));
 }
 
 void TestSettings::loadAndSaveThroughSettingsFileName()
 {
-    const QString path = SettingsPath();
-    SetSettingsFileNameForTesting(path);
-    QCOMPARE(GetSettingsFileName(), path);
-    const TPasswordOptions options = With([](auto& o) {
-        o.PasswordLength = 16;
-        o.CustomChars = QStringLiteral("!?");
-        o.UseCustomChars = true;
+    const QString Path = SettingsPath();
+    SetSettingsFileNameForTesting(Path);
+    QCOMPARE(GetSettingsFileName(), Path);
+    const TPasswordOptions Options = With([](auto& O) {
+        O.PasswordLength = 16;
+        O.CustomChars = QStringLiteral("!?");
+        O.UseCustomChars = true;
     });
-    SaveSettings(options);
-    QCOMPARE(ReadAll(path), SettingsFileContent(options));
-    TPasswordOptions read;
-    LoadSettings(read);
-    QCOMPARE(read, options);
+    SaveSettings(Options);
+    QCOMPARE(ReadAll(Path), SettingsFileContent(Options));
+    TPasswordOptions Loaded;
+    LoadSettings(Loaded);
+    QCOMPARE(Loaded, Options);
 }
 
 void TestSettings::loadAndSaveNameNotValidUtf8()
 {
     // The settings file beside an executable in a folder whose name is not
     // UTF-8: the bytes of the path name it exactly.
-    const QByteArray root = QFile::encodeName(FDir->path());
-    const QByteArray folder = root + "/tools-\xff\xe9";
-    const QByteArray path = folder + "/kestrix.ini";
-    const TAtScopeExit removeFolder([&] {
-        ::unlink(path.constData());
-        ::rmdir(folder.constData());
+    const QByteArray Root = QFile::encodeName(FDir->path());
+    const QByteArray Folder = Root + "/tools-\xff\xe9";
+    const QByteArray Path = Folder + "/kestrix.ini";
+    const TAtScopeExit RemoveFolder([&] {
+        ::unlink(Path.constData());
+        ::rmdir(Folder.constData());
     });
-    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-    const TNativeFileName name = TNativeFileName::FromBytes(path);
-    const TPasswordOptions options = With([](auto& o) { o.PasswordLength = 17; });
-    SaveSettingsFile(name, options);
-    QCOMPARE(NativeEntries(folder), QList<QByteArray>{"kestrix.ini"});
-    TPasswordOptions read;
-    LoadSettingsFile(name, read);
-    QCOMPARE(read, options);
+    QCOMPARE(::mkdir(Folder.constData(), 0755), 0);
+    const TNativeFileName Name = TNativeFileName::FromBytes(Path);
+    const TPasswordOptions Options = With([](auto& O) { O.PasswordLength = 17; });
+    SaveSettingsFile(Name, Options);
+    QCOMPARE(NativeEntries(Folder), QList<QByteArray>{"kestrix.ini"});
+    TPasswordOptions Loaded;
+    LoadSettingsFile(Name, Loaded);
+    QCOMPARE(Loaded, Options);
 }
 
 void TestSettings::saveReplacesWholeFile()
 {
-    const QString path = SettingsPath();
-    QVERIFY(WriteAll(path, Utf16(QStringLiteral("; comment\r\n[Other]\r\nKey=Value\r\n[General]\r\n"
+    const QString Path = SettingsPath();
+    QVERIFY(WriteAll(Path, Utf16(QStringLiteral("; comment\r\n[Other]\r\nKey=Value\r\n[General]\r\n"
                                                 "PasswordLength=20\r\nExtra=1\r\n") +
                                      QString(2000, u'x'),
                                  false)));
-    SaveSettingsFile(path, Defaults);
-    QCOMPARE(ReadAll(path), DefaultSettingsFile);
+    SaveSettingsFile(Path, Defaults);
+    QCOMPARE(ReadAll(Path), DefaultSettingsFile);
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
 }
 
@@ -913,15 +913,15 @@ void TestSettings::saveModes()
     QFETCH(int, umask);
     QFETCH(int, existingMode);
     QFETCH(int, expected);
-    const QString path = SettingsPath();
+    const QString Path = SettingsPath();
     if (existingMode >= 0) {
-        QVERIFY(WriteAll(path, "old"));
-        QVERIFY(ChangeMode(path, mode_t(existingMode)));
+        QVERIFY(WriteAll(Path, "old"));
+        QVERIFY(ChangeMode(Path, mode_t(existingMode)));
     }
-    const TScopedUmask mask{mode_t(umask)};
-    SaveSettingsFile(path, Defaults);
-    QCOMPARE(ModeOf(path), mode_t(expected));
-    QCOMPARE(ReadAll(path), DefaultSettingsFile);
+    const TScopedUmask Mask{mode_t(umask)};
+    SaveSettingsFile(Path, Defaults);
+    QCOMPARE(ModeOf(Path), mode_t(expected));
+    QCOMPARE(ReadAll(Path), DefaultSettingsFile);
 }
 
 void TestSettings::saveKeepsOwnerOfOthersFile()
@@ -931,31 +931,31 @@ void TestSettings::saveKeepsOwnerOfOthersFile()
     // longer write it.
     if (::geteuid() != 0)
         QSKIP("only root can give a file to another user");
-    const QString path = SettingsPath();
-    QVERIFY(WriteAll(path, "old"));
-    QCOMPARE(::chown(QFile::encodeName(path).constData(), ChildProcess::UnprivilegedId,
+    const QString Path = SettingsPath();
+    QVERIFY(WriteAll(Path, "old"));
+    QCOMPARE(::chown(QFile::encodeName(Path).constData(), ChildProcess::UnprivilegedId,
                      ChildProcess::UnprivilegedId),
              0);
-    QVERIFY(ChangeMode(path, 0640));
-    SaveSettingsFile(path, Defaults);
-    struct stat info;
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-    QCOMPARE(info.st_uid, ChildProcess::UnprivilegedId);
-    QCOMPARE(info.st_gid, ChildProcess::UnprivilegedId);
-    QCOMPARE(info.st_mode & 07777, mode_t(0640));
-    QCOMPARE(ReadAll(path), DefaultSettingsFile);
+    QVERIFY(ChangeMode(Path, 0640));
+    SaveSettingsFile(Path, Defaults);
+    struct stat Info;
+    QCOMPARE(::stat(QFile::encodeName(Path).constData(), &Info), 0);
+    QCOMPARE(Info.st_uid, ChildProcess::UnprivilegedId);
+    QCOMPARE(Info.st_gid, ChildProcess::UnprivilegedId);
+    QCOMPARE(Info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(ReadAll(Path), DefaultSettingsFile);
 }
 
 void TestSettings::saveFollowsSymbolicLink()
 {
     QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("real")));
-    const QString target = SettingsPath(QStringLiteral("real"));
-    QVERIFY(WriteAll(target, "old"));
-    const QString link = SettingsPath();
-    QVERIFY(QFile::link(target, link));
-    SaveSettingsFile(link, Defaults);
-    QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(ReadAll(target), DefaultSettingsFile);
+    const QString Target = SettingsPath(QStringLiteral("real"));
+    QVERIFY(WriteAll(Target, "old"));
+    const QString Link = SettingsPath();
+    QVERIFY(QFile::link(Target, Link));
+    SaveSettingsFile(Link, Defaults);
+    QVERIFY(QFileInfo(Link).isSymLink());
+    QCOMPARE(ReadAll(Target), DefaultSettingsFile);
     QCOMPARE(Entries(FDir->filePath(QStringLiteral("real"))),
              QStringList{QStringLiteral("kestrix.ini")});
 }
@@ -964,22 +964,22 @@ void TestSettings::saveReadOnlyFile()
 {
     // The folder may be written, the file may not: a rename could replace it,
     // but a read-only settings file is refused.
-    const QString folder = FDir->filePath(QStringLiteral("app"));
-    QVERIFY(QDir().mkdir(folder));
-    QVERIFY(ChildProcess::GiveToUnprivileged(folder));
-    const QString path = SettingsPath(QStringLiteral("app"));
-    const QByteArray old = "[General]\r\nPasswordLength=20\r\n";
-    QVERIFY(WriteAll(path, old));
-    QVERIFY(ChildProcess::GiveToUnprivileged(path));
-    QVERIFY(ChangeMode(path, 0444));
-    const QByteArray outcome =
-        ChildProcess::OutcomeAsUnprivileged([&] { SaveSettingsFile(path, Defaults); });
+    const QString Folder = FDir->filePath(QStringLiteral("app"));
+    QVERIFY(QDir().mkdir(Folder));
+    QVERIFY(ChildProcess::GiveToUnprivileged(Folder));
+    const QString Path = SettingsPath(QStringLiteral("app"));
+    const QByteArray Old = "[General]\r\nPasswordLength=20\r\n";
+    QVERIFY(WriteAll(Path, Old));
+    QVERIFY(ChildProcess::GiveToUnprivileged(Path));
+    QVERIFY(ChangeMode(Path, 0444));
+    const QByteArray Outcome =
+        ChildProcess::OutcomeAsUnprivileged([&] { SaveSettingsFile(Path, Defaults); });
     QCOMPARE(
-        QString::fromUtf8(outcome),
-        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(path));
-    QCOMPARE(ReadAll(path), old);
-    QCOMPARE(ModeOf(path), mode_t(0444));
-    QCOMPARE(Entries(folder), QStringList{QStringLiteral("kestrix.ini")});
+        QString::fromUtf8(Outcome),
+        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(Path));
+    QCOMPARE(ReadAll(Path), Old);
+    QCOMPARE(ModeOf(Path), mode_t(0444));
+    QCOMPARE(Entries(Folder), QStringList{QStringLiteral("kestrix.ini")});
 }
 
 void TestSettings::saveReadOnlyFileForEveryUser_data()
@@ -998,95 +998,95 @@ void TestSettings::saveReadOnlyFileForEveryUser()
     // but a settings file without a write bit is read-only all the same.
     QFETCH(int, mode);
     QFETCH(bool, refused);
-    const QString path = SettingsPath();
-    const QByteArray old = "[General]\r\nPasswordLength=20\r\n";
-    QVERIFY(WriteAll(path, old));
-    QVERIFY(ChangeMode(path, mode_t(mode)));
-    const QString outcome =
-        QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(path, Defaults); }));
-    QCOMPARE(ModeOf(path), mode_t(mode));
+    const QString Path = SettingsPath();
+    const QByteArray Old = "[General]\r\nPasswordLength=20\r\n";
+    QVERIFY(WriteAll(Path, Old));
+    QVERIFY(ChangeMode(Path, mode_t(mode)));
+    const QString Outcome =
+        QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(Path, Defaults); }));
+    QCOMPARE(ModeOf(Path), mode_t(mode));
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
-    QVERIFY(ChangeMode(path, 0644)); // for reading back as any user
+    QVERIFY(ChangeMode(Path, 0644)); // for reading back as any user
     if (refused) {
-        QCOMPARE(outcome,
+        QCOMPARE(Outcome,
                  QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied")
-                     .arg(path));
-        QCOMPARE(ReadAll(path), old);
+                     .arg(Path));
+        QCOMPARE(ReadAll(Path), Old);
     } else {
-        QCOMPARE(outcome, QStringLiteral("OK"));
-        QCOMPARE(ReadAll(path), DefaultSettingsFile);
+        QCOMPARE(Outcome, QStringLiteral("OK"));
+        QCOMPARE(ReadAll(Path), DefaultSettingsFile);
     }
 }
 
 void TestSettings::saveFolderNotWritable()
 {
-    const QString folder = FDir->filePath(QStringLiteral("app"));
-    QVERIFY(QDir().mkdir(folder));
-    QVERIFY(ChangeMode(folder, 0555));
-    const QString path = SettingsPath(QStringLiteral("app"));
-    const QByteArray outcome =
-        ChildProcess::OutcomeAsUnprivileged([&] { SaveSettingsFile(path, Defaults); });
+    const QString Folder = FDir->filePath(QStringLiteral("app"));
+    QVERIFY(QDir().mkdir(Folder));
+    QVERIFY(ChangeMode(Folder, 0555));
+    const QString Path = SettingsPath(QStringLiteral("app"));
+    const QByteArray Outcome =
+        ChildProcess::OutcomeAsUnprivileged([&] { SaveSettingsFile(Path, Defaults); });
     // The message names the settings file, not the file that would have gone beside it.
     QCOMPARE(
-        QString::fromUtf8(outcome),
-        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(path));
-    QCOMPARE(Entries(folder), QStringList());
+        QString::fromUtf8(Outcome),
+        QStringLiteral("EFCreateError: Cannot create file \"%1\". Permission denied").arg(Path));
+    QCOMPARE(Entries(Folder), QStringList());
 }
 
 void TestSettings::saveFolderNotWritableFileWritable()
 {
-    // A settings file made writable in a folder that is not (a copy in
-    // /usr/local/bin): written over, a full disk or a kill would leave it
-    // cut off, so it is refused before any of it is touched.
+    // A settings File made writable in a Folder that is not (a copy in
+    // /usr/local/bin): Written over, a full disk or a kill would leave it
+    // cut off, so it is refused Before any of it is touched.
     if (!ChildProcess::DropsPrivileges())
         QSKIP("the writer must be another user than the folder's owner, which needs root");
-    const QString folder = FDir->filePath(QStringLiteral("app"));
-    QVERIFY(QDir().mkdir(folder));
-    const QString path = SettingsPath(QStringLiteral("app"));
-    const QByteArray old = WrittenSettings({{"PasswordLength", "20"}});
-    QVERIFY(WriteAll(path, old));
-    QVERIFY(ChangeMode(path, 0666));
-    QVERIFY(ChangeMode(folder, 0555));
-    const QByteArray outcome =
-        ChildProcess::OutcomeAsUnprivileged([&] { SaveSettingsFile(path, Defaults); });
-    QVERIFY(ChangeMode(folder, 0755));
-    QCOMPARE(QString::fromUtf8(outcome),
+    const QString Folder = FDir->filePath(QStringLiteral("app"));
+    QVERIFY(QDir().mkdir(Folder));
+    const QString Path = SettingsPath(QStringLiteral("app"));
+    const QByteArray Old = WrittenSettings({{"PasswordLength", "20"}});
+    QVERIFY(WriteAll(Path, Old));
+    QVERIFY(ChangeMode(Path, 0666));
+    QVERIFY(ChangeMode(Folder, 0555));
+    const QByteArray Outcome =
+        ChildProcess::OutcomeAsUnprivileged([&] { SaveSettingsFile(Path, Defaults); });
+    QVERIFY(ChangeMode(Folder, 0755));
+    QCOMPARE(QString::fromUtf8(Outcome),
              QStringLiteral("EFCreateError: Cannot replace file \"%1\" safely: no new file can be "
                             "created in its folder (Permission denied), and writing over the "
                             "file itself could leave it damaged. The file is left as it was; use "
                             "a folder in which you may create files")
-                 .arg(path));
-    QCOMPARE(ReadAll(path), old);
-    QCOMPARE(ModeOf(path), mode_t(0666));
-    QCOMPARE(Entries(folder), QStringList{QStringLiteral("kestrix.ini")});
+                 .arg(Path));
+    QCOMPARE(ReadAll(Path), Old);
+    QCOMPARE(ModeOf(Path), mode_t(0666));
+    QCOMPARE(Entries(Folder), QStringList{QStringLiteral("kestrix.ini")});
 }
 
 void TestSettings::readWaitsForWriterInPlace()
 {
     // Another instance writing the file in place holds it exclusively; a
     // reader waits for the whole file instead of reading half of it.
-    const QString path = SettingsPath();
-    QVERIFY(WriteAll(path, DefaultSettingsFile));
-    const QByteArray written =
+    const QString Path = SettingsPath();
+    QVERIFY(WriteAll(Path, DefaultSettingsFile));
+    const QByteArray Written =
         WrittenSettings({{"PasswordLength", "30"}, {"CustomFormat", "4-*-4"}});
-    TFileDescriptor writer(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC));
-    QVERIFY(writer.IsOpen());
-    QCOMPARE(::flock(writer.Get(), LOCK_EX), 0);
-    const QByteArray half = written.left(written.size() / 2);
-    QCOMPARE(::pwrite(writer.Get(), half.constData(), size_t(half.size()), 0), half.size());
+    TFileDescriptor Writer(::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CLOEXEC));
+    QVERIFY(Writer.IsOpen());
+    QCOMPARE(::flock(Writer.Get(), LOCK_EX), 0);
+    const QByteArray Half = Written.left(Written.size() / 2);
+    QCOMPARE(::pwrite(Writer.Get(), Half.constData(), size_t(Half.size()), 0), Half.size());
 
-    TPasswordOptions read;
-    std::thread reader([&] { LoadSettingsFile(path, read); });
-    const bool waited = WaitForBlockedLock(InodeOf(path));
-    const QByteArray rest = written.mid(half.size());
-    const bool finished =
-        ::pwrite(writer.Get(), rest.constData(), size_t(rest.size()), half.size()) == rest.size();
-    writer = TFileDescriptor();
-    reader.join();
+    TPasswordOptions Loaded;
+    std::thread Reader([&] { LoadSettingsFile(Path, Loaded); });
+    const bool Waited = WaitForBlockedLock(InodeOf(Path));
+    const QByteArray Rest = Written.mid(Half.size());
+    const bool Finished =
+        ::pwrite(Writer.Get(), Rest.constData(), size_t(Rest.size()), Half.size()) == Rest.size();
+    Writer = TFileDescriptor();
+    Reader.join();
 
-    QVERIFY(finished);
-    QVERIFY2(waited, "the reader did not wait for the writer's lock");
-    QCOMPARE(read, With([](auto& o) {
+    QVERIFY(Finished);
+    QVERIFY2(Waited, "the reader did not wait for the writer's lock");
+    QCOMPARE(Loaded, With([](auto& o) {
                  o.PasswordLength = 30;
                  o.CustomFormat = QStringLiteral("4-*-4");
              }));
@@ -1094,19 +1094,19 @@ void TestSettings::readWaitsForWriterInPlace()
 
 void TestSettings::saveMissingFolder()
 {
-    const QString path = SettingsPath(QStringLiteral("nowhere"));
-    QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(path, Defaults); })),
+    const QString Path = SettingsPath(QStringLiteral("nowhere"));
+    QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(Path, Defaults); })),
              QStringLiteral("EFCreateError: Cannot create file \"%1\". No such file or directory")
-                 .arg(path));
+                 .arg(Path));
 }
 
 void TestSettings::saveOverDirectory()
 {
-    const QString path = SettingsPath();
-    QVERIFY(QDir().mkdir(path));
-    QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(path, Defaults); })),
-             QStringLiteral("EFCreateError: Cannot create file \"%1\". Is a directory").arg(path));
-    QVERIFY(QFileInfo(path).isDir());
+    const QString Path = SettingsPath();
+    QVERIFY(QDir().mkdir(Path));
+    QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(Path, Defaults); })),
+             QStringLiteral("EFCreateError: Cannot create file \"%1\". Is a directory").arg(Path));
+    QVERIFY(QFileInfo(Path).isDir());
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
 }
 
@@ -1114,16 +1114,16 @@ void TestSettings::saveDiskFull()
 {
     // A file size limit below the content's size makes the write stop part
     // way, as a full disk does; the old file must survive whole.
-    const QString path = SettingsPath();
-    const QByteArray old = "[General]\r\nPasswordLength=20\r\n";
-    QVERIFY(WriteAll(path, old));
-    const ChildProcess::TResult result = ChildProcess::Run({.FileSizeLimit = 64}, [&] {
-        return ChildProcess::Outcome([&] { SaveSettingsFile(path, Defaults); });
+    const QString Path = SettingsPath();
+    const QByteArray Old = "[General]\r\nPasswordLength=20\r\n";
+    QVERIFY(WriteAll(Path, Old));
+    const ChildProcess::TResult Result = ChildProcess::Run({.FileSizeLimit = 64}, [&] {
+        return ChildProcess::Outcome([&] { SaveSettingsFile(Path, Defaults); });
     });
-    QVERIFY(result.Exited);
-    QCOMPARE(QString::fromUtf8(result.Output),
-             QStringLiteral("EWriteError: Stream write error: \"%1\": File too large").arg(path));
-    QCOMPARE(ReadAll(path), old);
+    QVERIFY(Result.Exited);
+    QCOMPARE(QString::fromUtf8(Result.Output),
+             QStringLiteral("EWriteError: Stream write error: \"%1\": File too large").arg(Path));
+    QCOMPARE(ReadAll(Path), Old);
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
 }
 
@@ -1131,15 +1131,15 @@ void TestSettings::saveToDevice()
 {
     // A device is written into, never renamed over.
     QVERIFY2(QFile::exists(QStringLiteral("/dev/full")), "this test needs /dev/full");
-    const QString link = SettingsPath();
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), link));
-    QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(link, Defaults); })),
+    const QString Link = SettingsPath();
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), Link));
+    QCOMPARE(QString::fromUtf8(ChildProcess::Outcome([&] { SaveSettingsFile(Link, Defaults); })),
              QStringLiteral("EWriteError: Stream write error: \"%1\": No space left on device")
-                 .arg(link));
-    struct stat st;
-    QCOMPARE(::stat("/dev/full", &st), 0);
-    QVERIFY(S_ISCHR(st.st_mode));
-    QVERIFY(QFileInfo(link).isSymLink());
+                 .arg(Link));
+    struct stat St;
+    QCOMPARE(::stat("/dev/full", &St), 0);
+    QVERIFY(S_ISCHR(St.st_mode));
+    QVERIFY(QFileInfo(Link).isSymLink());
 }
 
 void TestSettings::saveToFifo_data()
@@ -1153,35 +1153,35 @@ void TestSettings::saveToFifo()
 {
     // Closing the window must never wait for a reader that does not come.
     QFETCH(bool, reader);
-    const QString path = SettingsPath();
-    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    TFileDescriptor readEnd;
+    const QString Path = SettingsPath();
+    QCOMPARE(::mkfifo(QFile::encodeName(Path).constData(), 0600), 0);
+    TFileDescriptor ReadEnd;
     if (reader) {
-        readEnd = TFileDescriptor(
-            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        QVERIFY(readEnd.IsOpen());
+        ReadEnd = TFileDescriptor(
+            ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        QVERIFY(ReadEnd.IsOpen());
     }
     // In a child that a hang cannot keep: the alarm ends it.
-    const ChildProcess::TResult result = ChildProcess::Run({}, [&] {
+    const ChildProcess::TResult Result = ChildProcess::Run({}, [&] {
         ::alarm(20);
-        return ChildProcess::Outcome([&] { SaveSettingsFile(path, Defaults); });
+        return ChildProcess::Outcome([&] { SaveSettingsFile(Path, Defaults); });
     });
-    QVERIFY2(result.Exited, "the write hung");
+    QVERIFY2(Result.Exited, "the write hung");
     if (reader) {
-        QCOMPARE(result.Output, QByteArray("OK"));
-        QByteArray written(4096, Qt::Uninitialized);
-        const ssize_t got = ::read(readEnd.Get(), written.data(), size_t(written.size()));
-        written.truncate(got > 0 ? got : 0);
-        QCOMPARE(written, DefaultSettingsFile);
+        QCOMPARE(Result.Output, QByteArray("OK"));
+        QByteArray Written(4096, Qt::Uninitialized);
+        const ssize_t Got = ::read(ReadEnd.Get(), Written.data(), size_t(Written.size()));
+        Written.truncate(Got > 0 ? Got : 0);
+        QCOMPARE(Written, DefaultSettingsFile);
     } else {
         QCOMPARE(
-            QString::fromUtf8(result.Output),
+            QString::fromUtf8(Result.Output),
             QStringLiteral("EFCreateError: Cannot create file \"%1\". No such device or address")
-                .arg(path));
+                .arg(Path));
     }
-    struct stat info;
-    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &info), 0);
-    QVERIFY(S_ISFIFO(info.st_mode));
+    struct stat Info;
+    QCOMPARE(::lstat(QFile::encodeName(Path).constData(), &Info), 0);
+    QVERIFY(S_ISFIFO(Info.st_mode));
     QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("kestrix.ini")});
 }
 

@@ -28,18 +28,18 @@ void TestStartupMessages::commandLineParameters_data()
     QTest::addColumn<QList<QByteArray>>("split"); // as the system splits the command line
     QTest::addColumn<QList<QByteArray>>("parameters");
 
-    const QList<QByteArray> fileOut{"/file", "out.txt"};
+    const QList<QByteArray> FileOut{"/file", "out.txt"};
     QTest::addRow("none") << QList<QByteArray>{} << QList<QByteArray>{};
-    QTest::addRow("switch and name") << fileOut << fileOut;
+    QTest::addRow("switch and name") << FileOut << FileOut;
     // A lone pair of double quotes is no parameter: nothing moves up a place
     // or stays behind as an empty file name.
     QTest::addRow("only an empty argument") << QList<QByteArray>{""} << QList<QByteArray>{};
     QTest::addRow("two empty arguments") << QList<QByteArray>{"", ""} << QList<QByteArray>{};
     QTest::addRow("empty before the switch")
-        << QList<QByteArray>{"", "/file", "out.txt"} << fileOut;
+        << QList<QByteArray>{"", "/file", "out.txt"} << FileOut;
     QTest::addRow("empty between switch and name")
-        << QList<QByteArray>{"/file", "", "out.txt"} << fileOut;
-    QTest::addRow("empty after the name") << QList<QByteArray>{"/file", "out.txt", ""} << fileOut;
+        << QList<QByteArray>{"/file", "", "out.txt"} << FileOut;
+    QTest::addRow("empty after the name") << QList<QByteArray>{"/file", "out.txt", ""} << FileOut;
     QTest::addRow("empty file name alone")
         << QList<QByteArray>{"/file", ""} << QList<QByteArray>{"/file"};
     // Blanks are text, not emptiness, and bytes stay as they came.
@@ -53,13 +53,13 @@ void TestStartupMessages::commandLineParameters()
 {
     QFETCH(QList<QByteArray>, split);
     QFETCH(QList<QByteArray>, parameters);
-    QList<TNativeFileName> given;
-    for (const QByteArray& argument : split)
-        given.append(TNativeFileName::FromBytes(argument));
-    QList<QByteArray> got;
-    for (const TNativeFileName& parameter : WithoutEmptyParameters(given))
-        got.append(parameter.Bytes());
-    QCOMPARE(got, parameters);
+    QList<TNativeFileName> Given;
+    for (const QByteArray& Argument : split)
+        Given.append(TNativeFileName::FromBytes(Argument));
+    QList<QByteArray> Got;
+    for (const TNativeFileName& Parameter : WithoutEmptyParameters(Given))
+        Got.append(Parameter.Bytes());
+    QCOMPARE(Got, parameters);
 }
 
 void TestStartupMessages::classifySwitch_data()
@@ -67,27 +67,27 @@ void TestStartupMessages::classifySwitch_data()
     QTest::addColumn<QString>("parameter");
     QTest::addColumn<int>("expected");
 
-    const int none = int(TSwitch::None);
-    const int file = int(TSwitch::File);
-    const int clip = int(TSwitch::Clipboard);
-    QTest::addRow("file") << QStringLiteral("/file") << file;
-    QTest::addRow("FILE") << QStringLiteral("/FILE") << file;
-    QTest::addRow("FiLe") << QStringLiteral("/FiLe") << file;
-    QTest::addRow("clipboard") << QStringLiteral("/clipboard") << clip;
-    QTest::addRow("CLIPBOARD") << QStringLiteral("/CLIPBOARD") << clip;
-    QTest::addRow("dash file") << QStringLiteral("-file") << none;
-    QTest::addRow("help") << QStringLiteral("/help") << none;
-    QTest::addRow("empty") << QString() << none;
-    QTest::addRow("longer") << QStringLiteral("/filex") << none;
-    QTest::addRow("shorter") << QStringLiteral("/fil") << none;
-    QTest::addRow("trailing space") << QStringLiteral("/file ") << none;
+    const int None = int(TSwitch::None);
+    const int File = int(TSwitch::File);
+    const int Clip = int(TSwitch::Clipboard);
+    QTest::addRow("file") << QStringLiteral("/file") << File;
+    QTest::addRow("FILE") << QStringLiteral("/FILE") << File;
+    QTest::addRow("FiLe") << QStringLiteral("/FiLe") << File;
+    QTest::addRow("clipboard") << QStringLiteral("/clipboard") << Clip;
+    QTest::addRow("CLIPBOARD") << QStringLiteral("/CLIPBOARD") << Clip;
+    QTest::addRow("dash file") << QStringLiteral("-file") << None;
+    QTest::addRow("help") << QStringLiteral("/help") << None;
+    QTest::addRow("empty") << QString() << None;
+    QTest::addRow("longer") << QStringLiteral("/filex") << None;
+    QTest::addRow("shorter") << QStringLiteral("/fil") << None;
+    QTest::addRow("trailing space") << QStringLiteral("/file ") << None;
     // Only ASCII letters fold. Each of these becomes a switch under some
     // Unicode case rule: the dotted capital I lowers to "i", the dotless i
     // uppers to "I", the ligature folds to "fi" in full case folding.
-    QTest::addRow("dotted capital I") << QStringLiteral("/f\u0130le") << none;
-    QTest::addRow("dotless i") << QStringLiteral("/f\u0131le") << none;
-    QTest::addRow("dotless i in clipboard") << QStringLiteral("/cl\u0131pboard") << none;
-    QTest::addRow("fi ligature") << QStringLiteral("/\uFB01le") << none;
+    QTest::addRow("dotted capital I") << QStringLiteral("/f\u0130le") << None;
+    QTest::addRow("dotless i") << QStringLiteral("/f\u0131le") << None;
+    QTest::addRow("dotless i in clipboard") << QStringLiteral("/cl\u0131pboard") << None;
+    QTest::addRow("fi ligature") << QStringLiteral("/\uFB01le") << None;
 }
 
 void TestStartupMessages::classifySwitch()
@@ -153,22 +153,22 @@ void TestStartupMessages::consoleText()
 
 void TestStartupMessages::hookReceivesTheBox()
 {
-    TMessageKind kind = TMessageKind::Information;
-    QString caption, text;
-    int boxes = 0;
+    TMessageKind ShownKind = TMessageKind::Information;
+    QString ShownCaption, ShownText;
+    int Boxes = 0;
     SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
-        kind = Kind;
-        caption = Caption;
-        text = Text;
-        ++boxes;
+        ShownKind = Kind;
+        ShownCaption = Caption;
+        ShownText = Text;
+        ++Boxes;
     });
     ShowApplicationErrorBox(QStringLiteral("Cannot open clipboard: No display is available"));
     SetMessageBoxHook({});
 
-    QCOMPARE(boxes, 1);
-    QCOMPARE(int(kind), int(TMessageKind::Error));
-    QCOMPARE(caption, QStringLiteral("tst_startupmessages"));
-    QCOMPARE(text, QStringLiteral("Cannot open clipboard: No display is available."));
+    QCOMPARE(Boxes, 1);
+    QCOMPARE(int(ShownKind), int(TMessageKind::Error));
+    QCOMPARE(ShownCaption, QStringLiteral("tst_startupmessages"));
+    QCOMPARE(ShownText, QStringLiteral("Cannot open clipboard: No display is available."));
 }
 
 QTEST_GUILESS_MAIN(TestStartupMessages)

@@ -30,8 +30,8 @@ class TScopedEnvironment
 public:
     TScopedEnvironment(const char* Name, const char* Value) : FName(Name)
     {
-        if (const char* old = std::getenv(Name))
-            FOld = QByteArray(old);
+        if (const char* Old = std::getenv(Name))
+            FOld = QByteArray(Old);
         ::setenv(Name, Value, 1);
     }
     ~TScopedEnvironment()
@@ -78,12 +78,12 @@ private slots:
 
 void TestTextEncoding::names()
 {
-    const QStringList expected = {QStringLiteral("ANSI"),    QStringLiteral("ASCII"),
+    const QStringList Expected = {QStringLiteral("ANSI"),    QStringLiteral("ASCII"),
                                   QStringLiteral("Unicode"), QStringLiteral("Big Endian Unicode"),
                                   QStringLiteral("UTF-8"),   QStringLiteral("UTF-7")};
-    QCOMPARE(EncodingNames(), expected);
-    for (int i = 0; i < expected.size(); ++i)
-        QCOMPARE(EncodingName(TTextEncoding(i)), expected.at(i));
+    QCOMPARE(EncodingNames(), Expected);
+    for (int I = 0; I < Expected.size(); ++I)
+        QCOMPARE(EncodingName(TTextEncoding(I)), Expected.at(I));
 }
 
 void TestTextEncoding::fromName_data()
@@ -138,16 +138,16 @@ void TestTextEncoding::exactBytes_data()
     QTest::addColumn<QByteArray>("ansiCodeSet");
     QTest::addColumn<QByteArray>("expected");
 
-    const QString mixed = U(u"a\u00E9\u20AC\U0001F600\r\n");
+    const QString Mixed = U(u"a\u00E9\u20AC\U0001F600\r\n");
     QTest::newRow("Unicode, low byte first")
-        << mixed << TTextEncoding::Unicode << QByteArray()
+        << Mixed << TTextEncoding::Unicode << QByteArray()
         << QByteArray("a\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE\r\0\n\0", 14);
     QTest::newRow("Big Endian Unicode, high byte first")
-        << mixed << TTextEncoding::BigEndianUnicode << QByteArray()
+        << Mixed << TTextEncoding::BigEndianUnicode << QByteArray()
         << QByteArray("\0a\0\xE9\x20\xAC\xD8\x3D\xDE\x00\0\r\0\n", 14);
     QTest::newRow("Unicode keeps a lone surrogate")
         << LoneHighSurrogate() << TTextEncoding::Unicode << QByteArray() << QByteArray("\x3D\xD8");
-    QTest::newRow("UTF-8") << mixed << TTextEncoding::Utf8 << QByteArray()
+    QTest::newRow("UTF-8") << Mixed << TTextEncoding::Utf8 << QByteArray()
                            << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n");
     QTest::newRow("UTF-8 writes a lone surrogate as U+FFFD")
         << (QStringLiteral("x") + LoneHighSurrogate() + QStringLiteral("y")) << TTextEncoding::Utf8
@@ -157,7 +157,7 @@ void TestTextEncoding::exactBytes_data()
         << QByteArray("ab\r\ncd\te");
     QTest::newRow("empty text") << QString() << TTextEncoding::Utf8 << QByteArray() << QByteArray();
 
-    QTest::newRow("ANSI as UTF-8") << mixed << TTextEncoding::Ansi << QByteArray("UTF-8")
+    QTest::newRow("ANSI as UTF-8") << Mixed << TTextEncoding::Ansi << QByteArray("UTF-8")
                                    << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n");
 #ifdef Q_OS_WIN
     // WideCharToMultiByte writes a lone surrogate as U+FFFD in UTF-8.
@@ -172,10 +172,10 @@ void TestTextEncoding::exactBytes_data()
 #ifdef Q_OS_WIN
     // Code page 20127 gives each unit of a surrogate pair its own "?".
     QTest::newRow("ANSI as US-ASCII")
-        << mixed << TTextEncoding::Ansi << QByteArray("ANSI_X3.4-1968") << QByteArray("ae???\r\n");
+        << Mixed << TTextEncoding::Ansi << QByteArray("ANSI_X3.4-1968") << QByteArray("ae???\r\n");
 #else
     QTest::newRow("ANSI in the C locale")
-        << mixed << TTextEncoding::Ansi << QByteArray("ANSI_X3.4-1968") << QByteArray("ae??\r\n");
+        << Mixed << TTextEncoding::Ansi << QByteArray("ANSI_X3.4-1968") << QByteArray("ae??\r\n");
 #endif
     QTest::newRow("ANSI as ISO-8859-1") << U(u"\u00E9\u0151\u20AC") << TTextEncoding::Ansi
                                         << QByteArray("ISO-8859-1") << QByteArray("\xE9o?");
@@ -279,15 +279,15 @@ void TestTextEncoding::substitutesNeverControlCodes()
 {
     // Every BMP character that is neither a control nor a surrogate: the
     // ASCII form is printable and never empty.
-    for (char32_t c = 0xA0; c < 0x10000; ++c) {
-        if (QChar::isSurrogate(c))
+    for (char32_t C = 0xA0; C < 0x10000; ++C) {
+        if (QChar::isSurrogate(C))
             continue;
-        const QString text = QStringLiteral("<") + QChar(char16_t(c)) + QStringLiteral(">");
-        const QByteArray bytes = EncodeText(text, TTextEncoding::Ascii);
-        QVERIFY2(bytes.size() >= 3 && bytes.startsWith('<') && bytes.endsWith('>'),
-                 qPrintable(QString::number(uint(c), 16)));
-        for (const char b : bytes)
-            QVERIFY2(uchar(b) >= 0x20 && uchar(b) < 0x7F, qPrintable(QString::number(uint(c), 16)));
+        const QString Text = QStringLiteral("<") + QChar(char16_t(C)) + QStringLiteral(">");
+        const QByteArray Bytes = EncodeText(Text, TTextEncoding::Ascii);
+        QVERIFY2(Bytes.size() >= 3 && Bytes.startsWith('<') && Bytes.endsWith('>'),
+                 qPrintable(QString::number(uint(C), 16)));
+        for (const char B : Bytes)
+            QVERIFY2(uchar(B) >= 0x20 && uchar(B) < 0x7F, qPrintable(QString::number(uint(C), 16)));
     }
 }
 
@@ -316,7 +316,7 @@ void TestTextEncoding::localeCodeSet()
 #else
     QFETCH(QByteArray, locale);
     QFETCH(QByteArray, expected);
-    const TScopedEnvironment all("LC_ALL", locale.constData());
+    const TScopedEnvironment All("LC_ALL", locale.constData());
     QCOMPARE(LocaleCodeSetName(), expected);
 #endif
 }
@@ -369,19 +369,19 @@ void TestTextEncoding::strictUtf8_data()
     QTest::newRow("byte-order mark at the start is kept")
         << QByteArray("\xEF\xBB\xBF[x]")
         << std::optional<QString>(QChar(0xFEFF) + QStringLiteral("[x]"));
-    const std::optional<QString> none;
-    QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << none;
-    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << none;
-    QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\xAF") << none;
-    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << none;
-    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << none;
-    QTest::newRow("F5 lead byte") << QByteArray("\xF5\x80\x80\x80") << none;
-    QTest::newRow("lone continuation byte") << QByteArray("a\x80") << none;
-    QTest::newRow("truncated at the end") << QByteArray("a\xE2\x82") << none;
+    const std::optional<QString> None;
+    QTest::newRow("overlong two bytes") << QByteArray("\xC0\x80") << None;
+    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << None;
+    QTest::newRow("overlong four bytes") << QByteArray("\xF0\x80\x80\xAF") << None;
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << None;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << None;
+    QTest::newRow("F5 lead byte") << QByteArray("\xF5\x80\x80\x80") << None;
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80") << None;
+    QTest::newRow("truncated at the end") << QByteArray("a\xE2\x82") << None;
     QTest::newRow("truncated before ASCII") << QByteArray("\xE2\x82"
                                                           "a")
-                                            << none;
-    QTest::newRow("FF byte") << QByteArray("\xFF") << none;
+                                            << None;
+    QTest::newRow("FF byte") << QByteArray("\xFF") << None;
 }
 
 void TestTextEncoding::strictUtf8()
