@@ -66,12 +66,12 @@ void RunBatchBesideBareRead(benchmark::State& State, const char* Name,
     double BareSeconds = 0;
     std::uint64_t Bytes = 0;
     for (auto _ : State) {
-        const std::uint64_t Before = RandomBytesUsed();
+        const std::uint64_t Before = RandomBytesUsedForTesting();
         const auto Start = TClock::now();
         GeneratePasswords(Options, Target, IsPasswordAscii);
         benchmark::DoNotOptimize(Target.Text().constData());
         const auto Generated = TClock::now();
-        const std::uint64_t Used = RandomBytesUsed() - Before;
+        const std::uint64_t Used = RandomBytesUsedForTesting() - Before;
 
         State.PauseTiming();
         const auto ReadStart = TClock::now();

@@ -142,10 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     // The coins come from the input, so that a finding repeats.
     TScriptedBytes Source(Coins);
-    SetRandomByteSource(&Source);
+    SetRandomByteSourceForTesting(&Source);
     QStringList Random = Lines;
     RandomCaseLines(Random);
-    SetRandomByteSource(nullptr);
+    SetRandomByteSourceForTesting(nullptr);
     CheckCaseChange(Lines, Random, TCase::Random);
     return 0;
 }

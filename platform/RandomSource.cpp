@@ -154,26 +154,26 @@ std::uint32_t ReadRandomUnsigned(unsigned ByteCount)
     return Value;
 }
 
-std::uint64_t RandomBytesUsed()
+std::uint64_t RandomBytesUsedForTesting()
 {
     CheckNotLent();
     return GBlock.Taken;
 }
 
-void SetRandomByteSource(TRandomByteSource* Source)
+void SetRandomByteSourceForTesting(TRandomByteSource* Source)
 {
     CheckNotLent();
     GBlock.Discard();
     GBlock.Source = Source;
 }
 
-void WipeRandomBuffer()
+void WipeRandomBufferForTesting()
 {
     CheckNotLent();
     GBlock.Discard();
 }
 
-TRandomBlockState RandomBlockState()
+TRandomBlockState RandomBlockStateForTesting()
 {
     CheckNotLent();
     TBlockMemory& M = GBlock.Memory();

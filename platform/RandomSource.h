@@ -27,21 +27,25 @@ void ReadRandomBytes(unsigned char* Buffer, std::size_t Size);
 // least significant.
 std::uint32_t ReadRandomUnsigned(unsigned ByteCount);
 
+// The hooks whose names end in ForTesting are for tests and benchmarks only;
+// the program never calls them.
+
 // How many random bytes the program has taken so far (bytes fetched ahead into
-// the buffer and not yet taken do not count). For benchmarks and tests.
-std::uint64_t RandomBytesUsed();
+// the buffer and not yet taken do not count).
+std::uint64_t RandomBytesUsedForTesting();
 
 // Installs Source for the draws that follow (nullptr: back to the system
 // generator). Discards what the buffer holds. An installed source is asked for
 // exactly the bytes each read needs, never for a block ahead, so a test sees
-// which bytes a draw takes. For tests only.
-void SetRandomByteSource(TRandomByteSource* Source);
+// which bytes a draw takes.
+void SetRandomByteSourceForTesting(TRandomByteSource* Source);
 
-// Wipes the buffered random bytes, e.g. in a child process that will not draw.
-void WipeRandomBuffer();
+// Wipes the buffered random bytes, as a child process that will not draw
+// would.
+void WipeRandomBufferForTesting();
 
 // The block as it lies in memory: Size bytes at Data, of which those from Next
-// to End are still to be handed out. For tests.
+// to End are still to be handed out.
 struct TRandomBlockState
 {
     const unsigned char* Data;
@@ -49,7 +53,7 @@ struct TRandomBlockState
     std::size_t Next;
     std::size_t End;
 };
-TRandomBlockState RandomBlockState();
+TRandomBlockState RandomBlockStateForTesting();
 
 // The unread part of the block, lent to a TRandomBlockReader.
 struct TRandomBlockSpan

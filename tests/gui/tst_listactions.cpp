@@ -132,7 +132,7 @@ void TestListActions::cleanup()
     Form.reset();
     Memo = nullptr;
     SetMessageBoxHook({});
-    SetRandomByteSource(nullptr);
+    SetRandomByteSourceForTesting(nullptr);
 }
 
 void TestListActions::CreateForm(const TPasswordOptions& Options)
@@ -323,7 +323,7 @@ void TestListActions::randomCaseOnTypedList()
 
     // One coin per character, also for the digit; true gives lower case.
     TScriptedCoins Coins{true, false, false, false, true};
-    SetRandomByteSource(&Coins);
+    SetRandomByteSourceForTesting(&Coins);
     Trigger("ActionRandomCase");
 
     QCOMPARE(Memo->toPlainText(), u"aB1\n\nCd\n"_qs);

@@ -275,7 +275,7 @@ void TestMainForm::cleanup()
     QDir::setCurrent(FOldCurrent);
     qputenv("PATH", FOldPath);
     SetMessageBoxHook({});
-    SetRandomByteSource(nullptr);
+    SetRandomByteSourceForTesting(nullptr);
     SetSettingsFileNameForTesting({});
     FDir.reset();
     if (FMadeHistoryFile) {
@@ -896,10 +896,10 @@ void TestMainForm::pastedLinesMakeOnePool()
 void TestMainForm::generateFillsPane()
 {
     TCursorWatchingSource Source;
-    SetRandomByteSource(&Source);
+    SetRandomByteSourceForTesting(&Source);
     FocusOn(Control(u"Memo_Passwords"_s));
     QTest::keyClick(Control(u"Memo_Passwords"_s), Qt::Key_F5);
-    SetRandomByteSource(nullptr);
+    SetRandomByteSourceForTesting(nullptr);
 
     QVERIFY(FBoxes.isEmpty());
     QVERIFY(Source.SawDraw);
@@ -968,9 +968,9 @@ void TestMainForm::failedBatchClearsTheList()
     // The batch clears the list before it draws, so no old password stays
     // in view as if it were the new batch.
     TFailingSource Source;
-    SetRandomByteSource(&Source);
+    SetRandomByteSourceForTesting(&Source);
     QTest::keyClick(Pane, Qt::Key_F5);
-    SetRandomByteSource(nullptr);
+    SetRandomByteSourceForTesting(nullptr);
 
     QCOMPARE(Pane->toPlainText(), QString());
     QCOMPARE(FBoxes.size(), 1);

@@ -53,8 +53,8 @@ class TScriptedRandom
 public:
     explicit TScriptedRandom(TBytes Bytes) : Source(std::move(Bytes))
     {
-        SetRandomByteSource(&Source);
+        SetRandomByteSourceForTesting(&Source);
     }
-    ~TScriptedRandom() { SetRandomByteSource(nullptr); }
+    ~TScriptedRandom() { SetRandomByteSourceForTesting(nullptr); }
     TScriptedBytes Source;
 };

@@ -114,7 +114,7 @@ private slots:
 
 void TestGenerator::cleanup()
 {
-    SetRandomByteSource(nullptr);
+    SetRandomByteSourceForTesting(nullptr);
 }
 
 void TestGenerator::defaultOptions()
@@ -202,10 +202,10 @@ void TestGenerator::largestBatch()
     TPasswordOptions Options;
     Options.PasswordLength = 1000;
     Options.NumberOfPasswords = 1000;
-    const std::uint64_t Before = RandomBytesUsed();
+    const std::uint64_t Before = RandomBytesUsedForTesting();
     const QString Text = Generate(Options);
     // One byte per draw, and 4 of every 256 drawn again.
-    const std::uint64_t Used = RandomBytesUsed() - Before;
+    const std::uint64_t Used = RandomBytesUsedForTesting() - Before;
     QVERIFY2(Used >= 1000000 && Used < 1030000, qPrintable(QString::number(Used)));
     QCOMPARE(Text.size(), 1000 * 1002 - 2);
     const QStringList Lines = Text.split(QStringLiteral("\r\n"));

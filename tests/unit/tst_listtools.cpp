@@ -94,7 +94,7 @@ void TestListTools::initTestCase()
 
 void TestListTools::cleanup()
 {
-    SetRandomByteSource(nullptr);
+    SetRandomByteSourceForTesting(nullptr);
 }
 
 void TestListTools::caseConversion_data()
@@ -206,7 +206,7 @@ void TestListTools::randomCase()
     QFETCH(QStringList, Expected);
 
     TScriptedCoins Source(Coins);
-    SetRandomByteSource(&Source);
+    SetRandomByteSourceForTesting(&Source);
     RandomCaseLines(Lines);
     QCOMPARE(Lines, Expected);
 

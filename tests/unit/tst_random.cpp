@@ -190,7 +190,7 @@ private slots:
 
 void TestRandom::cleanup()
 {
-    SetRandomByteSource(nullptr);
+    SetRandomByteSourceForTesting(nullptr);
 }
 
 void TestRandom::randomBetween_data()
@@ -262,7 +262,7 @@ void TestRandom::randomBetween()
     QFETCH(std::size_t, BytesUsed);
 
     TScriptedBytes Source(Bytes);
-    SetRandomByteSource(&Source);
+    SetRandomByteSourceForTesting(&Source);
     QCOMPARE(RandomBetween(A, B), Value);
     QCOMPARE(Source.Used(), BytesUsed);
     QVERIFY(!Source.Overrun);
@@ -313,7 +313,7 @@ void TestRandom::reductionIsExactRemainder()
 
     for (std::uint64_t Raw : Raws) {
         TScriptedBytes Source(BytesOf(Raw, ByteCount));
-        SetRandomByteSource(&Source);
+        SetRandomByteSourceForTesting(&Source);
         const std::int64_t Expected = Lo + static_cast<std::int64_t>(Raw % USpan);
         QCOMPARE(RandomBetween(Lo, Hi), static_cast<std::int32_t>(Expected));
         QCOMPARE(Source.Used(), std::size_t(ByteCount));
@@ -331,13 +331,13 @@ void TestRandom::rangeDrawsAsRandomBetween()
 
     for (const auto& [A, B] : {std::pair{1, 63}, {1, 300}, {-5, 5}, {1, 70000}, {Min32, Max32}}) {
         TScriptedBytes One(Bytes);
-        SetRandomByteSource(&One);
+        SetRandomByteSourceForTesting(&One);
         std::vector<std::int32_t> Expected;
         for (int I = 0; I < 200; ++I)
             Expected.push_back(RandomBetween(A, B));
 
         TScriptedBytes Many(Bytes);
-        SetRandomByteSource(&Many);
+        SetRandomByteSourceForTesting(&Many);
         std::vector<std::int32_t> Drawn;
         {
             const TRandomRange Range(A, B);
@@ -378,14 +378,14 @@ void TestRandom::drawEachDrawsAgainAfterRejects()
     QFETCH(QList<std::int32_t>, Values);
 
     TScriptedBytes One(Bytes);
-    SetRandomByteSource(&One);
+    SetRandomByteSourceForTesting(&One);
     QList<std::int32_t> Separately;
     for (qsizetype I = 0; I < Values.size(); ++I)
         Separately.append(RandomBetween(A, B));
     QCOMPARE(Separately, Values);
 
     TScriptedBytes Many(Bytes);
-    SetRandomByteSource(&Many);
+    SetRandomByteSourceForTesting(&Many);
     QList<std::int32_t> Drawn(Values.size(), -1);
     {
         const TRandomRange Range(A, B);
@@ -416,7 +416,7 @@ void TestRandom::randomBoolean()
     QFETCH(bool, Value);
 
     TScriptedBytes Source({Byte, 0xAA});
-    SetRandomByteSource(&Source);
+    SetRandomByteSourceForTesting(&Source);
     QCOMPARE(RandomBoolean(), Value);
     QCOMPARE(Source.Used(), std::size_t(1));
 }
@@ -425,7 +425,7 @@ void TestRandom::blockAccountsForEveryByte()
 {
     // Through several refills of the system block, mixing every way of reading:
     // no byte is handed out twice or skipped in the count.
-    const std::uint64_t Before = RandomBytesUsed();
+    const std::uint64_t Before = RandomBytesUsedForTesting();
     std::uint64_t Expected = 0;
     unsigned char Buffer[1000];
     for (int Round = 0; Round < 60; ++Round) {
@@ -448,7 +448,7 @@ void TestRandom::blockAccountsForEveryByte()
         }
         Expected += 2 * 501;
     }
-    QCOMPARE(RandomBytesUsed() - Before, Expected);
+    QCOMPARE(RandomBytesUsedForTesting() - Before, Expected);
     QVERIFY(Expected > 2 * 64 * 1024);
 }
 
@@ -524,9 +524,9 @@ void TestRandom::takenBytesAreWiped()
     // is zero once its draws are done; the bytes still to come are random.
     QFETCH(TDraws, draws);
 
-    WipeRandomBuffer();
+    WipeRandomBufferForTesting();
     draws();
-    const TRandomBlockState Block = RandomBlockState();
+    const TRandomBlockState Block = RandomBlockStateForTesting();
     QVERIFY(Block.Next > 0);
     QVERIFY(Block.Next <= Block.End && Block.End <= Block.Size);
     QVERIFY2(
@@ -539,15 +539,15 @@ void TestRandom::takenBytesAreWiped()
 void TestRandom::forkedChildDrawsFreshBytes()
 {
     // The bytes the parent would hand out next, read where they lie.
-    WipeRandomBuffer();
+    WipeRandomBufferForTesting();
     RandomBetween(0, 255);
-    const TRandomBlockState Block = RandomBlockState();
+    const TRandomBlockState Block = RandomBlockStateForTesting();
     QVERIFY(Block.End - Block.Next >= 64);
     const QByteArray Next(reinterpret_cast<const char*>(Block.Data + Block.Next), 64);
 
     // The child reports its first 64 bytes through its standard error, as hex.
     const TChildResult Result = RunInChild([] {
-        const TRandomBlockState ChildBlock = RandomBlockState();
+        const TRandomBlockState ChildBlock = RandomBlockStateForTesting();
         if (ChildBlock.Next != ChildBlock.End)
             _exit(3);
         if (!AllZero(ChildBlock.Data, ChildBlock.Data + ChildBlock.Size))
@@ -575,7 +575,7 @@ void TestRandom::forkedChildDrawsFreshBytes()
 void TestRandom::blockIsLockedAndKeptFromDumps()
 {
     RandomBetween(0, 255);
-    const QList<QByteArray> Names = MappingFlags(RandomBlockState().Data);
+    const QList<QByteArray> Names = MappingFlags(RandomBlockStateForTesting().Data);
     QVERIFY2(!Names.isEmpty(), "the block's mapping is not in /proc/self/smaps");
     const QByteArray Flags = Names.join(' ');
     QVERIFY2(Names.contains("dd"), Flags.constData()); // left out of core dumps
@@ -596,7 +596,7 @@ void TestRandom::blockIsLockedAndKeptFromDumps()
 void TestRandom::getrandomFailureStopsTheProgram()
 {
     const TChildResult Result = RunInChild([] {
-        WipeRandomBuffer(); // the next draw must go to the system
+        WipeRandomBufferForTesting(); // the next draw must go to the system
         if (!BreakGetrandom())
             _exit(77);
         RandomBetween(1, 6);

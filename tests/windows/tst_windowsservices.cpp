@@ -290,7 +290,7 @@ void TestWindowsServices::randomBytes()
 // call for it: Windows 10 and later, not Wine 8 nor older Windows.
 void TestWindowsServices::randomBlockGuards()
 {
-    const TRandomBlockState Block = RandomBlockState();
+    const TRandomBlockState Block = RandomBlockStateForTesting();
     QVERIFY(Block.Data != nullptr);
     const TRandomBlockGuards Guards = RandomBlockGuards();
     const bool Offered = GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
