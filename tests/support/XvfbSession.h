@@ -8,6 +8,7 @@
 // touch the build, and xdotool, xclip and ImageMagick's import to drive and
 // look at the windows.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -270,6 +271,29 @@ inline bool TakeClipboard(const QProcessEnvironment& Env, const QByteArray& Text
     Xclip.write(Text);
     Xclip.closeWriteChannel();
     return Xclip.waitForFinished(10000) && Xclip.exitCode() == 0;
+}
+
+// Select All and Copy in the control of Window that has the focus; the
+// copied text, or null when the clipboard did not change within TimeoutMs.
+inline QByteArray CopyFromFocus(const QProcessEnvironment& Env, const QString& Window,
+                                int TimeoutMs = 15000)
+{
+    // A marker that no control holds shows when the copy has arrived.
+    const QByteArray Marker("kestrix-test-marker");
+    if (!TakeClipboard(Env, Marker) || ReadClipboard(Env) != Marker)
+        return QByteArray();
+    if (!PressKeys(Env, Window, QStringLiteral("ctrl+a")) ||
+        !PressKeys(Env, Window, QStringLiteral("ctrl+c")))
+        return QByteArray();
+    const QDeadlineTimer Deadline(TimeoutMs);
+    for (;;) {
+        const QByteArray Text = ReadClipboard(Env);
+        if (!Text.isNull() && Text != Marker)
+            return Text;
+        if (Deadline.hasExpired())
+            return QByteArray();
+        QTest::qWait(50);
+    }
 }
 
 // A picture of Window (an id, or "root" for the whole screen) in a PNG file
