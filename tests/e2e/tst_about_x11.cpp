@@ -112,7 +112,10 @@ private:
     }
     bool IsVisible(const QString& Name) { return !VisibleWindows(Tools(), Name).isEmpty(); }
     QString WaitForWindow(const QString& Name) { return ::WaitForWindow(Tools(), Name); }
-    bool WaitUntilHidden(const QString& Name);
+    bool WaitUntilHidden(const QString& Name)
+    {
+        return WaitUntilNoWindow(Tools(), Name, StepTimeoutMs);
+    }
     TGeometry Geometry(const QString& Window);
     void PressShiftF1() { PressKeys(Tools(), FMainWindow, QStringLiteral("shift+F1")); }
     QString Clipboard() { return QString::fromUtf8(ReadClipboard(Tools())); }
@@ -123,18 +126,6 @@ private:
     QTemporaryDir FDir;
     QString FMainWindow;
 };
-
-bool TestAboutX11::WaitUntilHidden(const QString& Name)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Timer.elapsed() < StepTimeoutMs) {
-        if (!IsVisible(Name))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
 
 TGeometry TestAboutX11::Geometry(const QString& Window)
 {
@@ -294,6 +285,8 @@ void TestAboutX11::headerRightClick()
     if (copies) {
         QTRY_COMPARE_WITH_TIMEOUT(Clipboard(), Line, StepTimeoutMs);
     } else {
+        // That nothing comes is the test: a click that copies does so well
+        // within this pause, and no later event would show that it did not.
         QTest::qWait(500);
         QCOMPARE(Clipboard(), Sentinel);
     }

@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 #include "support/XvfbSession.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,15 +173,17 @@ bool TestClipboardWayland::MakeRuntimeDir(bool ForUnprivileged)
 
 QString TestClipboardWayland::WaitForSocket() const
 {
-    for (int Try = 0; Try < 100; ++Try) {
+    const QDeadlineTimer Deadline(10000);
+    for (;;) {
         for (const QString& Name : QDir(FRuntime->path()).entryList(QDir::System)) {
             if (!Name.endsWith(u".lock"_s) &&
                 QFileInfo::exists(FRuntime->filePath(Name + u".lock"_s)))
                 return Name;
         }
-        QTest::qWait(100);
+        if (Deadline.hasExpired())
+            return QString();
+        QTest::qWait(50);
     }
-    return QString();
 }
 
 void TestClipboardWayland::swayServesBatch_data()
@@ -292,12 +295,11 @@ void TestClipboardWayland::westonXwaylandServesBatch()
                               Env, FSandbox->filePath(u"weston.out"_s)));
     QString XWayland;
     const QRegularExpression Listening(u"xserver listening on display (:\\d+)"_s);
-    for (int Try = 0; Try < 100 && XWayland.isEmpty(); ++Try) {
+    const auto Listens = [&] {
         XWayland = Listening.match(QString::fromUtf8(ReadAll(Log))).captured(1);
-        if (XWayland.isEmpty())
-            QTest::qWait(100);
-    }
-    QVERIFY2(!XWayland.isEmpty(), ReadAll(Log).right(2000).constData());
+        return !XWayland.isEmpty();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(Listens(), ReadAll(Log).right(2000).constData(), 10000);
 
     // Both names set, as in a GNOME or Plasma session: X serves.
     const QProcessEnvironment Session = SessionEnvironment(u"kestrix-weston"_s, XWayland);

@@ -342,7 +342,9 @@ void TestDisplays::platformVariableDecidesTheDisplay()
     QTRY_VERIFY2_WITH_TIMEOUT(QString::fromLatin1(ReadAll(Maps)).contains(Plugin) &&
                                   QString::fromLatin1(ReadAll(Maps)).contains(u"libkestrix-gui"_s),
                               qPrintable(StateOf(Kestrix)), 15000);
-    QTest::qWait(200);
+    // The signal is the end of the session once the program catches it.
+    QTRY_VERIFY2_WITH_TIMEOUT(CatchesSignal(Kestrix.processId(), SIGTERM),
+                              qPrintable(StateOf(Kestrix)), 15000);
     QCOMPARE(::kill(pid_t(Kestrix.processId()), SIGTERM), 0);
     QVERIFY2(Kestrix.waitForFinished(10000), qPrintable(StateOf(Kestrix)));
     QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);

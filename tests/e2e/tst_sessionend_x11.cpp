@@ -68,7 +68,6 @@ bool TestSessionEndX11::Keys(const QStringList& Keys)
 {
     bool Ok = false;
     RunTool(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"30"_s} + Keys, Environment(), &Ok);
-    QTest::qWait(200);
     return Ok;
 }
 
@@ -81,14 +80,14 @@ bool TestSessionEndX11::StartAndChangeLength(TStartedKestrix& Kestrix, const QTe
     FWindow = WaitForWindow(Environment(), u"Kestrix"_s);
     if (FWindow.isEmpty())
         return false;
-    bool Ok = false;
-    RunTool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, FWindow}, Environment(), &Ok);
-    QTest::qWait(300);
+    if (!FocusWindow(Environment(), FWindow))
+        return false;
     // The focus starts in the length edit with its text selected; the new
     // number is typed over it and the edit is not left.
+    bool Ok = false;
     RunTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"30"_s, Length}, Environment(), &Ok);
-    QTest::qWait(200);
-    return Ok;
+    // The edit's own copy of its text shows that the program has read the keys.
+    return Ok && CopyFromFocus(Environment(), FWindow) == Length.toUtf8();
 }
 
 namespace {

@@ -232,6 +232,16 @@ inline QList<qint64> ProcessesOf(const QString& Exe)
     return Pids;
 }
 
+// Whether process Pid has a handler of its own for Signal (its SigCgt mask).
+inline bool CatchesSignal(qint64 Pid, int Signal)
+{
+    const QByteArray Status = ReadAll(QStringLiteral("/proc/%1/status").arg(Pid));
+    for (const QByteArray& Line : Status.split('\n'))
+        if (Line.startsWith("SigCgt:"))
+            return (Line.mid(7).trimmed().toULongLong(nullptr, 16) >> (Signal - 1)) & 1;
+    return false;
+}
+
 // A display number that no server listens on.
 inline int UnusedXDisplayNumber()
 {

@@ -218,23 +218,82 @@ inline QStringList VisibleWindows(const QProcessEnvironment& Env, const QString&
 }
 
 // The last visible window titled exactly Title, once there is one; empty
-// when none has appeared in about fifteen seconds.
-inline QString WaitForWindow(const QProcessEnvironment& Env, const QString& Title)
+// when none has appeared within TimeoutMs.
+inline QString WaitForWindow(const QProcessEnvironment& Env, const QString& Title,
+                             int TimeoutMs = 20000)
 {
-    for (int Try = 0; Try < 150; ++Try) {
+    const QDeadlineTimer Deadline(TimeoutMs);
+    for (;;) {
         const QStringList Ids = VisibleWindows(Env, Title);
         if (!Ids.isEmpty())
             return Ids.last();
-        QTest::qWait(100);
+        if (Deadline.hasExpired())
+            return QString();
+        QTest::qWait(50);
     }
-    return QString();
 }
 
-// Without a window manager the window is given the focus directly.
-inline bool PressKeys(const QProcessEnvironment& Env, const QString& Window, const QString& Keys)
+// The ids of every visible window, named or not.
+inline QStringList VisibleWindowIds(const QProcessEnvironment& Env)
+{
+    return Xdotool(Env, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral(".*")});
+}
+
+// A visible window that is not among Before (VisibleWindowIds taken earlier),
+// once there is one: the popup of a menu that opens. Empty when none has
+// appeared within TimeoutMs.
+inline QString WaitForNewWindow(const QProcessEnvironment& Env, const QStringList& Before,
+                                int TimeoutMs = 10000)
+{
+    const QDeadlineTimer Deadline(TimeoutMs);
+    for (;;) {
+        for (const QString& Id : VisibleWindowIds(Env))
+            if (!Before.contains(Id))
+                return Id;
+        if (Deadline.hasExpired())
+            return QString();
+        QTest::qWait(50);
+    }
+}
+
+// True once no visible window is titled exactly Title; false when one still
+// is after TimeoutMs.
+inline bool WaitUntilNoWindow(const QProcessEnvironment& Env, const QString& Title,
+                              int TimeoutMs = 15000)
+{
+    const QDeadlineTimer Deadline(TimeoutMs);
+    for (;;) {
+        if (VisibleWindows(Env, Title).isEmpty())
+            return true;
+        if (Deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+}
+
+// Without a window manager the window is given the focus directly; true once
+// the server reports the focus there.
+inline bool FocusWindow(const QProcessEnvironment& Env, const QString& Window)
 {
     Xdotool(Env, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), Window});
-    QTest::qWait(200);
+    const QDeadlineTimer Deadline(5000);
+    for (;;) {
+        if (Xdotool(Env, {QStringLiteral("getwindowfocus")}) == QStringList{Window})
+            return true;
+        if (Deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+}
+
+// Keys (as xdotool names them) pressed in Window, once it has the focus.
+// The X server queues them behind the focus change, and the program reads
+// both in that order.
+inline bool PressKeys(const QProcessEnvironment& Env, const QString& Window, const QString& Keys)
+{
+    if (!FocusWindow(Env, Window))
+        return false;
     bool Ok = false;
     Xdotool(Env, {QStringLiteral("key"), Keys}, &Ok);
     return Ok;
