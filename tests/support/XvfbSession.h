@@ -33,11 +33,11 @@ inline void StopProcess(QProcess& Process)
     }
 }
 
-// An X server on the first free display from :90 up, stopped with the object.
-// A number counts as ours only once our own server says it listens there, so
-// two tests (of this tree or of another on the same machine) that start a
-// server at the same moment never end up sharing one. The low numbers stay
-// free for the displays that people and their tools expect there.
+// An X server on a display number it picks itself, stopped with the object.
+// The server takes the first number that no other server holds and says
+// which on a descriptor (-displayfd), so two tests (of this tree or of
+// another on the same machine) that start a server at the same moment never
+// end up sharing one.
 class TXvfbSession
 {
 public:
@@ -58,52 +58,44 @@ public:
         if (FServer)
             return true;
         FAuthFile = AuthFile;
-        for (int Number = 90; Number < 140; ++Number) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(Number)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)))
-                continue;
-            auto Server = std::make_unique<QProcess>();
-            Server->setStandardErrorFile(QProcess::nullDevice());
-            // The server writes its number on standard output once it
-            // listens; one that finds the number taken ends without a word.
-            // No reset when the last client leaves: a program that connects
-            // right then could fail, and that would be the test's doing.
-            QStringList Args = {QStringLiteral(":%1").arg(Number),
-                                QStringLiteral("-displayfd"),
-                                QStringLiteral("1"),
-                                QStringLiteral("-noreset"),
-                                QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"),
-                                QStringLiteral("-screen"),
-                                QStringLiteral("0"),
-                                QStringLiteral("1024x768x24")};
-            if (!FAuthFile.isEmpty())
-                Args << QStringLiteral("-auth") << FAuthFile;
-            Server->start(QStringLiteral("Xvfb"), Args);
-            if (!Server->waitForStarted(5000))
-                return false;
-            QByteArray Said;
-            while (!Said.endsWith('\n') && Server->waitForReadyRead(10000))
-                Said += Server->readAllStandardOutput();
-            if (Said.trimmed() != QByteArray::number(Number)) {
-                StopProcess(*Server);
-                continue;
-            }
-            const QString Display = QStringLiteral(":%1").arg(Number);
-            QProcess Probe;
-            Probe.setProcessEnvironment(AuthEnvironment());
-            Probe.setStandardOutputFile(QProcess::nullDevice());
-            Probe.setStandardErrorFile(QProcess::nullDevice());
-            Probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), Display});
-            if (Probe.waitForFinished(5000) && Probe.exitStatus() == QProcess::NormalExit &&
-                Probe.exitCode() == 0) {
-                FServer = std::move(Server);
-                FDisplay = Display;
-                return true;
-            }
+        auto Server = std::make_unique<QProcess>();
+        Server->setStandardErrorFile(QProcess::nullDevice());
+        // The number comes on standard output once the server listens.
+        // No reset when the last client leaves: a program that connects
+        // right then could fail, and that would be the test's doing.
+        QStringList Args = {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                            QStringLiteral("-noreset"),   QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"),        QStringLiteral("-screen"),
+                            QStringLiteral("0"),          QStringLiteral("1024x768x24")};
+        if (!FAuthFile.isEmpty())
+            Args << QStringLiteral("-auth") << FAuthFile;
+        Server->start(QStringLiteral("Xvfb"), Args);
+        if (!Server->waitForStarted(5000))
+            return false;
+        QByteArray Said;
+        const QDeadlineTimer Deadline(10000);
+        while (!Said.endsWith('\n') && Server->waitForReadyRead(int(Deadline.remainingTime())))
+            Said += Server->readAllStandardOutput();
+        bool IsNumber = false;
+        const int Number = Said.trimmed().toInt(&IsNumber);
+        if (!Said.endsWith('\n') || !IsNumber) {
             StopProcess(*Server);
+            return false;
         }
-        return false;
+        const QString Display = QStringLiteral(":%1").arg(Number);
+        QProcess Probe;
+        Probe.setProcessEnvironment(AuthEnvironment());
+        Probe.setStandardOutputFile(QProcess::nullDevice());
+        Probe.setStandardErrorFile(QProcess::nullDevice());
+        Probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), Display});
+        if (!Probe.waitForFinished(5000) || Probe.exitStatus() != QProcess::NormalExit ||
+            Probe.exitCode() != 0) {
+            StopProcess(*Server);
+            return false;
+        }
+        FServer = std::move(Server);
+        FDisplay = Display;
+        return true;
     }
 
     void Stop()
