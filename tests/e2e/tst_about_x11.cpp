@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int StepTimeoutMs = 10000;
+const QString ClipboardSentinel = QStringLiteral("untouched");
 
 struct TRgb
 {
@@ -119,6 +120,19 @@ private:
     TGeometry Geometry(const QString& Window);
     void PressShiftF1() { PressKeys(Tools(), FMainWindow, QStringLiteral("shift+F1")); }
     QString Clipboard() { return QString::fromUtf8(ReadClipboard(Tools())); }
+    // Another program's text on the clipboard, which a copy replaces.
+    bool TakeClipboardWithSentinel()
+    {
+        return TakeClipboard(Tools(), ClipboardSentinel.toUtf8()) &&
+               Clipboard() == ClipboardSentinel;
+    }
+    // The line the About window copies, for the version this build has.
+    static QString VersionLine()
+    {
+        SetApplicationVersionForTesting({KESTRIX_VERSION_MAJOR + 0, KESTRIX_VERSION_MINOR + 0,
+                                         KESTRIX_VERSION_RELEASE + 0, KESTRIX_VERSION_BUILD + 0});
+        return QStringLiteral("Kestrix ") + GetVersionString() + QStringLiteral(" (2015-02-25)");
+    }
 
     // Declared first so that it ends last, after the executable.
     TXvfbSession FXvfb;
@@ -269,13 +283,8 @@ void TestAboutX11::headerRightClick()
     QFETCH(QString, button);
     QFETCH(bool, copies);
 
-    SetApplicationVersionForTesting({KESTRIX_VERSION_MAJOR + 0, KESTRIX_VERSION_MINOR + 0,
-                                     KESTRIX_VERSION_RELEASE + 0, KESTRIX_VERSION_BUILD + 0});
-    const QString Line =
-        QStringLiteral("Kestrix ") + GetVersionString() + QStringLiteral(" (2015-02-25)");
-    const QString Sentinel = QStringLiteral("untouched");
-    TakeClipboard(Tools(), Sentinel.toUtf8());
-    QCOMPARE(Clipboard(), Sentinel);
+    const QString Line = VersionLine();
+    QVERIFY(TakeClipboardWithSentinel());
 
     const QString About = WaitForWindow(QStringLiteral("About"));
     QVERIFY(!About.isEmpty());
@@ -288,7 +297,7 @@ void TestAboutX11::headerRightClick()
         // That nothing comes is the test: a click that copies does so well
         // within this pause, and no later event would show that it did not.
         QTest::qWait(500);
-        QCOMPARE(Clipboard(), Sentinel);
+        QCOMPARE(Clipboard(), ClipboardSentinel);
     }
     QVERIFY(IsVisible(QStringLiteral("About")));
 }
@@ -297,13 +306,8 @@ void TestAboutX11::headerRightClick()
 // window that has the focus.
 void TestAboutX11::ctrlCCopiesVersionLine()
 {
-    SetApplicationVersionForTesting({KESTRIX_VERSION_MAJOR + 0, KESTRIX_VERSION_MINOR + 0,
-                                     KESTRIX_VERSION_RELEASE + 0, KESTRIX_VERSION_BUILD + 0});
-    const QString Line =
-        QStringLiteral("Kestrix ") + GetVersionString() + QStringLiteral(" (2015-02-25)");
-    const QString Sentinel = QStringLiteral("untouched");
-    TakeClipboard(Tools(), Sentinel.toUtf8());
-    QCOMPARE(Clipboard(), Sentinel);
+    const QString Line = VersionLine();
+    QVERIFY(TakeClipboardWithSentinel());
 
     const QString About = WaitForWindow(QStringLiteral("About"));
     QVERIFY(!About.isEmpty());

@@ -46,8 +46,8 @@ private:
     {
         return QString::fromUtf8(RunTool(Program, Args, Environment(), Ok, 15000));
     }
-    bool Keys(const QStringList& Keys);
-    bool Type(const QString& Text);
+    bool Keys(const QStringList& Keys) const { return TypeKeys(Environment(), Keys); }
+    bool Type(const QString& Text) const { return TypeText(Environment(), Text); }
 
     TXvfbSession FXvfb;
     QTemporaryDir FRuntime;
@@ -63,21 +63,6 @@ void TestMainWindowX11::initTestCase()
 void TestMainWindowX11::cleanupTestCase()
 {
     FXvfb.Stop();
-}
-
-// Real key presses (XTEST) to the window that has the focus.
-bool TestMainWindowX11::Keys(const QStringList& Keys)
-{
-    bool Ok = false;
-    Run(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"30"_s} + Keys, &Ok);
-    return Ok;
-}
-
-bool TestMainWindowX11::Type(const QString& Text)
-{
-    bool Ok = false;
-    Run(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"30"_s, Text}, &Ok);
-    return Ok;
 }
 
 void TestMainWindowX11::generateScreenshotAndClose()

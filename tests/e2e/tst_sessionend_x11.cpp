@@ -45,7 +45,7 @@ private:
     // Starts a copy of kestrix in Box and types Length over the length edit.
     bool StartAndChangeLength(TStartedKestrix& Kestrix, const QTemporaryDir& Box,
                               const QString& Length, const QProcessEnvironment& Env);
-    bool Keys(const QStringList& Keys);
+    bool Keys(const QStringList& Keys) const { return TypeKeys(Environment(), Keys); }
 
     TXvfbSession FXvfb;
     QTemporaryDir FRuntime;
@@ -64,13 +64,6 @@ void TestSessionEndX11::cleanupTestCase()
     FXvfb.Stop();
 }
 
-bool TestSessionEndX11::Keys(const QStringList& Keys)
-{
-    bool Ok = false;
-    RunTool(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"30"_s} + Keys, Environment(), &Ok);
-    return Ok;
-}
-
 bool TestSessionEndX11::StartAndChangeLength(TStartedKestrix& Kestrix, const QTemporaryDir& Box,
                                              const QString& Length, const QProcessEnvironment& Env)
 {
@@ -84,10 +77,9 @@ bool TestSessionEndX11::StartAndChangeLength(TStartedKestrix& Kestrix, const QTe
         return false;
     // The focus starts in the length edit with its text selected; the new
     // number is typed over it and the edit is not left.
-    bool Ok = false;
-    RunTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"30"_s, Length}, Environment(), &Ok);
     // The edit's own copy of its text shows that the program has read the keys.
-    return Ok && CopyFromFocus(Environment(), FWindow) == Length.toUtf8();
+    return TypeText(Environment(), Length) &&
+           CopyFromFocus(Environment(), FWindow) == Length.toUtf8();
 }
 
 namespace {

@@ -279,6 +279,28 @@ inline bool FocusWindow(const QProcessEnvironment& Env, const QString& Window)
     }
 }
 
+// Real key presses (XTEST), one after the other, to the window that has the
+// focus.
+inline bool TypeKeys(const QProcessEnvironment& Env, const QStringList& Keys)
+{
+    bool Ok = false;
+    RunTool(QStringLiteral("xdotool"),
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")} +
+                Keys,
+            Env, &Ok);
+    return Ok;
+}
+
+// Text typed, key by key, into the window that has the focus.
+inline bool TypeText(const QProcessEnvironment& Env, const QString& Text)
+{
+    bool Ok = false;
+    RunTool(QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), Text}, Env,
+            &Ok);
+    return Ok;
+}
+
 // Keys (as xdotool names them) pressed in Window, once it has the focus.
 // The X server queues them behind the focus change, and the program reads
 // both in that order.
