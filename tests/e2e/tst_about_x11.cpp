@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int StepTimeoutMs = 10000;
+const QString ClipboardSentinel = QStringLiteral("untouched");
 
 struct TRgb
 {
@@ -112,10 +113,26 @@ private:
     }
     bool IsVisible(const QString& Name) { return !VisibleWindows(Tools(), Name).isEmpty(); }
     QString WaitForWindow(const QString& Name) { return ::WaitForWindow(Tools(), Name); }
-    bool WaitUntilHidden(const QString& Name);
+    bool WaitUntilHidden(const QString& Name)
+    {
+        return WaitUntilNoWindow(Tools(), Name, StepTimeoutMs);
+    }
     TGeometry Geometry(const QString& Window);
     void PressShiftF1() { PressKeys(Tools(), FMainWindow, QStringLiteral("shift+F1")); }
     QString Clipboard() { return QString::fromUtf8(ReadClipboard(Tools())); }
+    // Another program's text on the clipboard, which a copy replaces.
+    bool TakeClipboardWithSentinel()
+    {
+        return TakeClipboard(Tools(), ClipboardSentinel.toUtf8()) &&
+               Clipboard() == ClipboardSentinel;
+    }
+    // The line the About window copies, for the version this build has.
+    static QString VersionLine()
+    {
+        SetApplicationVersionForTesting({KESTRIX_VERSION_MAJOR + 0, KESTRIX_VERSION_MINOR + 0,
+                                         KESTRIX_VERSION_RELEASE + 0, KESTRIX_VERSION_BUILD + 0});
+        return QStringLiteral("Kestrix ") + GetVersionString() + QStringLiteral(" (2015-02-25)");
+    }
 
     // Declared first so that it ends last, after the executable.
     TXvfbSession FXvfb;
@@ -123,18 +140,6 @@ private:
     QTemporaryDir FDir;
     QString FMainWindow;
 };
-
-bool TestAboutX11::WaitUntilHidden(const QString& Name)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Timer.elapsed() < StepTimeoutMs) {
-        if (!IsVisible(Name))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
 
 TGeometry TestAboutX11::Geometry(const QString& Window)
 {
@@ -278,13 +283,8 @@ void TestAboutX11::headerRightClick()
     QFETCH(QString, button);
     QFETCH(bool, copies);
 
-    SetApplicationVersionForTesting({KESTRIX_VERSION_MAJOR + 0, KESTRIX_VERSION_MINOR + 0,
-                                     KESTRIX_VERSION_RELEASE + 0, KESTRIX_VERSION_BUILD + 0});
-    const QString Line =
-        QStringLiteral("Kestrix ") + GetVersionString() + QStringLiteral(" (2015-02-25)");
-    const QString Sentinel = QStringLiteral("untouched");
-    TakeClipboard(Tools(), Sentinel.toUtf8());
-    QCOMPARE(Clipboard(), Sentinel);
+    const QString Line = VersionLine();
+    QVERIFY(TakeClipboardWithSentinel());
 
     const QString About = WaitForWindow(QStringLiteral("About"));
     QVERIFY(!About.isEmpty());
@@ -294,8 +294,10 @@ void TestAboutX11::headerRightClick()
     if (copies) {
         QTRY_COMPARE_WITH_TIMEOUT(Clipboard(), Line, StepTimeoutMs);
     } else {
+        // That nothing comes is the test: a click that copies does so well
+        // within this pause, and no later event would show that it did not.
         QTest::qWait(500);
-        QCOMPARE(Clipboard(), Sentinel);
+        QCOMPARE(Clipboard(), ClipboardSentinel);
     }
     QVERIFY(IsVisible(QStringLiteral("About")));
 }
@@ -304,13 +306,8 @@ void TestAboutX11::headerRightClick()
 // window that has the focus.
 void TestAboutX11::ctrlCCopiesVersionLine()
 {
-    SetApplicationVersionForTesting({KESTRIX_VERSION_MAJOR + 0, KESTRIX_VERSION_MINOR + 0,
-                                     KESTRIX_VERSION_RELEASE + 0, KESTRIX_VERSION_BUILD + 0});
-    const QString Line =
-        QStringLiteral("Kestrix ") + GetVersionString() + QStringLiteral(" (2015-02-25)");
-    const QString Sentinel = QStringLiteral("untouched");
-    TakeClipboard(Tools(), Sentinel.toUtf8());
-    QCOMPARE(Clipboard(), Sentinel);
+    const QString Line = VersionLine();
+    QVERIFY(TakeClipboardWithSentinel());
 
     const QString About = WaitForWindow(QStringLiteral("About"));
     QVERIFY(!About.isEmpty());

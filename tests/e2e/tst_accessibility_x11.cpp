@@ -147,7 +147,10 @@ private:
     // warning with the reader's words, when it cannot be read.
     QJsonObject ReadWindow(const QString& Title);
     QJsonObject Parameters();
-    bool WaitUntilGone(const QString& Title);
+    bool WaitUntilGone(const QString& Title) const
+    {
+        return WaitUntilNoWindow(FXvfb.ToolEnvironment(), Title);
+    }
 
     // Declared in the order they start, so that they stop the other way round.
     QTemporaryDir FDir;
@@ -250,16 +253,6 @@ QJsonObject TestAccessibilityX11::Parameters()
 {
     const QList<QJsonObject> Groups = WithRoleAndName(FMainTree, u"panel"_s, u"Parameters:"_s);
     return Groups.size() == 1 ? Groups.first() : QJsonObject();
-}
-
-bool TestAccessibilityX11::WaitUntilGone(const QString& Title)
-{
-    for (int Try = 0; Try < 100; ++Try) {
-        if (VisibleWindows(FXvfb.ToolEnvironment(), Title).isEmpty())
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
 }
 
 void TestAccessibilityX11::initTestCase()
@@ -437,8 +430,10 @@ void TestAccessibilityX11::aboutWindow()
 // whose label holds the whole text, each lone CR a line break.
 void TestAccessibilityX11::messageBoxReadsWholeText()
 {
+    const QStringList Before = VisibleWindowIds(FXvfb.ToolEnvironment());
     QVERIFY(PressKeys(FXvfb.ToolEnvironment(), FMainWindow, u"alt+h"_s));
-    QTest::qWait(300);
+    QVERIFY2(!WaitForNewWindow(FXvfb.ToolEnvironment(), Before).isEmpty(),
+             "the Help menu did not open");
     bool Ok = false;
     Xdotool(FXvfb.ToolEnvironment(), {u"key"_s, u"c"_s}, &Ok);
     QVERIFY(Ok);

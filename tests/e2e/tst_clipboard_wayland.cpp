@@ -5,10 +5,9 @@
 // mode (the data-control protocol), weston with XWayland (the X clipboard,
 // bridged), and weston alone (neither: the run must fail and say why).
 
-#include "support/SettingsFiles.h"
-#include "support/TestFiles.h"
-#include "support/XvfbSession.h"
+#include "support/KestrixRun.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,52 +26,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Sway refuses to run as root; the tests run as root in CI.
-constexpr uid_t UnprivilegedId = 65534;
-
-// Settings whose batch is Count lines of Length times Char: known to the byte.
-QByteArray OneCharSettings(const QString& Char, int Length, int Count)
-{
-    return SettingsFile({u"PasswordLength=%1"_s.arg(Length), u"NumberOfPasswords=%1"_s.arg(Count),
-                         u"UseLowerLetters=0"_s, u"UseUpperLetters=0"_s, u"UseDigits=0"_s,
-                         u"CustomChars="_s + Char});
-}
 QByteArray OneCharBatch(const QByteArray& Char, int Length, int Count)
 {
     return QList<QByteArray>(Count, Char.repeated(Length)).join("\r\n");
 }
-const QByteArray BatchSettings = OneCharSettings(u"w"_s, 3, 3);
+const QByteArray BatchSettings = OnlyCustomChars(u"w"_s, 3, 3);
 const QByteArray Batch = OneCharBatch("w", 3, 3);
-
-// A display name that no X server listens on.
-QString UnusedXDisplay()
-{
-    int Number = 239;
-    while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)) ||
-           QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)))
-        ++Number;
-    return u":%1"_s.arg(Number);
-}
-
-// The processes whose executable is Exe (root reads every executable link;
-// otherwise the command line, the bare path, tells).
-QList<qint64> ProcessesOf(const QString& Exe)
-{
-    QList<qint64> Pids;
-    for (const QString& Entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool IsPid = false;
-        const qint64 Pid = Entry.toLongLong(&IsPid);
-        if (!IsPid)
-            continue;
-        QString Target = QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(Entry));
-        if (Target.isEmpty())
-            Target =
-                QFile::decodeName(ReadAll(u"/proc/%1/cmdline"_s.arg(Entry)).split('\0').front());
-        if (Target == Exe)
-            Pids << Pid;
-    }
-    return Pids;
-}
 
 // A compositor started for one test, stopped with the object.
 class TCompositor
@@ -172,15 +131,17 @@ bool TestClipboardWayland::MakeRuntimeDir(bool ForUnprivileged)
 
 QString TestClipboardWayland::WaitForSocket() const
 {
-    for (int Try = 0; Try < 100; ++Try) {
+    const QDeadlineTimer Deadline(10000);
+    for (;;) {
         for (const QString& Name : QDir(FRuntime->path()).entryList(QDir::System)) {
             if (!Name.endsWith(u".lock"_s) &&
                 QFileInfo::exists(FRuntime->filePath(Name + u".lock"_s)))
                 return Name;
         }
-        QTest::qWait(100);
+        if (Deadline.hasExpired())
+            return QString();
+        QTest::qWait(50);
     }
-    return QString();
 }
 
 void TestClipboardWayland::swayServesBatch_data()
@@ -194,12 +155,13 @@ void TestClipboardWayland::swayServesBatch_data()
         << BatchSettings << Batch << false << QString();
     QTest::newRow("another program clears it") << BatchSettings << Batch << true << QString();
     // A DISPLAY left over from another session names no server: Wayland serves.
-    QTest::newRow("stale DISPLAY") << BatchSettings << Batch << false << UnusedXDisplay();
+    QTest::newRow("stale DISPLAY")
+        << BatchSettings << Batch << false << u":%1"_s.arg(UnusedXDisplayNumber());
     // Far more than a pipe holds: the server waits for the reader.
-    QTest::newRow("largest batch") << OneCharSettings(u"w"_s, 1000, 1000)
+    QTest::newRow("largest batch") << OnlyCustomChars(u"w"_s, 1000, 1000)
                                    << OneCharBatch("w", 1000, 1000) << false << QString();
     // Not ASCII: no STRING.
-    QTest::newRow("text above 127") << OneCharSettings(u"\u00E9"_s, 3, 2)
+    QTest::newRow("text above 127") << OnlyCustomChars(u"\u00E9"_s, 3, 2)
                                     << OneCharBatch("\xC3\xA9", 3, 2) << true << QString();
 }
 
@@ -225,13 +187,10 @@ void TestClipboardWayland::swayServesBatch()
     Env.insert(u"WLR_BACKENDS"_s, u"headless"_s);
     Env.insert(u"WLR_LIBINPUT_NO_DEVICES"_s, u"1"_s);
     Env.insert(u"WLR_RENDERER"_s, u"pixman"_s);
-    QStringList Command = {u"sway"_s, u"-c"_s, Config};
-    if (DropRoot)
-        Command = QStringList{u"setpriv"_s, u"--reuid=%1"_s.arg(UnprivilegedId),
-                              u"--regid=%1"_s.arg(UnprivilegedId), u"--clear-groups"_s} +
-                  Command;
+    // Sway refuses to run as root; the tests run as root in CI.
+    const auto [Program, Args] = AsUnprivileged(u"sway"_s, {u"-c"_s, Config});
     const QString Log = FSandbox->filePath(u"sway.log"_s);
-    QVERIFY(FCompositor.Start(Command.front(), Command.mid(1), Env, Log));
+    QVERIFY(FCompositor.Start(Program, Args, Env, Log));
     const QString Socket = WaitForSocket();
     QVERIFY2(!Socket.isEmpty(), ReadAll(Log).right(2000).constData());
 
@@ -292,12 +251,11 @@ void TestClipboardWayland::westonXwaylandServesBatch()
                               Env, FSandbox->filePath(u"weston.out"_s)));
     QString XWayland;
     const QRegularExpression Listening(u"xserver listening on display (:\\d+)"_s);
-    for (int Try = 0; Try < 100 && XWayland.isEmpty(); ++Try) {
+    const auto Listens = [&] {
         XWayland = Listening.match(QString::fromUtf8(ReadAll(Log))).captured(1);
-        if (XWayland.isEmpty())
-            QTest::qWait(100);
-    }
-    QVERIFY2(!XWayland.isEmpty(), ReadAll(Log).right(2000).constData());
+        return !XWayland.isEmpty();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(Listens(), ReadAll(Log).right(2000).constData(), 10000);
 
     // Both names set, as in a GNOME or Plasma session: X serves.
     const QProcessEnvironment Session = SessionEnvironment(u"kestrix-weston"_s, XWayland);

@@ -10,6 +10,7 @@
 #include "support/TestFiles.h"
 #include "support/XvfbSession.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -56,18 +57,21 @@ private:
         return RunTool(u"copyq"_s, {u"read"_s, QString::number(Row)}, CopyqEnvironment());
     }
     // Another program copies Text, and CopyQ records it: it watches, and has
-    // handled every change of the clipboard before this one.
-    bool CopyAndSeeRecorded(const QByteArray& Text)
+    // handled every change of the clipboard before this one. A copy made
+    // before CopyQ watches is never recorded: a probe for that waits less.
+    bool CopyAndSeeRecorded(const QByteArray& Text, int TimeoutMs = 10000)
     {
         const int Before = HistorySize();
         if (Before < 0 || !TakeClipboard(FXvfb.ToolEnvironment(), Text))
             return false;
-        for (int Try = 0; Try < 20; ++Try) {
+        const QDeadlineTimer Deadline(TimeoutMs);
+        for (;;) {
             if (HistorySize() == Before + 1 && HistoryItem(0) == Text)
                 return true;
-            QTest::qWait(100);
+            if (Deadline.hasExpired())
+                return false;
+            QTest::qWait(50);
         }
-        return false;
     }
 
     TXvfbSession FXvfb;
@@ -96,7 +100,7 @@ void TestClipboardManagers::initTestCase()
     // records shows that it watches.
     bool Watching = false;
     for (int Try = 0; Try < 20 && !Watching; ++Try)
-        Watching = CopyAndSeeRecorded("kestrix-test-probe-" + QByteArray::number(Try));
+        Watching = CopyAndSeeRecorded("kestrix-test-probe-" + QByteArray::number(Try), 2000);
     QVERIFY2(Watching, ReadAll(FHome.filePath(u"copyq.log"_s)).right(2000).constData());
 }
 

@@ -370,8 +370,9 @@ void TestInstall::installedWindowStartsAndFindsItsHistory()
     QVERIFY2(!Window.isEmpty(), "the installed program's window did not appear");
 
     // Help > Version History, by the menu's access keys.
+    const QStringList Before = VisibleWindowIds(Env);
     QVERIFY(PressKeys(Env, Window, u"alt+h"_s));
-    QTest::qWait(300);
+    QVERIFY2(!WaitForNewWindow(Env, Before).isEmpty(), "the Help menu did not open");
     QVERIFY(PressKeys(Env, Window, u"v"_s));
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(Work.filePath(u"opened"_s)),
                               QFile::encodeName(Installed(u"bin/History.txt"_s)) + '\n', 10000);

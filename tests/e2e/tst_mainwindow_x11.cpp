@@ -46,8 +46,8 @@ private:
     {
         return QString::fromUtf8(RunTool(Program, Args, Environment(), Ok, 15000));
     }
-    bool Keys(const QStringList& Keys);
-    bool Type(const QString& Text);
+    bool Keys(const QStringList& Keys) const { return TypeKeys(Environment(), Keys); }
+    bool Type(const QString& Text) const { return TypeText(Environment(), Text); }
 
     TXvfbSession FXvfb;
     QTemporaryDir FRuntime;
@@ -65,23 +65,6 @@ void TestMainWindowX11::cleanupTestCase()
     FXvfb.Stop();
 }
 
-// Real key presses (XTEST) to the window that has the focus.
-bool TestMainWindowX11::Keys(const QStringList& Keys)
-{
-    bool Ok = false;
-    Run(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"30"_s} + Keys, &Ok);
-    QTest::qWait(200);
-    return Ok;
-}
-
-bool TestMainWindowX11::Type(const QString& Text)
-{
-    bool Ok = false;
-    Run(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"30"_s, Text}, &Ok);
-    QTest::qWait(200);
-    return Ok;
-}
-
 void TestMainWindowX11::generateScreenshotAndClose()
 {
     // A copy of the executable in a folder of its own: the settings file is
@@ -97,10 +80,7 @@ void TestMainWindowX11::generateScreenshotAndClose()
 
     const QString Window = WaitForWindow(Environment(), u"Kestrix"_s);
     QVERIFY2(!Window.isEmpty(), "the main window did not appear");
-    bool Ok = false;
-    Run(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, Window}, &Ok);
-    QVERIFY(Ok);
-    QTest::qWait(300);
+    QVERIFY(FocusWindow(Environment(), Window));
 
     // The focus starts in the length edit, its text selected: a new length
     // typed over it, and not left.
@@ -110,10 +90,9 @@ void TestMainWindowX11::generateScreenshotAndClose()
     // Into the pane (last in the tab order), select all, copy.
     QStringList Tabs(12, u"Tab"_s);
     QVERIFY(Keys(Tabs));
-    QVERIFY(Keys({u"ctrl+a"_s, u"ctrl+c"_s}));
-    const QString Copied = Run(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s}, &Ok);
-    QVERIFY2(Ok, "nothing on the clipboard");
-    const QStringList Lines = Copied.split(u'\n');
+    const QByteArray Copied = CopyFromFocus(Environment(), Window);
+    QVERIFY2(!Copied.isNull(), "nothing on the clipboard");
+    const QStringList Lines = QString::fromUtf8(Copied).split(u'\n');
     QCOMPARE(Lines.size(), 5);
     const QRegularExpression Password(u"^%1{12}$"_s.arg(DefaultPoolClass));
     for (const QString& Line : Lines) {
@@ -134,7 +113,6 @@ void TestMainWindowX11::generateScreenshotAndClose()
     qInfo("screenshot: %s", qPrintable(Shot));
 
     QVERIFY(Keys({u"alt+F4"_s}));
-    // The wait in Keys may already have seen the process end.
     QVERIFY2(Kestrix.state() == QProcess::NotRunning || Kestrix.waitForFinished(15000),
              "still running after Alt+F4");
     QCOMPARE(Kestrix.exitStatus(), QProcess::NormalExit);
@@ -186,7 +164,22 @@ void TestMainWindowX11::openingGeometry()
     QVERIFY(Kestrix.Start(Exe, {}, Box.path(), Environment()));
     const QString Window = WaitForWindow(Environment(), u"Kestrix"_s);
     QVERIFY2(!Window.isEmpty(), "the main window did not appear");
-    QTest::qWait(300);
+    // A column through the empty pane, right of any text, left of its
+    // scroll bar; another through the button. The window is painted once
+    // the pane's white inside shows in the first.
+    const QString Shot = QStringLiteral(KESTRIX_BUILD_DIR "/mainwindow-x11-opening.png");
+    QByteArray Pane;
+    QByteArray Button;
+    const auto Painted = [&] {
+        if (!TakeScreenshot(Environment(), Window, Shot))
+            return false;
+        const QString Info = Run(u"xwininfo"_s, {u"-id"_s, Window});
+        const int Height = QRegularExpression(u"Height: (\\d+)"_s).match(Info).captured(1).toInt();
+        Pane = GreyColumn(Shot, 535, Height, Environment());
+        Button = GreyColumn(Shot, 100, Height, Environment());
+        return Pane.contains(QByteArray(100, '\xFF'));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(Painted(), "the window's pane was never painted", 10000);
 
     // Without a window manager the X window is the whole window, menu bar
     // included, and carries the minimum as a size hint.
@@ -202,13 +195,8 @@ void TestMainWindowX11::openingGeometry()
     QVERIFY2(Minimum.hasMatch(), qPrintable(Hints));
     QVERIFY2(Minimum.captured(2).toInt() <= WindowHeight, qPrintable(Hints));
 
-    const QString Shot = QStringLiteral(KESTRIX_BUILD_DIR "/mainwindow-x11-opening.png");
-    QVERIFY2(TakeScreenshot(Environment(), Window, Shot), "import could not take the screenshot");
-    // A column through the empty pane, right of any text, left of its
-    // scroll bar; another through the button.
-    const QByteArray Pane = GreyColumn(Shot, 535, WindowHeight, Environment());
-    const QByteArray Button = GreyColumn(Shot, 100, WindowHeight, Environment());
     QVERIFY2(!Pane.isEmpty() && !Button.isEmpty(), "convert could not read the screenshot");
+    QCOMPARE(Pane.size(), qsizetype(WindowHeight));
     // The status bar below holds text at the left, none this far right.
     const int PaneBottom = BottomEdge(Pane, Pane.size() - 1);
     QVERIFY(PaneBottom > 0);

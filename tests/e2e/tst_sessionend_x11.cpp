@@ -45,7 +45,7 @@ private:
     // Starts a copy of kestrix in Box and types Length over the length edit.
     bool StartAndChangeLength(TStartedKestrix& Kestrix, const QTemporaryDir& Box,
                               const QString& Length, const QProcessEnvironment& Env);
-    bool Keys(const QStringList& Keys);
+    bool Keys(const QStringList& Keys) const { return TypeKeys(Environment(), Keys); }
 
     TXvfbSession FXvfb;
     QTemporaryDir FRuntime;
@@ -64,14 +64,6 @@ void TestSessionEndX11::cleanupTestCase()
     FXvfb.Stop();
 }
 
-bool TestSessionEndX11::Keys(const QStringList& Keys)
-{
-    bool Ok = false;
-    RunTool(u"xdotool"_s, QStringList{u"key"_s, u"--delay"_s, u"30"_s} + Keys, Environment(), &Ok);
-    QTest::qWait(200);
-    return Ok;
-}
-
 bool TestSessionEndX11::StartAndChangeLength(TStartedKestrix& Kestrix, const QTemporaryDir& Box,
                                              const QString& Length, const QProcessEnvironment& Env)
 {
@@ -81,14 +73,13 @@ bool TestSessionEndX11::StartAndChangeLength(TStartedKestrix& Kestrix, const QTe
     FWindow = WaitForWindow(Environment(), u"Kestrix"_s);
     if (FWindow.isEmpty())
         return false;
-    bool Ok = false;
-    RunTool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, FWindow}, Environment(), &Ok);
-    QTest::qWait(300);
+    if (!FocusWindow(Environment(), FWindow))
+        return false;
     // The focus starts in the length edit with its text selected; the new
     // number is typed over it and the edit is not left.
-    RunTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"30"_s, Length}, Environment(), &Ok);
-    QTest::qWait(200);
-    return Ok;
+    // The edit's own copy of its text shows that the program has read the keys.
+    return TypeText(Environment(), Length) &&
+           CopyFromFocus(Environment(), FWindow) == Length.toUtf8();
 }
 
 namespace {

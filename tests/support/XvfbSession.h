@@ -8,6 +8,7 @@
 // touch the build, and xdotool, xclip and ImageMagick's import to drive and
 // look at the windows.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,11 +33,11 @@ inline void StopProcess(QProcess& Process)
     }
 }
 
-// An X server on the first free display from :90 up, stopped with the object.
-// A number counts as ours only once our own server says it listens there, so
-// two tests (of this tree or of another on the same machine) that start a
-// server at the same moment never end up sharing one. The low numbers stay
-// free for the displays that people and their tools expect there.
+// An X server on a display number it picks itself, stopped with the object.
+// The server takes the first number that no other server holds and says
+// which on a descriptor (-displayfd), so two tests (of this tree or of
+// another on the same machine) that start a server at the same moment never
+// end up sharing one.
 class TXvfbSession
 {
 public:
@@ -57,52 +58,44 @@ public:
         if (FServer)
             return true;
         FAuthFile = AuthFile;
-        for (int Number = 90; Number < 140; ++Number) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(Number)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)))
-                continue;
-            auto Server = std::make_unique<QProcess>();
-            Server->setStandardErrorFile(QProcess::nullDevice());
-            // The server writes its number on standard output once it
-            // listens; one that finds the number taken ends without a word.
-            // No reset when the last client leaves: a program that connects
-            // right then could fail, and that would be the test's doing.
-            QStringList Args = {QStringLiteral(":%1").arg(Number),
-                                QStringLiteral("-displayfd"),
-                                QStringLiteral("1"),
-                                QStringLiteral("-noreset"),
-                                QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"),
-                                QStringLiteral("-screen"),
-                                QStringLiteral("0"),
-                                QStringLiteral("1024x768x24")};
-            if (!FAuthFile.isEmpty())
-                Args << QStringLiteral("-auth") << FAuthFile;
-            Server->start(QStringLiteral("Xvfb"), Args);
-            if (!Server->waitForStarted(5000))
-                return false;
-            QByteArray Said;
-            while (!Said.endsWith('\n') && Server->waitForReadyRead(10000))
-                Said += Server->readAllStandardOutput();
-            if (Said.trimmed() != QByteArray::number(Number)) {
-                StopProcess(*Server);
-                continue;
-            }
-            const QString Display = QStringLiteral(":%1").arg(Number);
-            QProcess Probe;
-            Probe.setProcessEnvironment(AuthEnvironment());
-            Probe.setStandardOutputFile(QProcess::nullDevice());
-            Probe.setStandardErrorFile(QProcess::nullDevice());
-            Probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), Display});
-            if (Probe.waitForFinished(5000) && Probe.exitStatus() == QProcess::NormalExit &&
-                Probe.exitCode() == 0) {
-                FServer = std::move(Server);
-                FDisplay = Display;
-                return true;
-            }
+        auto Server = std::make_unique<QProcess>();
+        Server->setStandardErrorFile(QProcess::nullDevice());
+        // The number comes on standard output once the server listens.
+        // No reset when the last client leaves: a program that connects
+        // right then could fail, and that would be the test's doing.
+        QStringList Args = {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                            QStringLiteral("-noreset"),   QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"),        QStringLiteral("-screen"),
+                            QStringLiteral("0"),          QStringLiteral("1024x768x24")};
+        if (!FAuthFile.isEmpty())
+            Args << QStringLiteral("-auth") << FAuthFile;
+        Server->start(QStringLiteral("Xvfb"), Args);
+        if (!Server->waitForStarted(5000))
+            return false;
+        QByteArray Said;
+        const QDeadlineTimer Deadline(10000);
+        while (!Said.endsWith('\n') && Server->waitForReadyRead(int(Deadline.remainingTime())))
+            Said += Server->readAllStandardOutput();
+        bool IsNumber = false;
+        const int Number = Said.trimmed().toInt(&IsNumber);
+        if (!Said.endsWith('\n') || !IsNumber) {
             StopProcess(*Server);
+            return false;
         }
-        return false;
+        const QString Display = QStringLiteral(":%1").arg(Number);
+        QProcess Probe;
+        Probe.setProcessEnvironment(AuthEnvironment());
+        Probe.setStandardOutputFile(QProcess::nullDevice());
+        Probe.setStandardErrorFile(QProcess::nullDevice());
+        Probe.start(QStringLiteral("xdpyinfo"), {QStringLiteral("-display"), Display});
+        if (!Probe.waitForFinished(5000) || Probe.exitStatus() != QProcess::NormalExit ||
+            Probe.exitCode() != 0) {
+            StopProcess(*Server);
+            return false;
+        }
+        FServer = std::move(Server);
+        FDisplay = Display;
+        return true;
     }
 
     void Stop()
@@ -217,23 +210,104 @@ inline QStringList VisibleWindows(const QProcessEnvironment& Env, const QString&
 }
 
 // The last visible window titled exactly Title, once there is one; empty
-// when none has appeared in about fifteen seconds.
-inline QString WaitForWindow(const QProcessEnvironment& Env, const QString& Title)
+// when none has appeared within TimeoutMs.
+inline QString WaitForWindow(const QProcessEnvironment& Env, const QString& Title,
+                             int TimeoutMs = 20000)
 {
-    for (int Try = 0; Try < 150; ++Try) {
+    const QDeadlineTimer Deadline(TimeoutMs);
+    for (;;) {
         const QStringList Ids = VisibleWindows(Env, Title);
         if (!Ids.isEmpty())
             return Ids.last();
-        QTest::qWait(100);
+        if (Deadline.hasExpired())
+            return QString();
+        QTest::qWait(50);
     }
-    return QString();
 }
 
-// Without a window manager the window is given the focus directly.
-inline bool PressKeys(const QProcessEnvironment& Env, const QString& Window, const QString& Keys)
+// The ids of every visible window, named or not.
+inline QStringList VisibleWindowIds(const QProcessEnvironment& Env)
+{
+    return Xdotool(Env, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral(".*")});
+}
+
+// A visible window that is not among Before (VisibleWindowIds taken earlier),
+// once there is one: the popup of a menu that opens. Empty when none has
+// appeared within TimeoutMs.
+inline QString WaitForNewWindow(const QProcessEnvironment& Env, const QStringList& Before,
+                                int TimeoutMs = 10000)
+{
+    const QDeadlineTimer Deadline(TimeoutMs);
+    for (;;) {
+        for (const QString& Id : VisibleWindowIds(Env))
+            if (!Before.contains(Id))
+                return Id;
+        if (Deadline.hasExpired())
+            return QString();
+        QTest::qWait(50);
+    }
+}
+
+// True once no visible window is titled exactly Title; false when one still
+// is after TimeoutMs.
+inline bool WaitUntilNoWindow(const QProcessEnvironment& Env, const QString& Title,
+                              int TimeoutMs = 15000)
+{
+    const QDeadlineTimer Deadline(TimeoutMs);
+    for (;;) {
+        if (VisibleWindows(Env, Title).isEmpty())
+            return true;
+        if (Deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+}
+
+// Without a window manager the window is given the focus directly; true once
+// the server reports the focus there.
+inline bool FocusWindow(const QProcessEnvironment& Env, const QString& Window)
 {
     Xdotool(Env, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), Window});
-    QTest::qWait(200);
+    const QDeadlineTimer Deadline(5000);
+    for (;;) {
+        if (Xdotool(Env, {QStringLiteral("getwindowfocus")}) == QStringList{Window})
+            return true;
+        if (Deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+}
+
+// Real key presses (XTEST), one after the other, to the window that has the
+// focus.
+inline bool TypeKeys(const QProcessEnvironment& Env, const QStringList& Keys)
+{
+    bool Ok = false;
+    RunTool(QStringLiteral("xdotool"),
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30")} +
+                Keys,
+            Env, &Ok);
+    return Ok;
+}
+
+// Text typed, key by key, into the window that has the focus.
+inline bool TypeText(const QProcessEnvironment& Env, const QString& Text)
+{
+    bool Ok = false;
+    RunTool(QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), Text}, Env,
+            &Ok);
+    return Ok;
+}
+
+// Keys (as xdotool names them) pressed in Window, once it has the focus.
+// The X server queues them behind the focus change, and the program reads
+// both in that order.
+inline bool PressKeys(const QProcessEnvironment& Env, const QString& Window, const QString& Keys)
+{
+    if (!FocusWindow(Env, Window))
+        return false;
     bool Ok = false;
     Xdotool(Env, {QStringLiteral("key"), Keys}, &Ok);
     return Ok;
@@ -270,6 +344,29 @@ inline bool TakeClipboard(const QProcessEnvironment& Env, const QByteArray& Text
     Xclip.write(Text);
     Xclip.closeWriteChannel();
     return Xclip.waitForFinished(10000) && Xclip.exitCode() == 0;
+}
+
+// Select All and Copy in the control of Window that has the focus; the
+// copied text, or null when the clipboard did not change within TimeoutMs.
+inline QByteArray CopyFromFocus(const QProcessEnvironment& Env, const QString& Window,
+                                int TimeoutMs = 15000)
+{
+    // A marker that no control holds shows when the copy has arrived.
+    const QByteArray Marker("kestrix-test-marker");
+    if (!TakeClipboard(Env, Marker) || ReadClipboard(Env) != Marker)
+        return QByteArray();
+    if (!PressKeys(Env, Window, QStringLiteral("ctrl+a")) ||
+        !PressKeys(Env, Window, QStringLiteral("ctrl+c")))
+        return QByteArray();
+    const QDeadlineTimer Deadline(TimeoutMs);
+    for (;;) {
+        const QByteArray Text = ReadClipboard(Env);
+        if (!Text.isNull() && Text != Marker)
+            return Text;
+        if (Deadline.hasExpired())
+            return QByteArray();
+        QTest::qWait(50);
+    }
 }
 
 // A picture of Window (an id, or "root" for the whole screen) in a PNG file
