@@ -11,6 +11,10 @@
 // blanks, control characters and periods.
 QString SystemErrorText(int ErrorNumber);
 
+// The text as the system gives it (strerror, FormatMessageW), line break and
+// period included: the platform file's part of SystemErrorText.
+QString SystemMessage(int ErrorNumber);
+
 // The system's error number of a std::filesystem failure, as SystemErrorText
 // reads it: errno on Linux; on Windows the C runtime's errno values that the
 // library reports are turned into the system's own numbers.

@@ -5,14 +5,9 @@
 
 #include <cstring>
 
-QString SystemErrorText(int ErrorNumber)
+QString SystemMessage(int ErrorNumber)
 {
-    QString Text = QString::fromLocal8Bit(std::strerror(ErrorNumber));
-    qsizetype N = Text.size();
-    while (N > 0 && (Text.at(N - 1).unicode() <= 32 || Text.at(N - 1) == u'.'))
-        --N;
-    Text.truncate(N);
-    return Text;
+    return QString::fromLocal8Bit(std::strerror(ErrorNumber));
 }
 
 int SystemErrorNumber(const std::error_code& Error)
