@@ -107,26 +107,37 @@ fuzz:
 	cmake --build --preset fuzz -j $(JOBS)
 	fuzz/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+# The sources are listed by scripts/source-files.sh: git's tracked files, or
+# in an unpacked source tarball the same files on disk.
+SOURCES := scripts/source-files.sh
+
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	$(SOURCES) '*.cpp' '*.h' | xargs -r clang-format -i
 
 # Fails on any file without its licence and copyright (an SPDX header, or a
-# FILE.license beside an image or data file), checked by reuse.
+# FILE.license beside an image or data file), checked by reuse. Outside a git
+# checkout reuse would also read the build folders, so it reads a copy of the
+# source files alone.
 license-check: deps
-	reuse lint --quiet || reuse lint
+	@if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
+	    reuse lint --quiet || reuse lint; \
+	else \
+	    tree=$$(mktemp -d) && $(SOURCES) --tree | tar -cf - -T - | tar -xf - -C "$$tree" && \
+	    { (cd "$$tree" && { reuse lint --quiet || reuse lint; }); status=$$?; rm -rf "$$tree"; exit $$status; }; \
+	fi
 
 # clang-tidy's small set of .clang-tidy over the program's own sources (the
 # tests are left to the compiler's warnings), against the default build's
 # compile commands. Fails on any finding.
 tidy: build
-	git ls-files 'app/*.cpp' 'common/*.cpp' 'encoding/*.cpp' 'generation/*.cpp' \
+	$(SOURCES) 'app/*.cpp' 'common/*.cpp' 'encoding/*.cpp' 'generation/*.cpp' \
 	    'listfile/*.cpp' 'listtools/*.cpp' 'platform/*.cpp' 'resources/*.cpp' \
 	    'settings/*.cpp' 'ui/*.cpp' 'versioninfo/*.cpp' | grep -v '_win\.cpp$$' | \
-	    xargs -P $(JOBS) -n 1 clang-tidy -p build --quiet
+	    xargs -r -P $(JOBS) -n 1 clang-tidy -p build --quiet
 
-# Fails on any layout difference from .clang-format in the tracked sources.
+# Fails on any layout difference from .clang-format in the sources.
 format-check: deps
-	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+	$(SOURCES) '*.cpp' '*.h' | xargs -r clang-format --dry-run -Werror
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz build-windows build-package build-release build-reproducible
