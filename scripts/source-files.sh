@@ -21,9 +21,9 @@ if [ "${1-}" = --tree ]; then
     printf '%s\n' "$all"
     exit 0
 fi
-for spec in "$@"; do
+for pattern in "$@"; do
     # A git pathspec's * matches across folders, as a shell case pattern does.
     printf '%s\n' "$all" | while IFS= read -r f; do
-        case $f in $spec) printf '%s\n' "$f" ;; esac
+        case $f in $pattern) printf '%s\n' "$f" ;; esac
     done
 done | LC_ALL=C sort -u
