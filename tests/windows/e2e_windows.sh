@@ -203,9 +203,7 @@ rm -f "$ini"
 "$wine_run" --timeout 180 "$kestrix" >>"$out/window.log" 2>&1 &
 runner=$!
 main=$(wait_for_window '^Kestrix$') || fail "the main window did not appear again"
-sleep 2
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" || true
-xdotool key --clearmodifiers alt+F4
+close_with_alt_f4 "$main"
 wait "$runner" || fail "the window run ended with status $?"
 check_bytes "$ini" "$default_settings" "Alt+F4 writes the settings file beside kestrix.exe"
 echo "PASS"

@@ -147,9 +147,7 @@ rm -rf "$settings_dir"
 "$wine_run" --timeout 180 "$installed/kestrix.exe" >"$out/window.log" 2>&1 &
 runner=$!
 main=$(wait_for_window '^Kestrix$') || fail "the installed copy's window did not appear"
-sleep 2
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" || true
-xdotool key --clearmodifiers alt+F4
+close_with_alt_f4 "$main"
 wait "$runner" || fail "the window run ended with status $?"
 check_bytes "$settings" "$default_settings" "the installed copy's window writes %APPDATA%\\Kestrix\\kestrix.ini"
 [[ ! -e "$installed/kestrix.ini" ]] || fail "the installed copy wrote a settings file beside kestrix.exe"

@@ -64,6 +64,14 @@ wait_for_window() {
     return 1
 }
 
+# Closes a window with Alt+F4, as a user does, once it has had time to
+# settle: Wine maps a window before it takes keys.
+close_with_alt_f4() { # window id
+    sleep 2
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" || true
+    xdotool key --clearmodifiers alt+F4
+}
+
 # Waits up to 60 s for a file to appear.
 wait_for_file() {
     for _ in $(seq 600); do
