@@ -22,6 +22,17 @@ struct TPasswordOptions
     bool UseCustomFormat = false;
     QString CustomFormat;
 
+    // The further options. A settings file holds their keys only where they
+    // differ from these defaults, so a file of defaults keeps its 13 lines.
+    // Every chosen class (lower, upper, digits, the extra characters) at
+    // least once in each password.
+    bool EveryClassAtLeastOnce = false;
+    // Removed from every class and from the extra characters.
+    QString ExcludedChars;
+    // Passwords put on the clipboard are taken off it after this many
+    // seconds; 0 keeps them there.
+    qint32 ClearClipboardSeconds = 0;
+
     bool operator==(const TPasswordOptions&) const = default;
 };
 
