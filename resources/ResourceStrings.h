@@ -15,6 +15,19 @@ inline const QString SCaptionInformation = QStringLiteral("Information");
 
 inline const QString SEmptyPool = QStringLiteral(
     "Selected parameters do not allow any characters to be used for generating a password.");
+// Every chosen class at least once, where the options cannot meet it. %1 of
+// the first is the fewest characters that hold one of each class; the second
+// gives the drawn characters the format shows (%1) and that fewest (%2).
+inline const QString SEveryClassTooShort =
+    QStringLiteral("The password length is too short for every chosen character class: a "
+                   "password needs at least %1 characters to hold one of each.");
+inline const QString SEveryClassFormatTooShort =
+    QStringLiteral("The custom format shows too few drawn characters for every chosen character "
+                   "class: it shows %1, and a password needs at least %2 to hold one of each.");
+inline const QString SEveryClassOutOfReach = QStringLiteral(
+    "Every chosen character class at least once is out of reach with these options: fewer than "
+    "one password in 1000 drawn would hold one of each. Choose longer passwords or fewer extra "
+    "characters, or switch the option off.");
 inline const QString SCharactersToBeUsed = QStringLiteral("Characters to be used for password:");
 inline const QString SNoDuplicates = QStringLiteral("No duplicated passwords have been found.");
 inline const QString SFoundDuplicate = QStringLiteral("Found at least one duplicated password:");
@@ -63,6 +76,11 @@ inline const QString SStrengthDistinct =
     QStringLiteral("Strength: %1 bits per password (%2 characters, %3 distinct, %4 drawn)");
 inline const QString SStrengthOneCharacter =
     QStringLiteral("Strength: %1 bits per password (1 character, %2 drawn)");
+// Added to the readout while each password holds every chosen class.
+inline const QString SStrengthEveryClass = QStringLiteral(", every chosen class at least once");
+// The readout while that rule cannot be met; the tooltip gives the reason.
+inline const QString SStrengthEveryClassOutOfReach =
+    QStringLiteral("No passwords: every chosen class at least once is out of reach");
 inline const QString SNoCharactersToDraw = QStringLiteral("No characters to draw from");
 inline const QString SStrengthHint = QStringLiteral(
     "An attacker who knows these settings needs about 2 to the power of this figure guesses to "

@@ -1,0 +1,206 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "generation/EveryClassRule.h"
+
+#include "common/TextUnits.h"
+#include "generation/MyPasswordFormat.h"
+#include "resources/ResourceStrings.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+
+namespace {
+
+constexpr unsigned AllClasses = ClassLowerLetters | ClassUpperLetters | ClassDigits | ClassExtra;
+
+// A character of the pool as a number: a surrogate pair as its code point,
+// any other code unit as itself.
+char32_t CharacterAt(const QString& Text, qsizetype I, qsizetype& Size)
+{
+    if (IsSurrogatePairAt(Text, I)) {
+        Size = 2;
+        return QChar::surrogateToUcs4(Text.at(I), Text.at(I + 1));
+    }
+    Size = 1;
+    return Text.at(I).unicode();
+}
+
+// Which of the pool's classes a character shows.
+class TClassLookup
+{
+public:
+    explicit TClassLookup(const TCharacterClasses& Classes)
+        : FLower(!Classes.LowerLetters.isEmpty()), FUpper(!Classes.UpperLetters.isEmpty()),
+          FDigits(!Classes.Digits.isEmpty())
+    {
+        qsizetype Size = 1;
+        for (qsizetype I = 0; I < Classes.Extra.size(); I += Size)
+            FExtra.insert(CharacterAt(Classes.Extra, I, Size));
+    }
+
+    unsigned ClassesOf(char32_t C) const
+    {
+        unsigned Found = 0;
+        if (FLower && C >= U'a' && C <= U'z')
+            Found |= ClassLowerLetters;
+        if (FUpper && C >= U'A' && C <= U'Z')
+            Found |= ClassUpperLetters;
+        if (FDigits && C >= U'0' && C <= U'9')
+            Found |= ClassDigits;
+        if (FExtra.contains(C))
+            Found |= ClassExtra;
+        return Found;
+    }
+
+private:
+    bool FLower;
+    bool FUpper;
+    bool FDigits;
+    QSet<char32_t> FExtra;
+};
+
+unsigned ClassesInPool(const TCharacterClasses& Classes)
+{
+    unsigned Present = 0;
+    if (!Classes.LowerLetters.isEmpty())
+        Present |= ClassLowerLetters;
+    if (!Classes.UpperLetters.isEmpty())
+        Present |= ClassUpperLetters;
+    if (!Classes.Digits.isEmpty())
+        Present |= ClassDigits;
+    if (!Classes.Extra.isEmpty())
+        Present |= ClassExtra;
+    return Present;
+}
+
+// The fewest characters that together show every class of Required: a
+// shortest path over the sets of classes shown so far, each step one
+// character. A letter typed as an extra character shows two classes at once,
+// so this can be fewer than the number of classes. Unreachable sets keep -1.
+std::int64_t FewestCharactersFor(unsigned Required, const std::vector<TClassedCharacter>& Chars)
+{
+    QSet<unsigned> Kinds;
+    for (const TClassedCharacter& Char : Chars)
+        Kinds.insert(Char.Classes & Required);
+    std::array<std::int64_t, AllClasses + 1> Steps;
+    Steps.fill(-1);
+    Steps[0] = 0;
+    std::vector<unsigned> Front{0};
+    for (std::int64_t Step = 1; !Front.empty() && Steps[Required] < 0; ++Step) {
+        std::vector<unsigned> Next;
+        for (const unsigned Shown : Front) {
+            for (const unsigned Kind : Kinds) {
+                const unsigned Reached = Shown | Kind;
+                if (Steps[Reached] < 0) {
+                    Steps[Reached] = Step;
+                    Next.push_back(Reached);
+                }
+            }
+        }
+        Front = std::move(Next);
+    }
+    return Steps[Required];
+}
+
+// The share of passwords of Shown independent draws that show every class of
+// Required, by inclusion and exclusion over the classes left out: the sum over
+// every subset T of Required of (-1)^|T| (weight of the characters showing no
+// class of T / pool weight)^Shown.
+long double AcceptanceOf(unsigned Required, std::int64_t Shown,
+                         const std::vector<TClassedCharacter>& Chars)
+{
+    std::int64_t Total = 0;
+    for (const TClassedCharacter& Char : Chars)
+        Total += Char.Weight;
+    long double Share = 0;
+    for (unsigned Left = Required;; Left = (Left - 1) & Required) {
+        std::int64_t Outside = 0;
+        for (const TClassedCharacter& Char : Chars) {
+            if ((Char.Classes & Left) == 0)
+                Outside += Char.Weight;
+        }
+        const long double Term = std::pow(static_cast<long double>(Outside) / Total,
+                                          static_cast<long double>(Shown));
+        Share += std::popcount(Left) % 2 == 0 ? Term : -Term;
+        if (Left == 0)
+            break;
+    }
+    return Share;
+}
+
+} // namespace
+
+std::vector<unsigned> PoolEntryClasses(const TCharacterClasses& Classes)
+{
+    const TClassLookup Lookup(Classes);
+    const QString Pool = Classes.Pool();
+    std::vector<unsigned> Entries;
+    Entries.reserve(static_cast<std::size_t>(Pool.size()));
+    qsizetype Size = 1;
+    for (qsizetype I = 0; I < Pool.size(); I += Size)
+        Entries.push_back(Lookup.ClassesOf(CharacterAt(Pool, I, Size)));
+    return Entries;
+}
+
+std::vector<TClassedCharacter> ClassedCharacters(const TCharacterClasses& Classes)
+{
+    const TClassLookup Lookup(Classes);
+    const QString Pool = Classes.Pool();
+    QHash<char32_t, std::int64_t> Weights;
+    qsizetype Size = 1;
+    for (qsizetype I = 0; I < Pool.size(); I += Size)
+        ++Weights[CharacterAt(Pool, I, Size)];
+    std::vector<TClassedCharacter> Chars;
+    Chars.reserve(static_cast<std::size_t>(Weights.size()));
+    for (auto It = Weights.cbegin(); It != Weights.cend(); ++It)
+        Chars.push_back({It.value(), Lookup.ClassesOf(It.key())});
+    return Chars;
+}
+
+std::int64_t ShownDrawnCharacters(const TPasswordOptions& Options)
+{
+    const std::int64_t Length = std::max<qint32>(Options.PasswordLength, 0);
+    if (!Options.UseCustomFormat)
+        return Length;
+    TPwdFormat Format;
+    ParsePwdFormat(Options.CustomFormat, Options.PasswordLength, Format);
+    std::int64_t Placed = 0;
+    for (const TPwdFmtHolder& Holder : Format.Holders)
+        Placed += std::max<qint32>(Holder.Value, 0);
+    return std::min(Length, Placed);
+}
+
+TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options)
+{
+    TEveryClassRule Rule;
+    if (!Options.EveryClassAtLeastOnce)
+        return Rule;
+    const TCharacterClasses Classes = BuildCharacterClasses(Options);
+    Rule.Required = ClassesInPool(Classes);
+    if (Rule.Required == 0)
+        return Rule;
+
+    const std::vector<TClassedCharacter> Chars = ClassedCharacters(Classes);
+    Rule.Shown = ShownDrawnCharacters(Options);
+    Rule.Minimum = FewestCharactersFor(Rule.Required, Chars);
+    if (Rule.Shown < Rule.Minimum) {
+        Rule.Acceptance = 0;
+        const QString Minimum = QString::number(Rule.Minimum);
+        if (Options.PasswordLength < Rule.Minimum || !Options.UseCustomFormat)
+            Rule.Problem = ResourceStrings::SEveryClassTooShort.arg(Minimum);
+        else
+            Rule.Problem = ResourceStrings::SEveryClassFormatTooShort.arg(
+                QString::number(Rule.Shown), Minimum);
+        return Rule;
+    }
+    Rule.Acceptance = AcceptanceOf(Rule.Required, Rule.Shown, Chars);
+    if (Rule.Acceptance < MinimumEveryClassAcceptance)
+        Rule.Problem = ResourceStrings::SEveryClassOutOfReach;
+    return Rule;
+}
