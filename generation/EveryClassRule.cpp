@@ -125,8 +125,8 @@ long double AcceptanceOf(unsigned Required, std::int64_t Shown,
             if ((Char.Classes & Left) == 0)
                 Outside += Char.Weight;
         }
-        const long double Term = std::pow(static_cast<long double>(Outside) / Total,
-                                          static_cast<long double>(Shown));
+        const long double Term =
+            std::pow(static_cast<long double>(Outside) / Total, static_cast<long double>(Shown));
         Share += std::popcount(Left) % 2 == 0 ? Term : -Term;
         if (Left == 0)
             break;

@@ -103,7 +103,9 @@ long double EveryClassBits(const std::vector<TClassedCharacter>& Chars, unsigned
         if (Left == 0)
             break;
     }
-    return N * std::log2(static_cast<long double>(Total)) + std::log2(Share) - N * Weighed / Share;
+    // A rule that leaves a single password gives 0, less a rounding error.
+    return std::max<long double>(
+        N * std::log2(static_cast<long double>(Total)) + std::log2(Share) - N * Weighed / Share, 0);
 }
 
 } // namespace
