@@ -228,16 +228,15 @@ void TestEveryClass::drawIsUniformOverAllowedPasswords_data()
     QTest::newRow("two classes of two, length 3")
         << Small(u"ab"_s, QString(), u"23"_s, false, QString(), 3) << 3 << 48;
     // The same passwords; a digit now weighs twice a letter.
-    QTest::newRow("doubled digits") << Small(u"ab"_s, QString(), u"23"_s, true, QString(), 3)
-                                    << 3 << 48;
+    QTest::newRow("doubled digits")
+        << Small(u"ab"_s, QString(), u"23"_s, true, QString(), 3) << 3 << 48;
     // a (lower and extra, weight 2), b (lower), # (extra, weight 2): 27
     // passwords less the 1 without a letter and the 1 with none of a or #.
     QTest::newRow("repeated extra characters, one a letter")
         << Small(u"ab"_s, QString(), QString(), false, u"##a"_s, 3) << 3 << 25;
     // Only the three characters the format shows count; two are drawn unseen.
     QTest::newRow("format shows three of five")
-        << WithFormat(Small(u"ab"_s, QString(), u"23"_s, false, QString(), 5), u"1-2"_s) << 3
-        << 48;
+        << WithFormat(Small(u"ab"_s, QString(), u"23"_s, false, QString(), 5), u"1-2"_s) << 3 << 48;
     QTest::newRow("four classes, length 4")
         << Small(u"a"_s, u"B"_s, u"2"_s, false, u"#"_s + Smile, 4) << 4 << 4 * 3 * 2 * 2;
 }
@@ -341,13 +340,15 @@ void TestEveryClass::strengthAgainstEnumeration_data()
     Row("extra repeats and a letter, length 3", Small(u"ab"_s, {}, {}, false, u"##a"_s, 3), 3);
     Row("extra outside the BMP, length 3",
         Small(u"a"_s, {}, u"2"_s, false, Smile + Smile + Rocket, 3), 3);
-    Row("extra all excluded: not required", [] {
-        TPasswordOptions O = Small(u"ab"_s, {}, u"2"_s, false, u"#"_s, 3);
-        O.ExcludedChars += u'#';
-        return O;
-    }(), 3);
-    Row("format shows 2 of 5",
-        WithFormat(Small(u"ab"_s, {}, u"23"_s, true, {}, 5), u"1-1"_s), 2);
+    Row(
+        "extra all excluded: not required",
+        [] {
+            TPasswordOptions O = Small(u"ab"_s, {}, u"2"_s, false, u"#"_s, 3);
+            O.ExcludedChars += u'#';
+            return O;
+        }(),
+        3);
+    Row("format shows 2 of 5", WithFormat(Small(u"ab"_s, {}, u"23"_s, true, {}, 5), u"1-1"_s), 2);
     Row("format shares, length 4",
         WithFormat(Small(u"a"_s, u"B"_s, u"23"_s, false, {}, 4), u"*-*"_s), 4);
 }
@@ -397,17 +398,15 @@ void TestEveryClass::excludedNeverDrawn_data()
 
     Options = Uniform62();
     Options.ExcludedChars = u"QWERTYUIOPASDFGHJKLZXCVBNM"_s;
-    QTest::newRow("upper letters, all")
-        << Options << u"abcdefghijklmnopqrstuvwxyz1234567890"_s
-        << QStringList{u"Q"_s, u"A"_s, u"Z"_s, u"M"_s};
+    QTest::newRow("upper letters, all") << Options << u"abcdefghijklmnopqrstuvwxyz1234567890"_s
+                                        << QStringList{u"Q"_s, u"A"_s, u"Z"_s, u"M"_s};
 
     Options = TPasswordOptions();
     Options.UseLowerLetters = false;
     Options.UseUpperLetters = false;
     Options.ExcludedChars = u"2468"_s;
     QTest::newRow("digits, both copies, after the look-alikes")
-        << Options << u"35793579"_s
-        << QStringList{u"1"_s, u"0"_s, u"2"_s, u"4"_s, u"6"_s, u"8"_s};
+        << Options << u"35793579"_s << QStringList{u"1"_s, u"0"_s, u"2"_s, u"4"_s, u"6"_s, u"8"_s};
 
     Options = CustomOnly(u"#x#!x#"_s);
     Options.ExcludedChars = u"#"_s;
@@ -430,8 +429,7 @@ void TestEveryClass::excludedNeverDrawn_data()
     Options.CustomChars = u"1l-"_s;
     Options.ExcludedChars = u"l-"_s;
     QTest::newRow("extra look-alikes stay, excluded ones go")
-        << Options
-        << u"abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789234567891"_s
+        << Options << u"abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789234567891"_s
         << QStringList{u"l"_s, u"-"_s};
 
     // The template's literals are the user's own text; only the drawn
@@ -441,9 +439,8 @@ void TestEveryClass::excludedNeverDrawn_data()
     Options.UseCustomChars = true;
     Options.CustomChars = u"-{}"_s;
     Options.ExcludedChars = u"-{}ABCDEFGHJKLMNPQRSTUVWXYZ"_s;
-    QTest::newRow("through the template")
-        << Options << u"abcdefghjkmnpqrstuvwxyz2345678923456789"_s
-        << QStringList{u"-"_s, u"{"_s, u"}"_s, u"A"_s, u"Z"_s};
+    QTest::newRow("through the template") << Options << u"abcdefghjkmnpqrstuvwxyz2345678923456789"_s
+                                          << QStringList{u"-"_s, u"{"_s, u"}"_s, u"A"_s, u"Z"_s};
 
     Options = WithFormat(TPasswordOptions(), u"4-*-4"_s);
     Options.EveryClassAtLeastOnce = true;
