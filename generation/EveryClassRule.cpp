@@ -7,7 +7,6 @@
 #include "generation/MyPasswordFormat.h"
 #include "resources/ResourceStrings.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -31,30 +30,25 @@ char32_t CharacterAt(const QString& Text, qsizetype I, qsizetype& Size)
     return Text.at(I).unicode();
 }
 
-// Which of the pool's classes a character shows.
-class TClassLookup
+// The built-in classes a code unit shows, where the pool holds them.
+class TBuiltInClasses
 {
 public:
-    explicit TClassLookup(const TCharacterClasses& Classes)
+    explicit TBuiltInClasses(const TCharacterClasses& Classes)
         : FLower(!Classes.LowerLetters.isEmpty()), FUpper(!Classes.UpperLetters.isEmpty()),
           FDigits(!Classes.Digits.isEmpty())
     {
-        qsizetype Size = 1;
-        for (qsizetype I = 0; I < Classes.Extra.size(); I += Size)
-            FExtra.insert(CharacterAt(Classes.Extra, I, Size));
     }
 
-    unsigned ClassesOf(char32_t C) const
+    unsigned Of(char16_t C) const
     {
         unsigned Found = 0;
-        if (FLower && C >= U'a' && C <= U'z')
+        if (FLower && C >= u'a' && C <= u'z')
             Found |= ClassLowerLetters;
-        if (FUpper && C >= U'A' && C <= U'Z')
+        if (FUpper && C >= u'A' && C <= u'Z')
             Found |= ClassUpperLetters;
-        if (FDigits && C >= U'0' && C <= U'9')
+        if (FDigits && C >= u'0' && C <= u'9')
             Found |= ClassDigits;
-        if (FExtra.contains(C))
-            Found |= ClassExtra;
         return Found;
     }
 
@@ -62,8 +56,22 @@ private:
     bool FLower;
     bool FUpper;
     bool FDigits;
-    QSet<char32_t> FExtra;
 };
+
+// Which code units the extra characters hold as characters of their own (a
+// unit that is half of a pair is no character). Every pair of the pool is an
+// extra character: the built-in classes are ASCII.
+std::vector<bool> ExtraUnits(const QString& Extra)
+{
+    std::vector<bool> Units(0x10000, false);
+    qsizetype Size = 1;
+    for (qsizetype I = 0; I < Extra.size(); I += Size) {
+        const char32_t C = CharacterAt(Extra, I, Size);
+        if (Size == 1)
+            Units[C] = true;
+    }
+    return Units;
+}
 
 unsigned ClassesInPool(const TCharacterClasses& Classes)
 {
@@ -138,28 +146,52 @@ long double AcceptanceOf(unsigned Required, std::int64_t Shown,
 
 std::vector<unsigned> PoolEntryClasses(const TCharacterClasses& Classes)
 {
-    const TClassLookup Lookup(Classes);
+    const TBuiltInClasses BuiltIn(Classes);
+    const std::vector<bool> Extra = ExtraUnits(Classes.Extra);
     const QString Pool = Classes.Pool();
     std::vector<unsigned> Entries;
     Entries.reserve(static_cast<std::size_t>(Pool.size()));
     qsizetype Size = 1;
-    for (qsizetype I = 0; I < Pool.size(); I += Size)
-        Entries.push_back(Lookup.ClassesOf(CharacterAt(Pool, I, Size)));
+    for (qsizetype I = 0; I < Pool.size(); I += Size) {
+        const char32_t C = CharacterAt(Pool, I, Size);
+        if (Size == 2)
+            Entries.push_back(ClassExtra);
+        else
+            Entries.push_back(BuiltIn.Of(char16_t(C)) | (Extra[C] ? ClassExtra : 0u));
+    }
     return Entries;
 }
 
 std::vector<TClassedCharacter> ClassedCharacters(const TCharacterClasses& Classes)
 {
-    const TClassLookup Lookup(Classes);
+    // Counted in a table of every code unit and a sorted list of the pairs,
+    // as the readout needs it on every keystroke, for a pasted text of a
+    // million extra characters too.
+    const TBuiltInClasses BuiltIn(Classes);
+    const std::vector<bool> Extra = ExtraUnits(Classes.Extra);
     const QString Pool = Classes.Pool();
-    QHash<char32_t, std::int64_t> Weights;
+    std::vector<std::int64_t> UnitWeights(0x10000, 0);
+    std::vector<char32_t> Pairs;
     qsizetype Size = 1;
-    for (qsizetype I = 0; I < Pool.size(); I += Size)
-        ++Weights[CharacterAt(Pool, I, Size)];
+    for (qsizetype I = 0; I < Pool.size(); I += Size) {
+        const char32_t C = CharacterAt(Pool, I, Size);
+        if (Size == 2)
+            Pairs.push_back(C);
+        else
+            ++UnitWeights[C];
+    }
     std::vector<TClassedCharacter> Chars;
-    Chars.reserve(static_cast<std::size_t>(Weights.size()));
-    for (auto It = Weights.cbegin(); It != Weights.cend(); ++It)
-        Chars.push_back({It.value(), Lookup.ClassesOf(It.key())});
+    for (char32_t C = 0; C < 0x10000; ++C) {
+        if (UnitWeights[C] > 0)
+            Chars.push_back(
+                {UnitWeights[C], BuiltIn.Of(char16_t(C)) | (Extra[C] ? ClassExtra : 0u)});
+    }
+    std::sort(Pairs.begin(), Pairs.end());
+    for (auto Run = Pairs.begin(); Run != Pairs.end();) {
+        const auto End = std::upper_bound(Run, Pairs.end(), *Run);
+        Chars.push_back({End - Run, ClassExtra});
+        Run = End;
+    }
     return Chars;
 }
 
@@ -178,15 +210,22 @@ std::int64_t ShownDrawnCharacters(const TPasswordOptions& Options)
 
 TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options)
 {
+    if (!Options.EveryClassAtLeastOnce)
+        return TEveryClassRule();
+    const TCharacterClasses Classes = BuildCharacterClasses(Options);
+    return EveryClassRuleFor(Options, Classes, ClassedCharacters(Classes));
+}
+
+TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options, const TCharacterClasses& Classes,
+                                  const std::vector<TClassedCharacter>& Chars)
+{
     TEveryClassRule Rule;
     if (!Options.EveryClassAtLeastOnce)
         return Rule;
-    const TCharacterClasses Classes = BuildCharacterClasses(Options);
     Rule.Required = ClassesInPool(Classes);
     if (Rule.Required == 0)
         return Rule;
 
-    const std::vector<TClassedCharacter> Chars = ClassedCharacters(Classes);
     Rule.Shown = ShownDrawnCharacters(Options);
     Rule.Minimum = FewestCharactersFor(Rule.Required, Chars);
     if (Rule.Shown < Rule.Minimum) {

@@ -63,3 +63,7 @@ struct TEveryClassRule
 // empty. A class that the options switch on but whose characters are all left
 // out (by the look-alike rule or the exclusions) is not required.
 TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options);
+// The same from the classes of Options and their ClassedCharacters, for a
+// caller that has them already.
+TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options, const TCharacterClasses& Classes,
+                                  const std::vector<TClassedCharacter>& Chars);

@@ -5,7 +5,8 @@
 
 #include "common/TextUnits.h"
 
-#include <QSet>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -27,32 +28,63 @@ char32_t CharacterAt(const QString& Text, qsizetype I, qsizetype& Size)
     return Text.at(I).unicode();
 }
 
-QSet<char32_t> CharactersOf(const QString& Text)
+// The characters of a text, looked up in constant time for a code unit: a
+// pasted text of a million extra characters is filtered on every keystroke.
+class TCharacterSet
 {
-    QSet<char32_t> Characters;
-    qsizetype Size = 1;
-    for (qsizetype I = 0; I < Text.size(); I += Size)
-        Characters.insert(CharacterAt(Text, I, Size));
-    return Characters;
-}
+public:
+    explicit TCharacterSet(const QString& Text)
+    {
+        qsizetype Size = 1;
+        for (qsizetype I = 0; I < Text.size(); I += Size) {
+            const char32_t C = CharacterAt(Text, I, Size);
+            if (Size == 2) {
+                FPairs.push_back(C);
+            } else {
+                if (FUnits.empty())
+                    FUnits.assign(0x10000, false);
+                FUnits[C] = true;
+            }
+        }
+        std::sort(FPairs.begin(), FPairs.end());
+    }
+
+    bool IsEmpty() const { return FUnits.empty() && FPairs.empty(); }
+
+    bool Contains(char32_t C, qsizetype Size) const
+    {
+        if (Size == 2)
+            return std::binary_search(FPairs.begin(), FPairs.end(), C);
+        return !FUnits.empty() && FUnits[C];
+    }
+
+private:
+    std::vector<bool> FUnits; // empty while no single unit is in the set
+    std::vector<char32_t> FPairs;
+};
 
 // Text without every character in Excluded; a pair goes or stays whole.
-QString WithoutCharacters(const QString& Text, const QSet<char32_t>& Excluded)
+QString WithoutCharacters(const QString& Text, const TCharacterSet& Excluded)
 {
-    if (Excluded.isEmpty())
+    if (Excluded.IsEmpty())
         return Text;
-    QString Kept;
-    Kept.reserve(Text.size());
+    QString Kept(Text.size(), Qt::Uninitialized);
+    QChar* Out = Kept.data();
     qsizetype Size = 1;
     for (qsizetype I = 0; I < Text.size(); I += Size) {
-        if (!Excluded.contains(CharacterAt(Text, I, Size)))
-            Kept += QStringView(Text).sliced(I, Size);
+        const char32_t C = CharacterAt(Text, I, Size);
+        if (!Excluded.Contains(C, Size)) {
+            *Out++ = Text.at(I);
+            if (Size == 2)
+                *Out++ = Text.at(I + 1);
+        }
     }
+    Kept.truncate(Out - Kept.constData());
     return Kept;
 }
 
 QString BuiltInClass(const QString& Characters, const TPasswordOptions& Options,
-                     const QSet<char32_t>& Excluded)
+                     const TCharacterSet& Excluded)
 {
     QString Class = Characters;
     if (Options.NoSimilarChars)
@@ -64,7 +96,7 @@ QString BuiltInClass(const QString& Characters, const TPasswordOptions& Options,
 
 TCharacterClasses BuildCharacterClasses(const TPasswordOptions& Options)
 {
-    const QSet<char32_t> Excluded = CharactersOf(Options.ExcludedChars);
+    const TCharacterSet Excluded(Options.ExcludedChars);
     TCharacterClasses Classes;
     if (Options.UseLowerLetters)
         Classes.LowerLetters = BuiltInClass(LowerLetters, Options, Excluded);

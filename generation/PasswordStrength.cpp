@@ -78,20 +78,24 @@ long double EveryClassBits(const std::vector<TClassedCharacter>& Chars, unsigned
                            std::int64_t Shown)
 {
     std::int64_t Total = 0;
-    for (const TClassedCharacter& Char : Chars)
+    std::vector<long double> WeightLogs; // w log2 w of each character
+    WeightLogs.reserve(Chars.size());
+    for (const TClassedCharacter& Char : Chars) {
         Total += Char.Weight;
+        const long double Weight = static_cast<long double>(Char.Weight);
+        WeightLogs.push_back(Char.Weight == 1 ? 0 : Weight * std::log2(Weight));
+    }
     const long double N = static_cast<long double>(Shown);
     long double Share = 0;   // Z / S^n
     long double Weighed = 0; // (sum of W log2 W) / (n S^n)
     for (unsigned Left = Required;; Left = (Left - 1) & Required) {
         std::int64_t Outside = 0;
         long double Logs = 0;
-        for (const TClassedCharacter& Char : Chars) {
-            if ((Char.Classes & Left) != 0)
+        for (std::size_t I = 0; I < Chars.size(); ++I) {
+            if ((Chars[I].Classes & Left) != 0)
                 continue;
-            Outside += Char.Weight;
-            Logs += static_cast<long double>(Char.Weight) *
-                    std::log2(static_cast<long double>(Char.Weight));
+            Outside += Chars[I].Weight;
+            Logs += WeightLogs[I];
         }
         if (Outside > 0) {
             const long double Term =
@@ -112,7 +116,8 @@ long double EveryClassBits(const std::vector<TClassedCharacter>& Chars, unsigned
 
 std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Options)
 {
-    const QString Pool = BuildCharacterPool(Options);
+    const TCharacterClasses Classes = BuildCharacterClasses(Options);
+    const QString Pool = Classes.Pool();
     if (Pool.isEmpty())
         return std::nullopt;
 
@@ -126,7 +131,10 @@ std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Option
     Strength.BitsPerDraw = static_cast<double>(PerDraw);
     Strength.Bits = static_cast<double>(PerDraw * static_cast<long double>(Strength.Drawn));
 
-    const TEveryClassRule Rule = EveryClassRuleFor(Options);
+    if (!Options.EveryClassAtLeastOnce)
+        return Strength;
+    const std::vector<TClassedCharacter> Chars = ClassedCharacters(Classes);
+    const TEveryClassRule Rule = EveryClassRuleFor(Options, Classes, Chars);
     if (Rule.Required == 0)
         return Strength;
     Strength.EveryClass = true;
@@ -135,7 +143,6 @@ std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Option
         Strength.Problem = Rule.Problem;
         return Strength;
     }
-    const std::vector<TClassedCharacter> Chars = ClassedCharacters(BuildCharacterClasses(Options));
     // A class that every character shows rules nothing out; with only such
     // classes the draw is free, and its figure stays the exact one above.
     unsigned Binding = 0;
