@@ -181,6 +181,13 @@ TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarg
     // characters it looks at: those the password shows.
     const std::vector<unsigned> EntryClasses =
         Rule.Required != 0 ? PoolEntryClasses(Classes) : std::vector<unsigned>();
+    std::vector<std::uint8_t> UnitClasses; // by code unit, where every unit is an entry
+    if (Rule.Required != 0 && ByUnit) {
+        UnitClasses.assign(0x10000, 0);
+        for (qsizetype I = 0; I < Pool.size(); ++I)
+            UnitClasses[PoolUnits[I]] =
+                static_cast<std::uint8_t>(EntryClasses[static_cast<std::size_t>(I)]);
+    }
     const qsizetype Shown = static_cast<qsizetype>(Rule.Shown);
 
     if (const qsizetype Hint =
@@ -209,10 +216,14 @@ TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarg
             Password.resize(Drawn);
             char16_t* const Out = reinterpret_cast<char16_t*>(Password.data());
             TRandomBlockReader Reader;
-            Draw.DrawEach(Reader, Drawn, [&](qsizetype I, std::int32_t Index) {
-                Out[I] = PoolUnits[Index - 1];
-                Note(I, Index);
-            });
+            Draw.DrawEach(Reader, Drawn,
+                          [&](qsizetype I, std::int32_t Index) { Out[I] = PoolUnits[Index - 1]; });
+            if constexpr (WithClasses) {
+                // Every unit is a character here: its classes by its value,
+                // looked at only until each class has shown.
+                for (qsizetype I = 0; I < Shown && Held != Rule.Required; ++I)
+                    Held |= UnitClasses[Out[I]];
+            }
         } else {
             Password.resize(2 * Drawn);
             char16_t* const Out = reinterpret_cast<char16_t*>(Password.data());
