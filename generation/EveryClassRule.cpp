@@ -18,18 +18,6 @@ namespace {
 
 constexpr unsigned AllClasses = ClassLowerLetters | ClassUpperLetters | ClassDigits | ClassExtra;
 
-// A character of the pool as a number: a surrogate pair as its code point,
-// any other code unit as itself.
-char32_t CharacterAt(const QString& Text, qsizetype I, qsizetype& Size)
-{
-    if (IsSurrogatePairAt(Text, I)) {
-        Size = 2;
-        return QChar::surrogateToUcs4(Text.at(I), Text.at(I + 1));
-    }
-    Size = 1;
-    return Text.at(I).unicode();
-}
-
 // The built-in classes a code unit shows, where the pool holds them.
 class TBuiltInClasses
 {

@@ -16,18 +16,6 @@ const QString Digits = QStringLiteral("1234567890");
 // Characters that are easily mistaken for one another in print.
 const QString SimilarChars = QStringLiteral("1iIl0oO");
 
-// One character of a text as a number: a surrogate pair as its code point,
-// any other code unit (a lone surrogate included) as itself.
-char32_t CharacterAt(const QString& Text, qsizetype I, qsizetype& Size)
-{
-    if (IsSurrogatePairAt(Text, I)) {
-        Size = 2;
-        return QChar::surrogateToUcs4(Text.at(I), Text.at(I + 1));
-    }
-    Size = 1;
-    return Text.at(I).unicode();
-}
-
 // The characters of a text, looked up in constant time for a code unit: a
 // pasted text of a million extra characters is filtered on every keystroke.
 class TCharacterSet
