@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -15,4 +17,4 @@ inline bool IsSurrogatePairAt(QStringView S, qsizetype I)
 // Text with every CR LF and every lone CR as one LF: the program's own
 // messages break their lines with lone CRs, which a box or a terminal shows
 // as line breaks only in this form.
-QString FoldLineBreaksToLf(const QString& Text);
+KESTRIX_CORE_EXPORT QString FoldLineBreaksToLf(const QString& Text);

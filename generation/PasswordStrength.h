@@ -4,6 +4,7 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
+#include "platform/KestrixCoreExport.h"
 
 #include <QString>
 
@@ -24,7 +25,8 @@ struct TPasswordStrength
 // entry drawn with its weight over the pool size; a custom format shows only
 // the drawn characters its placeholders take, and its literals carry nothing.
 // No figure for an empty pool.
-std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Options);
+KESTRIX_CORE_EXPORT std::optional<TPasswordStrength>
+PasswordStrength(const TPasswordOptions& Options);
 
 // Bits in tenths, rounded down. A figure that double arithmetic leaves a few
 // units in the last place short of a tenth counts as that tenth, so an exact
@@ -32,4 +34,4 @@ std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Option
 std::int64_t BitsInTenthsRoundedDown(double Bits);
 
 // Bits rounded down to one decimal, as "59.5".
-QString FormatBitsRoundedDown(double Bits);
+KESTRIX_CORE_EXPORT QString FormatBitsRoundedDown(double Bits);

@@ -48,7 +48,9 @@ public:
 
     // Bytes handed out, from the block or from an installed source.
     std::uint64_t Taken = 0;
+#ifdef KESTRIX_TESTING
     TRandomByteSource* Source = nullptr;
+#endif
     // A reader holds the read position; Next is parked at End meanwhile so that
     // every other access takes the slow path, which checks this. LentFrom is
     // where the reader started.
@@ -62,7 +64,10 @@ public:
         return *FMemory;
     }
 
-    std::size_t Available() { return Memory().End - Memory().Next; }
+    std::size_t Available()
+    {
+        return Memory().End - Memory().Next;
+    }
 
     void Refill()
     {
@@ -109,12 +114,14 @@ void ReadRandomBytes(unsigned char* Buffer, std::size_t Size)
     while (Size > 0) {
         if (GBlock.Available() == 0) {
             CheckNotLent();
+#ifdef KESTRIX_TESTING
             // An installed source keeps the block empty and gets every request whole.
             if (GBlock.Source != nullptr) {
                 GBlock.Source->Fill(Buffer, Size);
                 GBlock.Taken += Size;
                 return;
             }
+#endif
             GBlock.Refill();
         }
         TBlockMemory& M = GBlock.Memory();
@@ -154,6 +161,9 @@ std::uint32_t ReadRandomUnsigned(unsigned ByteCount)
     return Value;
 }
 
+// The hooks of the tests, in their own build of the core only: the core that
+// ships draws from the system generator alone.
+#ifdef KESTRIX_TESTING
 std::uint64_t RandomBytesUsedForTesting()
 {
     CheckNotLent();
@@ -179,6 +189,7 @@ TRandomBlockState RandomBlockStateForTesting()
     TBlockMemory& M = GBlock.Memory();
     return {M.Data, sizeof M.Data, M.Next, M.End};
 }
+#endif
 
 TRandomBlockSpan TRandomBlockReader::BorrowRandomBlock()
 {

@@ -113,6 +113,17 @@ for elf in usr/bin/kestrix "$libdir/libkestrix-core.so" "$libdir/libkestrix-gui.
 done
 pass "files: ${#expected[@]}, stripped, owned by root"
 
+# The libraries export what the layers above them use: no hook of the tests
+# (their names end in ForTesting), and of the window module its entry point alone.
+core_exports=$(nm -D --defined-only "$root/$libdir/libkestrix-core.so" | awk '{print $3}')
+if grep -q ForTesting <<<"$core_exports"; then
+    fail "the core exports hooks of the tests: $(grep ForTesting <<<"$core_exports" | tr '\n' ' ')"
+fi
+gui_exports=$(nm -D --defined-only "$root/$libdir/libkestrix-gui.so" | awk '{print $3}' |
+    grep -v -x -e _edata -e _end -e __bss_start || true)
+[[ $gui_exports == KestrixGuiModule ]] || fail "the window module exports: $(tr '\n' ' ' <<<"$gui_exports")"
+pass "exports: $(wc -l <<<"$core_exports") of the core, the window module's entry point"
+
 # Launcher, manual page, AppStream file --------------------------------------
 
 launcher=$root/usr/share/applications/kestrix.desktop
