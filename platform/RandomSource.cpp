@@ -48,9 +48,6 @@ public:
 
     // Bytes handed out, from the block or from an installed source.
     std::uint64_t Taken = 0;
-#ifdef KESTRIX_TESTING
-    TRandomByteSource* Source = nullptr;
-#endif
     // A reader holds the read position; Next is parked at End meanwhile so that
     // every other access takes the slow path, which checks this. LentFrom is
     // where the reader started.
@@ -64,10 +61,7 @@ public:
         return *FMemory;
     }
 
-    std::size_t Available()
-    {
-        return Memory().End - Memory().Next;
-    }
+    std::size_t Available() { return Memory().End - Memory().Next; }
 
     void Refill()
     {
@@ -98,6 +92,12 @@ private:
 
 TRandomBlock GBlock;
 
+#ifdef KESTRIX_TESTING
+// A test's own source, which takes the place of the block (the tests' build
+// of the core only).
+TRandomByteSource* GSource = nullptr;
+#endif
+
 void CheckNotLent()
 {
     if (!GBlock.Lent)
@@ -116,8 +116,8 @@ void ReadRandomBytes(unsigned char* Buffer, std::size_t Size)
             CheckNotLent();
 #ifdef KESTRIX_TESTING
             // An installed source keeps the block empty and gets every request whole.
-            if (GBlock.Source != nullptr) {
-                GBlock.Source->Fill(Buffer, Size);
+            if (GSource != nullptr) {
+                GSource->Fill(Buffer, Size);
                 GBlock.Taken += Size;
                 return;
             }
@@ -174,7 +174,7 @@ void SetRandomByteSourceForTesting(TRandomByteSource* Source)
 {
     CheckNotLent();
     GBlock.Discard();
-    GBlock.Source = Source;
+    GSource = Source;
 }
 
 void WipeRandomBufferForTesting()
