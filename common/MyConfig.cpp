@@ -230,6 +230,7 @@ QString GetHistoryFileName()
     return HistoryFileNameFor(GetExecutablePath(), BuildFileLayout());
 }
 
+#ifdef KESTRIX_TESTING
 void SetSettingsFileNameForTesting(const QString& FileName)
 {
     if (FileName.isEmpty())
@@ -237,6 +238,7 @@ void SetSettingsFileNameForTesting(const QString& FileName)
     else
         SettingsFileNameOverride() = TNativeFileName::FromText(FileName);
 }
+#endif
 
 QString ApplicationTitleFor(const QString& ExecutablePath)
 {

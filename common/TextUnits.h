@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -28,4 +30,4 @@ inline char32_t CharacterAt(QStringView S, qsizetype I, qsizetype& Size)
 // Text with every CR LF and every lone CR as one LF: the program's own
 // messages break their lines with lone CRs, which a box or a terminal shows
 // as line breaks only in this form.
-QString FoldLineBreaksToLf(const QString& Text);
+KESTRIX_CORE_EXPORT QString FoldLineBreaksToLf(const QString& Text);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QString>
 
 // The generation options: one field per settings key of the same name.
@@ -53,4 +55,4 @@ TCharacterClasses BuildCharacterClasses(const TPasswordOptions& Options);
 
 // The character pool: every password character is drawn from it, each position
 // equally likely. May be empty.
-QString BuildCharacterPool(const TPasswordOptions& Options);
+KESTRIX_CORE_EXPORT QString BuildCharacterPool(const TPasswordOptions& Options);

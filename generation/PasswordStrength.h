@@ -4,6 +4,7 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
+#include "platform/KestrixCoreExport.h"
 
 #include <QString>
 
@@ -32,7 +33,8 @@ struct TPasswordStrength
 // Under every chosen class at least once the passwords that lack a class are
 // never drawn, and the figure is that of the others, each as likely as its
 // characters' weights make it. No figure for an empty pool.
-std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Options);
+KESTRIX_CORE_EXPORT std::optional<TPasswordStrength>
+PasswordStrength(const TPasswordOptions& Options);
 
 // Bits in tenths, rounded down. A figure that double arithmetic leaves a few
 // units in the last place short of a tenth counts as that tenth, so an exact
@@ -40,4 +42,4 @@ std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Option
 std::int64_t BitsInTenthsRoundedDown(double Bits);
 
 // Bits rounded down to one decimal, as "59.5".
-QString FormatBitsRoundedDown(double Bits);
+KESTRIX_CORE_EXPORT QString FormatBitsRoundedDown(double Bits);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,7 +25,7 @@ public:
     static TNativeFileName FromText(const QString& Text);
 
     const QByteArray& Bytes() const { return FBytes; }
-    QString Text() const;
+    KESTRIX_CORE_EXPORT QString Text() const;
     bool IsEmpty() const { return FBytes.isEmpty(); }
     // The name for std::filesystem: the bytes on Linux, the UTF-16 text on Windows.
     std::filesystem::path FileSystemPath() const;

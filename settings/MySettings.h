@@ -4,6 +4,7 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
+#include "platform/KestrixCoreExport.h"
 #include "platform/NativeFileName.h"
 
 #include <QByteArray>
@@ -69,7 +70,7 @@ void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options);
 void LoadSettingsFile(const TNativeFileName& FileName, TPasswordOptions& Options);
 void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options);
 // LoadSettingsFile over GetSettingsNativeFileName().
-void LoadSettings(TPasswordOptions& Options);
+KESTRIX_CORE_EXPORT void LoadSettings(TPasswordOptions& Options);
 
 // The exact bytes the program writes: the UTF-8 mark, the [General] header,
 // the eleven keys in their write order, then each further option that
@@ -90,4 +91,4 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options);
 void SaveSettingsFile(const TNativeFileName& FileName, const TPasswordOptions& Options);
 void SaveSettingsFile(const QString& FileName, const TPasswordOptions& Options);
 // SaveSettingsFile over GetSettingsNativeFileName(), its folder created first.
-void SaveSettings(const TPasswordOptions& Options);
+KESTRIX_CORE_EXPORT void SaveSettings(const TPasswordOptions& Options);

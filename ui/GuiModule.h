@@ -5,6 +5,7 @@
 
 #include "generation/PasswordOptions.h"
 #include "platform/ClipboardServerLink.h"
+#include "ui/KestrixGuiExport.h"
 
 #include <QString>
 
@@ -33,4 +34,4 @@ struct TGuiModule
     void (*StopGui)();
 };
 
-extern "C" const TGuiModule* KestrixGuiModule();
+extern "C" KESTRIX_GUI_EXPORT const TGuiModule* KestrixGuiModule();

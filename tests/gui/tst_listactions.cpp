@@ -117,9 +117,10 @@ void TestListActions::initTestCase()
 void TestListActions::init()
 {
     Boxes.clear();
-    SetMessageBoxHook([this](TMessageKind Kind, const QString& Caption, const QString& Text) {
-        Boxes.append({Kind, Caption, Text});
-    });
+    SetMessageBoxHookForTesting(
+        [this](TMessageKind Kind, const QString& Caption, const QString& Text) {
+            Boxes.append({Kind, Caption, Text});
+        });
 }
 
 void TestListActions::cleanup()
@@ -131,7 +132,7 @@ void TestListActions::cleanup()
         Form->hide();
     Form.reset();
     Memo = nullptr;
-    SetMessageBoxHook({});
+    SetMessageBoxHookForTesting({});
     SetRandomByteSourceForTesting(nullptr);
 }
 
