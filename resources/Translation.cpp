@@ -78,6 +78,11 @@ TTranslations& LoadedTranslations()
     return T;
 }
 
+// Each translation says which way its language is written: "LTR", or "RTL"
+// for right-to-left languages, whose windows Qt then mirrors.
+[[maybe_unused]] constexpr const char* LayoutDirection =
+    QT_TRANSLATE_NOOP("QGuiApplication", "QT_LAYOUT_DIRECTION");
+
 } // namespace
 
 void ChooseLanguage(const QString& Setting, const QString& Folder)

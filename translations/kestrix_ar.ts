@@ -2,316 +2,323 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar">
 <context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <translation>RTL</translation>
+    </message>
+</context>
+<context>
     <name>ResourceStrings</name>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>تحذير</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>معلومات</translation>
     </message>
     <message>
         <source>Selected parameters do not allow any characters to be used for generating a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>الإعدادات المختارة لا تُبقي أي حرف يمكن توليد كلمة مرور منه.</translation>
     </message>
     <message>
         <source>Characters to be used for password:</source>
-        <translation type="unfinished"></translation>
+        <translation>الأحرف المستعملة في كلمات المرور:</translation>
     </message>
     <message>
         <source>No duplicated passwords have been found.</source>
-        <translation type="unfinished"></translation>
+        <translation>لم يُعثر على كلمات مرور مكررة.</translation>
     </message>
     <message>
         <source>Found at least one duplicated password:</source>
-        <translation type="unfinished"></translation>
+        <translation>وُجدت كلمة مرور مكررة واحدة على الأقل:</translation>
     </message>
     <message>
         <source>Error occurred while running in command line mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>حدث خطأ أثناء التشغيل من سطر الأوامر.</translation>
     </message>
     <message>
         <source>Cannot create file &quot;%1&quot;. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر إنشاء الملف &quot;%1&quot;. %2</translation>
     </message>
     <message>
         <source>Cannot open file &quot;%1&quot;. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر فتح الملف &quot;%1&quot;. %2</translation>
     </message>
     <message>
         <source>Cannot open clipboard: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر فتح الحافظة: %1</translation>
     </message>
     <message>
         <source>Out of system resources</source>
-        <translation type="unfinished"></translation>
+        <translation>موارد النظام غير كافية</translation>
     </message>
     <message>
         <source>Stream write error</source>
-        <translation type="unfinished"></translation>
+        <translation>خطأ في الكتابة</translation>
     </message>
     <message>
         <source>Stream write error: &quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>خطأ في الكتابة: &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>Cannot replace file &quot;%1&quot; safely: no new file can be created in its folder (%2), and writing over the file itself could leave it damaged. The file is left as it was; use a folder in which you may create files</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر استبدال الملف &quot;%1&quot; بأمان: لا يمكن إنشاء ملف جديد في مجلده (%2)، والكتابة فوق الملف نفسه قد تُتلفه. تُرك الملف كما كان؛ استعمل مجلدًا يمكنك إنشاء الملفات فيه</translation>
     </message>
     <message>
         <source>Kestrix cannot find its own path: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>لا يجد Kestrix مساره: %1</translation>
     </message>
     <message>
         <source>No display is available</source>
-        <translation type="unfinished"></translation>
+        <translation>لا تتوفر شاشة</translation>
     </message>
     <message>
         <source>The display did not hand the clipboard over</source>
-        <translation type="unfinished"></translation>
+        <translation>لم تسلّم الشاشة الحافظة</translation>
     </message>
     <message>
         <source>This Wayland compositor lets only a window with the focus set the clipboard, and no X display answers; run XWayland (DISPLAY), or a compositor with the data-control protocol, such as KDE Plasma or sway</source>
-        <translation type="unfinished"></translation>
+        <translation>مُركِّب Wayland هذا لا يسمح بضبط الحافظة إلا لنافذة عليها التركيز، ولا تجيب أي شاشة X؛ شغّل XWayland (DISPLAY)، أو مُركِّبًا يدعم بروتوكول data-control مثل KDE Plasma أو sway</translation>
     </message>
     <message>
         <source>Out of memory</source>
-        <translation type="unfinished"></translation>
+        <translation>الذاكرة غير كافية</translation>
     </message>
     <message>
         <source>Could not open the following file:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Error: %2 (%3).</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر فتح الملف التالي:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>خطأ: %2 (%3).</translation>
     </message>
     <message>
         <source>Could not open the following file:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>%2 could not be started: %3. It comes with the xdg-utils package.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذّر فتح الملف التالي:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>تعذّر تشغيل %2: %3. يأتي مع الحزمة xdg-utils.</translation>
     </message>
     <message>
         <source>Command line parameters:<byte value="xd"/><byte value="xd"/>%1 &lt;filename&gt; - generate passwords and store them in the specified file.<byte value="xd"/>%2 - generate passwords and copy them into the clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>معاملات سطر الأوامر:<byte value="xd"/><byte value="xd"/>%1 &lt;اسم الملف&gt; - يولّد كلمات مرور ويحفظها في الملف المحدد.<byte value="xd"/>%2 - يولّد كلمات مرور وينسخها إلى الحافظة.</translation>
     </message>
     <message>
         <source>Strength: %1 bits per password (%2 characters, %3 drawn)</source>
-        <translation type="unfinished"></translation>
+        <translation>القوة: %1 بت لكل كلمة مرور (%2 حرفًا، %3 مسحوبة)</translation>
     </message>
     <message>
         <source>Strength: %1 bits per password (%2 characters, %3 distinct, %4 drawn)</source>
-        <translation type="unfinished"></translation>
+        <translation>القوة: %1 بت لكل كلمة مرور (%2 حرفًا، %3 مختلفة، %4 مسحوبة)</translation>
     </message>
     <message>
         <source>Strength: %1 bits per password (1 character, %2 drawn)</source>
-        <translation type="unfinished"></translation>
+        <translation>القوة: %1 بت لكل كلمة مرور (حرف واحد، %2 مسحوبة)</translation>
     </message>
     <message>
         <source>No characters to draw from</source>
-        <translation type="unfinished"></translation>
+        <translation>لا توجد أحرف للسحب منها</translation>
     </message>
     <message>
         <source>An attacker who knows these settings needs about 2 to the power of this figure guesses to be sure of finding a password, and half as many on average.</source>
-        <translation type="unfinished"></translation>
+        <translation>يحتاج المهاجم الذي يعرف هذه الإعدادات إلى نحو 2 مرفوعًا إلى هذا الرقم من المحاولات ليضمن العثور على كلمة مرور، وإلى نصفها في المتوسط.</translation>
     </message>
     <message>
         <source>A character that the pool holds twice (a doubled digit, a custom character typed twice) is drawn twice as often as one it holds once. With every distinct character held equally often the figure is the drawn characters times log2 of the distinct ones; otherwise it is less.</source>
-        <translation type="unfinished"></translation>
+        <translation>الحرف الموجود مرتين في المجموعة (رقم مضاعف، أو حرف خاص كُتب مرتين) يُسحب ضعف ما يُسحب الحرف الموجود مرة واحدة. إذا تساوى تكرار كل الأحرف المختلفة فالرقم هو عدد الأحرف المسحوبة مضروبًا في log2 لعدد الأحرف المختلفة؛ وإلا فهو أقل.</translation>
     </message>
     <message>
         <source>Increase</source>
-        <translation type="unfinished"></translation>
+        <translation>زيادة</translation>
     </message>
     <message>
         <source>Decrease</source>
-        <translation type="unfinished"></translation>
+        <translation>إنقاص</translation>
     </message>
     <message>
         <source>%1 increase</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 زيادة</translation>
     </message>
     <message>
         <source>%1 decrease</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 إنقاص</translation>
     </message>
     <message>
         <source>Beta</source>
-        <translation type="unfinished"></translation>
+        <translation>تجريبي</translation>
     </message>
     <message>
         <source>Kestrix needs a display: DISPLAY and WAYLAND_DISPLAY name none that answers. Use /file NAME to generate passwords without one.</source>
-        <translation type="unfinished"></translation>
+        <translation>يحتاج Kestrix إلى شاشة: لا يسمّي DISPLAY ولا WAYLAND_DISPLAY شاشة تجيب. استعمل /file NAME لتوليد كلمات المرور دون شاشة.</translation>
     </message>
 </context>
 <context>
     <name>TFormAbout</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>حول</translation>
     </message>
     <message>
         <source>Ctrl+C copies the version line.</source>
-        <translation type="unfinished"></translation>
+        <translation>ينسخ Ctrl+C سطر الإصدار.</translation>
     </message>
     <message>
         <source>Kestrix logo</source>
-        <translation type="unfinished"></translation>
+        <translation>شعار Kestrix</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>الإصدار:</translation>
     </message>
     <message>
         <source>Date:</source>
-        <translation type="unfinished"></translation>
+        <translation>التاريخ:</translation>
     </message>
     <message>
         <source>Author:</source>
-        <translation type="unfinished"></translation>
+        <translation>المؤلف:</translation>
     </message>
     <message>
         <source>Email:</source>
-        <translation type="unfinished"></translation>
+        <translation>البريد:</translation>
     </message>
     <message>
         <source>Website:</source>
-        <translation type="unfinished"></translation>
+        <translation>الموقع:</translation>
     </message>
     <message>
         <source>Translation:</source>
-        <translation type="unfinished"></translation>
+        <translation>الترجمة:</translation>
     </message>
     <message>
         <source>#Translator#</source>
-        <translation type="unfinished"></translation>
+        <translation>مطوّرو Kestrix</translation>
     </message>
 </context>
 <context>
     <name>TFormMain</name>
     <message>
         <source>Parameters:</source>
-        <translation type="unfinished"></translation>
+        <translation>الإعدادات:</translation>
     </message>
     <message>
         <source>Password length:</source>
-        <translation type="unfinished"></translation>
+        <translation>طول كلمة المرور:</translation>
     </message>
     <message>
         <source>Number of passwords:</source>
-        <translation type="unfinished"></translation>
+        <translation>عدد كلمات المرور:</translation>
     </message>
     <message>
         <source>Use lower letters:</source>
-        <translation type="unfinished"></translation>
+        <translation>أحرف صغيرة:</translation>
     </message>
     <message>
         <source>Use upper letters:</source>
-        <translation type="unfinished"></translation>
+        <translation>أحرف كبيرة:</translation>
     </message>
     <message>
         <source>Use digits:</source>
-        <translation type="unfinished"></translation>
+        <translation>أرقام:</translation>
     </message>
     <message>
         <source>Double digit probability:</source>
-        <translation type="unfinished"></translation>
+        <translation>مضاعفة احتمال الأرقام:</translation>
     </message>
     <message>
         <source>No similar characters:</source>
-        <translation type="unfinished"></translation>
+        <translation>دون أحرف متشابهة:</translation>
     </message>
     <message>
         <source>Use custom characters:</source>
-        <translation type="unfinished"></translation>
+        <translation>أحرف خاصة:</translation>
     </message>
     <message>
         <source>Use custom format:</source>
-        <translation type="unfinished"></translation>
+        <translation>تنسيق خاص:</translation>
     </message>
     <message>
         <source>Extra characters for the passwords</source>
-        <translation type="unfinished"></translation>
+        <translation>أحرف إضافية لكلمات المرور</translation>
     </message>
     <message>
         <source>Layout template of each password, such as 4-*-4</source>
-        <translation type="unfinished"></translation>
+        <translation>قالب كل كلمة مرور، مثل 4-*-4</translation>
     </message>
     <message>
         <source>Generate passwords</source>
-        <translation type="unfinished"></translation>
+        <translation>توليد كلمات المرور</translation>
     </message>
     <message>
         <source>Passwords</source>
-        <translation type="unfinished"></translation>
+        <translation>كلمات المرور</translation>
     </message>
     <message>
         <source>One password per line</source>
-        <translation type="unfinished"></translation>
+        <translation>كلمة مرور في كل سطر</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>ملف</translation>
     </message>
     <message>
         <source>Actions</source>
-        <translation type="unfinished"></translation>
+        <translation>إجراءات</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>مساعدة</translation>
     </message>
     <message>
         <source>Select All</source>
-        <translation type="unfinished"></translation>
+        <translation>تحديد الكل</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>تحرير</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>إغلاق</translation>
     </message>
     <message>
         <source>Save passwords</source>
-        <translation type="unfinished"></translation>
+        <translation>حفظ كلمات المرور</translation>
     </message>
     <message>
         <source>Show characters</source>
-        <translation type="unfinished"></translation>
+        <translation>عرض الأحرف</translation>
     </message>
     <message>
         <source>Check uniqueness</source>
-        <translation type="unfinished"></translation>
+        <translation>البحث عن المكرر</translation>
     </message>
     <message>
         <source>Convert to upper case</source>
-        <translation type="unfinished"></translation>
+        <translation>تحويل إلى أحرف كبيرة</translation>
     </message>
     <message>
         <source>Convert to lower case</source>
-        <translation type="unfinished"></translation>
+        <translation>تحويل إلى أحرف صغيرة</translation>
     </message>
     <message>
         <source>Convert to random case</source>
-        <translation type="unfinished"></translation>
+        <translation>تحويل إلى حالة أحرف عشوائية</translation>
     </message>
     <message>
         <source>Website (online)</source>
-        <translation type="unfinished"></translation>
+        <translation>الموقع (على الإنترنت)</translation>
     </message>
     <message>
         <source>Forum (online)</source>
-        <translation type="unfinished"></translation>
+        <translation>المنتدى (على الإنترنت)</translation>
     </message>
     <message>
         <source>Version History</source>
-        <translation type="unfinished"></translation>
+        <translation>سجل الإصدارات</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>حول</translation>
     </message>
     <message>
         <source>Command Line Use</source>
-        <translation type="unfinished"></translation>
+        <translation>الاستعمال من سطر الأوامر</translation>
     </message>
 </context>
 </TS>

@@ -2,316 +2,323 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>QGuiApplication</name>
+    <message>
+        <source>QT_LAYOUT_DIRECTION</source>
+        <translation>LTR</translation>
+    </message>
+</context>
+<context>
     <name>ResourceStrings</name>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Advertencia</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation type="unfinished"></translation>
+        <translation>Información</translation>
     </message>
     <message>
         <source>Selected parameters do not allow any characters to be used for generating a password.</source>
-        <translation type="unfinished"></translation>
+        <translation>Con los parámetros elegidos no queda ningún carácter para generar una contraseña.</translation>
     </message>
     <message>
         <source>Characters to be used for password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Caracteres que se usan en las contraseñas:</translation>
     </message>
     <message>
         <source>No duplicated passwords have been found.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha encontrado ninguna contraseña repetida.</translation>
     </message>
     <message>
         <source>Found at least one duplicated password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hay al menos una contraseña repetida:</translation>
     </message>
     <message>
         <source>Error occurred while running in command line mode.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se ha producido un error durante la ejecución desde la línea de órdenes.</translation>
     </message>
     <message>
         <source>Cannot create file &quot;%1&quot;. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede crear el archivo «%1». %2</translation>
     </message>
     <message>
         <source>Cannot open file &quot;%1&quot;. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede abrir el archivo «%1». %2</translation>
     </message>
     <message>
         <source>Cannot open clipboard: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede abrir el portapapeles: %1</translation>
     </message>
     <message>
         <source>Out of system resources</source>
-        <translation type="unfinished"></translation>
+        <translation>No quedan recursos del sistema</translation>
     </message>
     <message>
         <source>Stream write error</source>
-        <translation type="unfinished"></translation>
+        <translation>Error de escritura</translation>
     </message>
     <message>
         <source>Stream write error: &quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Error de escritura: «%1»: %2</translation>
     </message>
     <message>
         <source>Cannot replace file &quot;%1&quot; safely: no new file can be created in its folder (%2), and writing over the file itself could leave it damaged. The file is left as it was; use a folder in which you may create files</source>
-        <translation type="unfinished"></translation>
+        <translation>No se puede reemplazar el archivo «%1» de forma segura: no se puede crear ningún archivo nuevo en su carpeta (%2), y escribir sobre el propio archivo podría dañarlo. El archivo queda como estaba; use una carpeta en la que pueda crear archivos</translation>
     </message>
     <message>
         <source>Kestrix cannot find its own path: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kestrix no encuentra su propia ruta: %1</translation>
     </message>
     <message>
         <source>No display is available</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay ninguna pantalla disponible</translation>
     </message>
     <message>
         <source>The display did not hand the clipboard over</source>
-        <translation type="unfinished"></translation>
+        <translation>La pantalla no ha cedido el portapapeles</translation>
     </message>
     <message>
         <source>This Wayland compositor lets only a window with the focus set the clipboard, and no X display answers; run XWayland (DISPLAY), or a compositor with the data-control protocol, such as KDE Plasma or sway</source>
-        <translation type="unfinished"></translation>
+        <translation>Este compositor Wayland solo deja fijar el portapapeles a una ventana con el foco, y ninguna pantalla X responde; ejecute XWayland (DISPLAY) o un compositor con el protocolo data-control, como KDE Plasma o sway</translation>
     </message>
     <message>
         <source>Out of memory</source>
-        <translation type="unfinished"></translation>
+        <translation>No queda memoria</translation>
     </message>
     <message>
         <source>Could not open the following file:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Error: %2 (%3).</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido abrir el siguiente archivo:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Error: %2 (%3).</translation>
     </message>
     <message>
         <source>Could not open the following file:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>%2 could not be started: %3. It comes with the xdg-utils package.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se ha podido abrir el siguiente archivo:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>No se ha podido iniciar %2: %3. Viene en el paquete xdg-utils.</translation>
     </message>
     <message>
         <source>Command line parameters:<byte value="xd"/><byte value="xd"/>%1 &lt;filename&gt; - generate passwords and store them in the specified file.<byte value="xd"/>%2 - generate passwords and copy them into the clipboard.</source>
-        <translation type="unfinished"></translation>
+        <translation>Parámetros de la línea de órdenes:<byte value="xd"/><byte value="xd"/>%1 &lt;archivo&gt; – genera contraseñas y las guarda en el archivo indicado.<byte value="xd"/>%2 – genera contraseñas y las copia en el portapapeles.</translation>
     </message>
     <message>
         <source>Strength: %1 bits per password (%2 characters, %3 drawn)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortaleza: %1 bits por contraseña (%2 caracteres, %3 extraídos)</translation>
     </message>
     <message>
         <source>Strength: %1 bits per password (%2 characters, %3 distinct, %4 drawn)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortaleza: %1 bits por contraseña (%2 caracteres, %3 distintos, %4 extraídos)</translation>
     </message>
     <message>
         <source>Strength: %1 bits per password (1 character, %2 drawn)</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortaleza: %1 bits por contraseña (1 carácter, %2 extraídos)</translation>
     </message>
     <message>
         <source>No characters to draw from</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay caracteres para extraer</translation>
     </message>
     <message>
         <source>An attacker who knows these settings needs about 2 to the power of this figure guesses to be sure of finding a password, and half as many on average.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un atacante que conozca estos ajustes necesita unos 2 elevado a esta cifra intentos para encontrar con seguridad una contraseña, y la mitad de media.</translation>
     </message>
     <message>
         <source>A character that the pool holds twice (a doubled digit, a custom character typed twice) is drawn twice as often as one it holds once. With every distinct character held equally often the figure is the drawn characters times log2 of the distinct ones; otherwise it is less.</source>
-        <translation type="unfinished"></translation>
+        <translation>Un carácter que el conjunto contiene dos veces (una cifra duplicada, un carácter propio escrito dos veces) se extrae el doble de veces que uno que contiene una vez. Si cada carácter distinto aparece las mismas veces, la cifra es el número de caracteres extraídos por log2 de los distintos; si no, es menor.</translation>
     </message>
     <message>
         <source>Increase</source>
-        <translation type="unfinished"></translation>
+        <translation>Aumentar</translation>
     </message>
     <message>
         <source>Decrease</source>
-        <translation type="unfinished"></translation>
+        <translation>Disminuir</translation>
     </message>
     <message>
         <source>%1 increase</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 aumentar</translation>
     </message>
     <message>
         <source>%1 decrease</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 disminuir</translation>
     </message>
     <message>
         <source>Beta</source>
-        <translation type="unfinished"></translation>
+        <translation>Beta</translation>
     </message>
     <message>
         <source>Kestrix needs a display: DISPLAY and WAYLAND_DISPLAY name none that answers. Use /file NAME to generate passwords without one.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kestrix necesita una pantalla: DISPLAY y WAYLAND_DISPLAY no indican ninguna que responda. Use /file NOMBRE para generar contraseñas sin pantalla.</translation>
     </message>
 </context>
 <context>
     <name>TFormAbout</name>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Acerca de</translation>
     </message>
     <message>
         <source>Ctrl+C copies the version line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ctrl+C copia la línea de la versión.</translation>
     </message>
     <message>
         <source>Kestrix logo</source>
-        <translation type="unfinished"></translation>
+        <translation>Logotipo de Kestrix</translation>
     </message>
     <message>
         <source>Version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Versión:</translation>
     </message>
     <message>
         <source>Date:</source>
-        <translation type="unfinished"></translation>
+        <translation>Fecha:</translation>
     </message>
     <message>
         <source>Author:</source>
-        <translation type="unfinished"></translation>
+        <translation>Autor:</translation>
     </message>
     <message>
         <source>Email:</source>
-        <translation type="unfinished"></translation>
+        <translation>Correo:</translation>
     </message>
     <message>
         <source>Website:</source>
-        <translation type="unfinished"></translation>
+        <translation>Sitio web:</translation>
     </message>
     <message>
         <source>Translation:</source>
-        <translation type="unfinished"></translation>
+        <translation>Traducción:</translation>
     </message>
     <message>
         <source>#Translator#</source>
-        <translation type="unfinished"></translation>
+        <translation>Los desarrolladores de Kestrix</translation>
     </message>
 </context>
 <context>
     <name>TFormMain</name>
     <message>
         <source>Parameters:</source>
-        <translation type="unfinished"></translation>
+        <translation>Parámetros:</translation>
     </message>
     <message>
         <source>Password length:</source>
-        <translation type="unfinished"></translation>
+        <translation>Longitud de la contraseña:</translation>
     </message>
     <message>
         <source>Number of passwords:</source>
-        <translation type="unfinished"></translation>
+        <translation>Número de contraseñas:</translation>
     </message>
     <message>
         <source>Use lower letters:</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar minúsculas:</translation>
     </message>
     <message>
         <source>Use upper letters:</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar mayúsculas:</translation>
     </message>
     <message>
         <source>Use digits:</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar cifras:</translation>
     </message>
     <message>
         <source>Double digit probability:</source>
-        <translation type="unfinished"></translation>
+        <translation>Cifras con doble probabilidad:</translation>
     </message>
     <message>
         <source>No similar characters:</source>
-        <translation type="unfinished"></translation>
+        <translation>Sin caracteres parecidos:</translation>
     </message>
     <message>
         <source>Use custom characters:</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar caracteres propios:</translation>
     </message>
     <message>
         <source>Use custom format:</source>
-        <translation type="unfinished"></translation>
+        <translation>Usar formato propio:</translation>
     </message>
     <message>
         <source>Extra characters for the passwords</source>
-        <translation type="unfinished"></translation>
+        <translation>Caracteres adicionales para las contraseñas</translation>
     </message>
     <message>
         <source>Layout template of each password, such as 4-*-4</source>
-        <translation type="unfinished"></translation>
+        <translation>Plantilla de cada contraseña, por ejemplo 4-*-4</translation>
     </message>
     <message>
         <source>Generate passwords</source>
-        <translation type="unfinished"></translation>
+        <translation>Generar contraseñas</translation>
     </message>
     <message>
         <source>Passwords</source>
-        <translation type="unfinished"></translation>
+        <translation>Contraseñas</translation>
     </message>
     <message>
         <source>One password per line</source>
-        <translation type="unfinished"></translation>
+        <translation>Una contraseña por línea</translation>
     </message>
     <message>
         <source>File</source>
-        <translation type="unfinished"></translation>
+        <translation>Archivo</translation>
     </message>
     <message>
         <source>Actions</source>
-        <translation type="unfinished"></translation>
+        <translation>Acciones</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>Ayuda</translation>
     </message>
     <message>
         <source>Select All</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccionar todo</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Edición</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Cerrar</translation>
     </message>
     <message>
         <source>Save passwords</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardar contraseñas</translation>
     </message>
     <message>
         <source>Show characters</source>
-        <translation type="unfinished"></translation>
+        <translation>Mostrar caracteres</translation>
     </message>
     <message>
         <source>Check uniqueness</source>
-        <translation type="unfinished"></translation>
+        <translation>Buscar repetidas</translation>
     </message>
     <message>
         <source>Convert to upper case</source>
-        <translation type="unfinished"></translation>
+        <translation>Convertir a mayúsculas</translation>
     </message>
     <message>
         <source>Convert to lower case</source>
-        <translation type="unfinished"></translation>
+        <translation>Convertir a minúsculas</translation>
     </message>
     <message>
         <source>Convert to random case</source>
-        <translation type="unfinished"></translation>
+        <translation>Convertir a mayúsculas y minúsculas al azar</translation>
     </message>
     <message>
         <source>Website (online)</source>
-        <translation type="unfinished"></translation>
+        <translation>Sitio web (en línea)</translation>
     </message>
     <message>
         <source>Forum (online)</source>
-        <translation type="unfinished"></translation>
+        <translation>Foro (en línea)</translation>
     </message>
     <message>
         <source>Version History</source>
-        <translation type="unfinished"></translation>
+        <translation>Historial de versiones</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Acerca de</translation>
     </message>
     <message>
         <source>Command Line Use</source>
-        <translation type="unfinished"></translation>
+        <translation>Uso desde la línea de órdenes</translation>
     </message>
 </context>
 </TS>
