@@ -112,6 +112,10 @@ void ChooseLanguage(const QString& Setting, const QString& Folder)
 
 QString TranslateText(const char* Context, const char* Source)
 {
+    // With an application object, the translations installed there, the
+    // windows' own: the same texts in a box as in the window.
+    if (QCoreApplication::instance() != nullptr)
+        return QCoreApplication::translate(Context, Source);
     TTranslations& T = GTranslations();
     const std::lock_guard<std::mutex> Guard(T.Lock);
     LoadedTranslations();

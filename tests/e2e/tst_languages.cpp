@@ -157,8 +157,8 @@ void TestLanguages::fileIsTheSameInEveryLanguage()
     QVERIFY(CopyTranslations(English) && CopyTranslations(Translated));
 
     const TRun Want = English.Run({u"/file"_s, u"out.txt"_s});
-    const TRun Run =
-        Translated.Run({u"/file"_s, u"out.txt"_s}, LanguageEnvironment({u"LANGUAGE="_s + Language}));
+    const TRun Run = Translated.Run({u"/file"_s, u"out.txt"_s},
+                                    LanguageEnvironment({u"LANGUAGE="_s + Language}));
     VERIFY_QUIET_RUN(Want);
     VERIFY_RUNS_ALIKE(Run, Translated, Want, English);
     QCOMPARE(ReadAll(Translated.InCwd(u"out.txt"_s)), ReadAll(English.InCwd(u"out.txt"_s)));
