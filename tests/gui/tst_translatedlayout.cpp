@@ -84,14 +84,17 @@ QStringList Misfits(const QWidget* Window)
         const QFontMetrics Metrics(Widget->font());
         int Needed = 0;
         if (const auto* Label = qobject_cast<const QLabel*>(Widget); Label && !Text.isEmpty())
-            Needed = Metrics.horizontalAdvance(Text) + 2 * Label->margin() - Label->contentsRect().width() +
-                     Label->width();
+            Needed = Metrics.horizontalAdvance(Text) + 2 * Label->margin() -
+                     Label->contentsRect().width() + Label->width();
         else if (qobject_cast<const QAbstractButton*>(Widget) && !Text.isEmpty())
             Needed = Widget->sizeHint().width();
         else if (qobject_cast<const QGroupBox*>(Widget) && !Text.isEmpty())
             Needed = Metrics.horizontalAdvance(Text) + 16;
         if (Needed > Widget->width())
-            Found << u"%1 (%2 < %3): %4"_s.arg(Widget->objectName()).arg(Widget->width()).arg(Needed).arg(Text);
+            Found << u"%1 (%2 < %3): %4"_s.arg(Widget->objectName())
+                         .arg(Widget->width())
+                         .arg(Needed)
+                         .arg(Text);
         if (const QWidget* Parent = Widget->parentWidget();
             Parent && Parent != Window->parentWidget() &&
             !Parent->rect().contains(Widget->geometry()) &&
@@ -138,6 +141,8 @@ private slots:
     void windowsFit_data();
     void windowsFit();
     void englishKeepsTheDesign();
+    void textsAndCreditTranslated_data();
+    void textsAndCreditTranslated();
     void rightToLeftIsMirrored();
 
 private:
@@ -164,8 +169,9 @@ void TestTranslatedLayout::Install(const QString& Language)
         FTranslator = std::make_unique<TPseudoTranslator>();
     } else if (!Language.isEmpty()) {
         FTranslator = std::make_unique<QTranslator>();
-        QVERIFY2(FTranslator->load(u"kestrix_"_s + Language, QStringLiteral(KESTRIX_TRANSLATIONS_DIR)),
-                 qPrintable(Language));
+        QVERIFY2(
+            FTranslator->load(u"kestrix_"_s + Language, QStringLiteral(KESTRIX_TRANSLATIONS_DIR)),
+            qPrintable(Language));
     }
     if (FTranslator)
         QVERIFY(QCoreApplication::installTranslator(FTranslator.get()));
@@ -232,6 +238,34 @@ void TestTranslatedLayout::englishKeepsTheDesign()
     QCOMPARE(Geometry("Memo_Passwords").left(), 352);
     QCOMPARE(Windows.About->size(), QSize(337, 208));
     QCOMPARE(Windows.About->findChild<QWidget*>(u"Label_Translator"_s)->pos(), QPoint(112, 176));
+}
+
+void TestTranslatedLayout::textsAndCreditTranslated_data()
+{
+    QTest::addColumn<QString>("Language");
+    QTest::addColumn<QString>("Label");
+    QTest::addColumn<QString>("Credit");
+    QTest::newRow("en") << QString() << u"Password length:"_s << u"---"_s;
+    QTest::newRow("de") << u"de"_s << u"Passwortlänge:"_s << u"Die Kestrix-Entwickler"_s;
+    QTest::newRow("fr") << u"fr"_s << u"Longueur du mot de passe :"_s
+                        << u"Les développeurs de Kestrix"_s;
+    QTest::newRow("es") << u"es"_s << u"Longitud de la contraseña:"_s
+                        << u"Los desarrolladores de Kestrix"_s;
+    QTest::newRow("ar") << u"ar"_s << u"طول كلمة المرور:"_s << u"مطوّرو Kestrix"_s;
+}
+
+void TestTranslatedLayout::textsAndCreditTranslated()
+{
+    QFETCH(QString, Language);
+    QFETCH(QString, Label);
+    QFETCH(QString, Credit);
+    Install(Language);
+    const TWindows Windows = Shown();
+    QCOMPARE(Windows.Main->findChild<QLabel*>(u"Label1"_s)->text(), Label);
+    // The credit the translation carries; English has none, and shows "---".
+    QCOMPARE(Windows.About->findChild<QLabel*>(u"Label_Translator"_s)->text(), Credit);
+    // The product name is the same in every language.
+    QCOMPARE(Windows.Main->windowTitle(), u"Kestrix"_s);
 }
 
 void TestTranslatedLayout::rightToLeftIsMirrored()
