@@ -61,6 +61,7 @@ constexpr int DesignLabelWidth = 150;
 constexpr int PaneDesignLeft = 352;
 // The room a group box's frame takes beside its title.
 constexpr int GroupTitleRoom = 24;
+constexpr QChar LeftToRightMark(0x200E);
 
 // The pane's family, then the nearest ones Debian installs: Liberation Mono
 // has the metrics of Courier New. (The window's family: SetUpFonts.)
@@ -753,6 +754,11 @@ void TFormMain::FitTranslatedTexts()
         const QRect Box(QPoint(0, 0), FGroupGeometry.size());
         for (QWidget* Child : ui->GB_Parameters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             Child->setGeometry(QStyle::visualRect(Qt::RightToLeft, Box, Child->geometry()));
+        // The check boxes' samples are characters, read left to right: marks
+        // at both ends keep "1, i, I" and "abcdef..." in their order.
+        for (QCheckBox* Sample : {ui->CB_UseLowerLetters, ui->CB_UseUpperLetters, ui->CB_UseDigits,
+                                  ui->CB_DoubleDigitProbability, ui->CB_NoSimilarChars})
+            Sample->setText(LeftToRightMark + Sample->text() + LeftToRightMark);
     }
     for (QWidget* Data :
          {static_cast<QWidget*>(ui->Memo_Passwords), static_cast<QWidget*>(ui->Edit_CustomChars),

@@ -215,6 +215,12 @@ void TestTranslatedLayout::windowsFit()
     QFETCH(QString, Language);
     Install(Language);
     const TWindows Windows = Shown();
+    // KESTRIX_SCREENSHOT_DIR=folder keeps a picture of each window, to look at.
+    if (const QString Folder = qEnvironmentVariable("KESTRIX_SCREENSHOT_DIR"); !Folder.isEmpty()) {
+        const QString Name = Language.isEmpty() ? u"en"_s : Language;
+        QVERIFY(Windows.Main->grab().save(Folder + u"/main-"_s + Name + u".png"_s));
+        QVERIFY(Windows.About->grab().save(Folder + u"/about-"_s + Name + u".png"_s));
+    }
     QCOMPARE(Misfits(Windows.Main.get()), QStringList());
     QCOMPARE(Misfits(Windows.About.get()), QStringList());
     // Only the overlaps of the design itself (a check box under its edit).
