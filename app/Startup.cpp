@@ -118,6 +118,19 @@ int RunKestrix(int Argc, char** Argv)
             RunSwitch(Recognised, Parameters, State);
             StopGui();
             return 0;
+        } catch (const EOptionsError& Error) {
+            // Stored options that no batch can meet: nothing was drawn or
+            // written, and a window would only hide that from the script
+            // that ran the switch, so the message goes to standard error.
+            const QByteArray Text =
+                MessageBoxConsoleText(GetApplicationTitle(),
+                                      ApplicationErrorText(ComposeCommandLineError(
+                                          Error.TypeName(), Error.Message())))
+                    .toLocal8Bit();
+            std::fwrite(Text.constData(), 1, static_cast<size_t>(Text.size()), stderr);
+            std::fflush(stderr);
+            StopGui();
+            return 1;
         } catch (const std::exception& Error) {
             const TErrorReport Report = ErrorReportOf(Error);
             ShowApplicationErrorBox(ComposeCommandLineError(Report.TypeName, Report.Message));

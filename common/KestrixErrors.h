@@ -60,6 +60,8 @@ KESTRIX_ERROR_TYPE(EWriteError, EStreamError)
 KESTRIX_ERROR_TYPE(EClipboardException, EException)
 KESTRIX_ERROR_TYPE(EOutOfResources, EException)
 KESTRIX_ERROR_TYPE(EOutOfMemory, EException)
+// Options that no batch can meet, such as a length too short for every class.
+KESTRIX_ERROR_TYPE(EOptionsError, EException)
 
 #undef KESTRIX_ERROR_TYPE
 

@@ -52,6 +52,9 @@ enum class TGenerateResult
 
 // One batch: clears the target, fills it with Options.NumberOfPasswords
 // passwords and trims the line break after the last. IsPasswordAscii is set
-// only when the pool is not empty. Errors pass to the caller.
+// only when the pool is not empty. With EveryClassAtLeastOnce, options that
+// no password can meet (too few shown characters for the classes, or too few
+// passwords drawn that hold them all) raise EOptionsError before anything is
+// drawn. Errors pass to the caller.
 TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarget& Target,
                                   bool& IsPasswordAscii);

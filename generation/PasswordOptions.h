@@ -38,6 +38,21 @@ struct TPasswordOptions
     bool operator==(const TPasswordOptions&) const = default;
 };
 
+// The pool's four parts, each as the pool holds it: the classes the options
+// switch on, without the look-alike characters where those are left out, and
+// without every excluded character (a surrogate pair excluded whole). A part
+// whose option is off is empty.
+struct TCharacterClasses
+{
+    QString LowerLetters;
+    QString UpperLetters;
+    QString Digits; // twice over with double weight
+    QString Extra;  // the custom characters, repeats kept
+
+    QString Pool() const { return LowerLetters + UpperLetters + Digits + Extra; }
+};
+TCharacterClasses BuildCharacterClasses(const TPasswordOptions& Options);
+
 // The character pool: every password character is drawn from it, each position
 // equally likely. May be empty.
 QString BuildCharacterPool(const TPasswordOptions& Options);

@@ -41,6 +41,21 @@ inline constexpr TResourceString SCaptionInformation{
 inline constexpr TResourceString SEmptyPool{QT_TRANSLATE_NOOP(
     "ResourceStrings",
     "Selected parameters do not allow any characters to be used for generating a password.")};
+// Every chosen class at least once, where the options cannot meet it. %1 of
+// the first is the fewest characters that hold one of each class; the second
+// gives the drawn characters the format shows (%1) and that fewest (%2).
+inline constexpr TResourceString SEveryClassTooShort{QT_TRANSLATE_NOOP(
+    "ResourceStrings", "The password length is too short for every chosen character class: a "
+                       "password needs at least %1 characters to hold one of each.")};
+inline constexpr TResourceString SEveryClassFormatTooShort{
+    QT_TRANSLATE_NOOP("ResourceStrings",
+                      "The custom format shows too few drawn characters for every chosen character "
+                      "class: it shows %1, and a password needs at least %2 to hold one of each.")};
+inline constexpr TResourceString SEveryClassOutOfReach{QT_TRANSLATE_NOOP(
+    "ResourceStrings",
+    "Every chosen character class at least once is out of reach with these options: fewer than "
+    "one password in 1000 drawn would hold one of each. Choose longer passwords or fewer extra "
+    "characters, or switch the option off.")};
 inline constexpr TResourceString SCharactersToBeUsed{
     QT_TRANSLATE_NOOP("ResourceStrings", "Characters to be used for password:")};
 inline constexpr TResourceString SNoDuplicates{
@@ -103,6 +118,12 @@ inline constexpr TResourceString SStrengthDistinct{QT_TRANSLATE_NOOP(
     "ResourceStrings", "Strength: %1 bits per password (%2 characters, %3 distinct, %4 drawn)")};
 inline constexpr TResourceString SStrengthOneCharacter{
     QT_TRANSLATE_NOOP("ResourceStrings", "Strength: %1 bits per password (1 character, %2 drawn)")};
+// Added to the readout while each password holds every chosen class.
+inline constexpr TResourceString SStrengthEveryClass{
+    QT_TRANSLATE_NOOP("ResourceStrings", ", every chosen class at least once")};
+// The readout while that rule cannot be met; the tooltip gives the reason.
+inline constexpr TResourceString SStrengthEveryClassOutOfReach{QT_TRANSLATE_NOOP(
+    "ResourceStrings", "No passwords: every chosen class at least once is out of reach")};
 inline constexpr TResourceString SNoCharactersToDraw{
     QT_TRANSLATE_NOOP("ResourceStrings", "No characters to draw from")};
 inline constexpr TResourceString SStrengthHint{QT_TRANSLATE_NOOP(

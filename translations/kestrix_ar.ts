@@ -146,6 +146,26 @@
         <source>Kestrix needs a display: DISPLAY and WAYLAND_DISPLAY name none that answers. Use /file NAME to generate passwords without one.</source>
         <translation>يحتاج Kestrix إلى شاشة: لا يسمّي DISPLAY ولا WAYLAND_DISPLAY شاشة تجيب. استعمل /file NAME لتوليد كلمات المرور دون شاشة.</translation>
     </message>
+    <message>
+        <source>The password length is too short for every chosen character class: a password needs at least %1 characters to hold one of each.</source>
+        <translation>طول كلمة المرور قصير جدًا لكل فئات الأحرف المختارة: تحتاج كلمة المرور إلى %1 حرفًا على الأقل لتحوي حرفًا من كل فئة.</translation>
+    </message>
+    <message>
+        <source>The custom format shows too few drawn characters for every chosen character class: it shows %1, and a password needs at least %2 to hold one of each.</source>
+        <translation>التنسيق الخاص يعرض أحرفًا مسحوبة أقل مما تحتاجه كل الفئات المختارة: يعرض %1، وتحتاج كلمة المرور إلى %2 على الأقل لتحوي حرفًا من كل فئة.</translation>
+    </message>
+    <message>
+        <source>Every chosen character class at least once is out of reach with these options: fewer than one password in 1000 drawn would hold one of each. Choose longer passwords or fewer extra characters, or switch the option off.</source>
+        <translation>لا يمكن تحقيق كل فئة مختارة مرة واحدة على الأقل بهذه الإعدادات: أقل من كلمة مرور واحدة من كل 1000 مسحوبة ستحوي حرفًا من كل فئة. اختر كلمات مرور أطول أو أحرفًا إضافية أقل، أو أوقف الخيار.</translation>
+    </message>
+    <message>
+        <source>, every chosen class at least once</source>
+        <translation>، كل فئة مختارة مرة واحدة على الأقل</translation>
+    </message>
+    <message>
+        <source>No passwords: every chosen class at least once is out of reach</source>
+        <translation>لا كلمات مرور: لا يمكن تحقيق كل فئة مختارة مرة واحدة على الأقل</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>

@@ -146,6 +146,26 @@
         <source>Kestrix needs a display: DISPLAY and WAYLAND_DISPLAY name none that answers. Use /file NAME to generate passwords without one.</source>
         <translation>Kestrix braucht eine Anzeige: DISPLAY und WAYLAND_DISPLAY nennen keine, die antwortet. Mit /file NAME erzeugen Sie Passwörter auch ohne Anzeige.</translation>
     </message>
+    <message>
+        <source>The password length is too short for every chosen character class: a password needs at least %1 characters to hold one of each.</source>
+        <translation>Die Passwortlänge reicht nicht für jede gewählte Zeichenklasse: Ein Passwort braucht mindestens %1 Zeichen, um aus jeder eines zu enthalten.</translation>
+    </message>
+    <message>
+        <source>The custom format shows too few drawn characters for every chosen character class: it shows %1, and a password needs at least %2 to hold one of each.</source>
+        <translation>Das eigene Format zeigt zu wenige gezogene Zeichen für jede gewählte Zeichenklasse: Es zeigt %1, und ein Passwort braucht mindestens %2, um aus jeder eines zu enthalten.</translation>
+    </message>
+    <message>
+        <source>Every chosen character class at least once is out of reach with these options: fewer than one password in 1000 drawn would hold one of each. Choose longer passwords or fewer extra characters, or switch the option off.</source>
+        <translation>Jede gewählte Zeichenklasse mindestens einmal ist mit diesen Einstellungen nicht erreichbar: Weniger als eines von 1000 gezogenen Passwörtern enthielte aus jeder eines. Wählen Sie längere Passwörter oder weniger zusätzliche Zeichen, oder schalten Sie die Option aus.</translation>
+    </message>
+    <message>
+        <source>, every chosen class at least once</source>
+        <translation>, jede gewählte Klasse mindestens einmal</translation>
+    </message>
+    <message>
+        <source>No passwords: every chosen class at least once is out of reach</source>
+        <translation>Keine Passwörter: Jede gewählte Klasse mindestens einmal ist nicht erreichbar</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>

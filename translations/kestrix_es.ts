@@ -146,6 +146,26 @@
         <source>Kestrix needs a display: DISPLAY and WAYLAND_DISPLAY name none that answers. Use /file NAME to generate passwords without one.</source>
         <translation>Kestrix necesita una pantalla: DISPLAY y WAYLAND_DISPLAY no indican ninguna que responda. Use /file NOMBRE para generar contraseñas sin pantalla.</translation>
     </message>
+    <message>
+        <source>The password length is too short for every chosen character class: a password needs at least %1 characters to hold one of each.</source>
+        <translation>La longitud de la contraseña es demasiado corta para cada clase de caracteres elegida: una contraseña necesita al menos %1 caracteres para contener uno de cada una.</translation>
+    </message>
+    <message>
+        <source>The custom format shows too few drawn characters for every chosen character class: it shows %1, and a password needs at least %2 to hold one of each.</source>
+        <translation>El formato propio muestra demasiado pocos caracteres extraídos para cada clase elegida: muestra %1, y una contraseña necesita al menos %2 para contener uno de cada una.</translation>
+    </message>
+    <message>
+        <source>Every chosen character class at least once is out of reach with these options: fewer than one password in 1000 drawn would hold one of each. Choose longer passwords or fewer extra characters, or switch the option off.</source>
+        <translation>Cada clase de caracteres elegida al menos una vez no es alcanzable con estos ajustes: menos de una contraseña de cada 1000 extraídas contendría uno de cada una. Elija contraseñas más largas o menos caracteres adicionales, o desactive la opción.</translation>
+    </message>
+    <message>
+        <source>, every chosen class at least once</source>
+        <translation>, cada clase elegida al menos una vez</translation>
+    </message>
+    <message>
+        <source>No passwords: every chosen class at least once is out of reach</source>
+        <translation>Sin contraseñas: cada clase elegida al menos una vez no es alcanzable</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>

@@ -146,6 +146,26 @@
         <source>Kestrix needs a display: DISPLAY and WAYLAND_DISPLAY name none that answers. Use /file NAME to generate passwords without one.</source>
         <translation>Kestrix a besoin d’un affichage : DISPLAY et WAYLAND_DISPLAY n’en désignent aucun qui réponde. Utilisez /file NOM pour générer des mots de passe sans affichage.</translation>
     </message>
+    <message>
+        <source>The password length is too short for every chosen character class: a password needs at least %1 characters to hold one of each.</source>
+        <translation>La longueur du mot de passe est trop courte pour chaque classe de caractères choisie : un mot de passe doit compter au moins %1 caractères pour en contenir un de chacune.</translation>
+    </message>
+    <message>
+        <source>The custom format shows too few drawn characters for every chosen character class: it shows %1, and a password needs at least %2 to hold one of each.</source>
+        <translation>Le format personnalisé montre trop peu de caractères tirés pour chaque classe choisie : il en montre %1, et un mot de passe en demande au moins %2 pour en contenir un de chacune.</translation>
+    </message>
+    <message>
+        <source>Every chosen character class at least once is out of reach with these options: fewer than one password in 1000 drawn would hold one of each. Choose longer passwords or fewer extra characters, or switch the option off.</source>
+        <translation>Chaque classe de caractères choisie au moins une fois est hors de portée avec ces réglages : moins d’un mot de passe tiré sur 1000 en contiendrait un de chacune. Choisissez des mots de passe plus longs ou moins de caractères supplémentaires, ou désactivez l’option.</translation>
+    </message>
+    <message>
+        <source>, every chosen class at least once</source>
+        <translation>, chaque classe choisie au moins une fois</translation>
+    </message>
+    <message>
+        <source>No passwords: every chosen class at least once is out of reach</source>
+        <translation>Aucun mot de passe : chaque classe choisie au moins une fois est hors de portée</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>

@@ -567,6 +567,9 @@ void TFormMain::UpdateStrengthReadout()
     QString Hint = SStrengthHint;
     if (!Strength) {
         FStrengthText = SNoCharactersToDraw;
+    } else if (!Strength->Problem.isEmpty()) {
+        FStrengthText = SStrengthEveryClassOutOfReach;
+        Hint = Strength->Problem;
     } else {
         const QString Bits = FormatBitsRoundedDown(Strength->Bits);
         const QString Drawn = QString::number(Strength->Drawn);
@@ -581,6 +584,8 @@ void TFormMain::UpdateStrengthReadout()
         } else {
             FStrengthText = SStrength.arg(Bits, QString::number(Strength->Characters), Drawn);
         }
+        if (Strength->EveryClass)
+            FStrengthText += SStrengthEveryClass;
     }
     FLabelStrength->setToolTip(FStrengthText + QStringLiteral("\n\n") + Hint);
     FLabelStrength->setAccessibleName(FStrengthText);

@@ -73,6 +73,8 @@ private slots:
     void initTestCase();
     void languageFromTheSystem_data();
     void languageFromTheSystem();
+    void languageFromTheSettings_data();
+    void languageFromTheSettings();
     void unreadableTranslationIsEnglish();
     void fileIsTheSameInEveryLanguage_data();
     void fileIsTheSameInEveryLanguage();
@@ -119,6 +121,35 @@ void TestLanguages::languageFromTheSystem()
     VERIFY_RUN(Run, 1);
     QCOMPARE(QString::fromUtf8(Run.Err),
              InLanguage(Language, ResourceStrings::SNeedsDisplay.Source()) + u'\n');
+}
+
+void TestLanguages::languageFromTheSettings_data()
+{
+    QTest::addColumn<QString>("Setting");
+    QTest::addColumn<QString>("Language");
+    QTest::newRow("another language") << u"es"_s << u"es"_s;
+    QTest::newRow("with a region") << u"fr_CA"_s << u"fr"_s;
+    QTest::newRow("English") << u"en"_s << QString();
+    QTest::newRow("no translation") << u"xx"_s << QString();
+    QTest::newRow("not a language") << u"../../de"_s << QString();
+}
+
+void TestLanguages::languageFromTheSettings()
+{
+    QFETCH(QString, Setting);
+    QFETCH(QString, Language);
+    TPasswordOptions Options;
+    Options.Language = Setting;
+    TSandbox Box(SettingsFileContent(Options));
+    QVERIFY(Box.IsValid());
+    QVERIFY(CopyTranslations(Box));
+
+    // The setting wins over the system's German.
+    const TRun Run = Box.Run({}, LanguageEnvironment({u"LANGUAGE=de"_s}));
+    VERIFY_RUN(Run, 1);
+    QCOMPARE(QString::fromUtf8(Run.Err),
+             InLanguage(Language, ResourceStrings::SNeedsDisplay.Source()) + u'\n');
+    VERIFY_SANDBOX_CLEAN(Box);
 }
 
 void TestLanguages::unreadableTranslationIsEnglish()

@@ -91,6 +91,19 @@ LC_ALL=C tr '\r\n' '<>' <"$out/out.txt" | LC_ALL=C grep -qxE "[$pool]{12}<>[$poo
 cmp -s "$ini" "$out/settings.before" || fail "/file changed the settings file"
 echo "ok: /file writes 3 ASCII passwords, CR LF between them, and leaves the settings file alone"
 
+# --- /file with options no batch can meet: status 1, the reason on standard
+# error, no file and no window.
+printf '\xEF\xBB\xBF[General]\r\nPasswordLength=2\r\nEveryClassAtLeastOnce=1\r\n\r\n' >"$ini"
+cp "$ini" "$out/settings.before"
+status=0
+(cd "$out" && "$wine_run" --timeout 120 "$kestrix" /file short.txt) 2>"$out/short.err" || status=$?
+[[ $status -eq 1 ]] || fail "/file with too short a length ended with status $status, not 1"
+[[ ! -e "$out/short.txt" ]] || fail "/file with too short a length wrote a file"
+grep -qF "kestrix: EOptionsError: The password length is too short for every chosen character class: a password needs at least 3 characters to hold one of each." "$out/short.err" ||
+    fail "/file with too short a length did not say why: $(cat "$out/short.err")"
+cmp -s "$ini" "$out/settings.before" || fail "/file with too short a length changed the settings file"
+echo "ok: /file with too short a length for every class says so on standard error, status 1, no file"
+
 # --- /file with a character above 127: UTF-8 with its mark.
 printf '\xEF\xBB\xBF[General]\r\nPasswordLength=4\r\nNumberOfPasswords=1\r\nUseLowerLetters=0\r\nUseUpperLetters=0\r\nUseDigits=0\r\nCustomChars=\xC3\xA9\r\n\r\n' >"$ini"
 (cd "$out" && "$wine_run" --timeout 120 "$kestrix" /FILE utf8.txt) || fail "/FILE ended with status $?"
