@@ -15,6 +15,7 @@
 #include "platform/Display.h"
 #include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
+#include "resources/Translation.h"
 #include "settings/MySettings.h"
 
 #include <clocale>
@@ -91,12 +92,15 @@ int RunKestrix(int Argc, char** Argv)
         return GuiModule().ServeClipboard(*Link);
 
     std::setlocale(LC_ALL, "");
+    // The system's language until the settings file names another.
+    ChooseLanguage(QString(), GetTranslationsFolder());
     SetMessageBoxPresenter(StartGuiForBox);
     TStartupState State;
     bool Failed = false;
 
     try {
         LoadSettings(State.Options);
+        ChooseLanguage(State.Options.Language, GetTranslationsFolder());
     } catch (const std::exception& Error) {
         // The command line is not examined; the window opens with the design values.
         State.Options = TPasswordOptions();

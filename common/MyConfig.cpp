@@ -230,6 +230,12 @@ QString GetHistoryFileName()
     return HistoryFileNameFor(GetExecutablePath(), BuildFileLayout());
 }
 
+QString GetTranslationsFolder()
+{
+    return QDir::cleanPath(QFileInfo(GetExecutablePath()).path() +
+                           QStringLiteral("/" KESTRIX_BIN_TO_TRANSLATIONS));
+}
+
 #ifdef KESTRIX_TESTING
 void SetSettingsFileNameForTesting(const QString& FileName)
 {

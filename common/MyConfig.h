@@ -82,6 +82,9 @@ void CreateSettingsFolder();
 QString HistoryFileNameFor(const QString& ExecutablePath, TFileLayout Layout);
 // HistoryFileNameFor(GetExecutablePath(), BuildFileLayout()).
 KESTRIX_CORE_EXPORT QString GetHistoryFileName();
+// The folder of the program's translations: beside the executable on
+// Windows, under share/ of its prefix elsewhere (the build tree mirrors that).
+KESTRIX_CORE_EXPORT QString GetTranslationsFolder();
 
 // Points GetSettingsFileName at another file, so that tests never touch the
 // file beside the test binary. An empty name returns to the computed path.

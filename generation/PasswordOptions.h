@@ -34,6 +34,8 @@ struct TPasswordOptions
     // Passwords put on the clipboard are taken off it after this many
     // seconds; 0 keeps them there.
     qint32 ClearClipboardSeconds = 0;
+    // The language of the windows and messages ("de"); empty: the system's.
+    QString Language;
 
     bool operator==(const TPasswordOptions&) const = default;
 };

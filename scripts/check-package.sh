@@ -99,6 +99,9 @@ expected=(
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/kestrix.png")
 done
+for language in ar de es fr; do
+    expected+=("usr/share/kestrix/translations/kestrix_$language.qm")
+done
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $actual == "$wanted" ]] || fail "files differ:"$'\n'"$(diff <(echo "$wanted") <(echo "$actual"))"

@@ -27,6 +27,8 @@ const QString KeyCustomFormat = QStringLiteral("CustomFormat");
 const QString KeyEveryClassAtLeastOnce = QStringLiteral("EveryClassAtLeastOnce");
 const QString KeyExcludedChars = QStringLiteral("ExcludedChars");
 const QString KeyClearClipboardSeconds = QStringLiteral("ClearClipboardSeconds");
+// The language of the windows and messages; absent: the system's.
+const QString KeyLanguage = QStringLiteral("Language");
 
 constexpr qint32 MinimumNumber = 1;
 constexpr qint32 MaximumNumber = 1000;
@@ -280,6 +282,7 @@ void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options)
     const qint32 Seconds =
         Reader.ReadInteger(KeyClearClipboardSeconds, Options.ClearClipboardSeconds);
     Options.ClearClipboardSeconds = qBound(0, Seconds, MaximumClearClipboardSeconds);
+    Options.Language = Reader.ReadText(KeyLanguage, Options.Language).trimmed();
 }
 
 void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options)
@@ -342,6 +345,8 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options)
     if (Options.ClearClipboardSeconds != Defaults.ClearClipboardSeconds)
         Text +=
             KeyClearClipboardSeconds + u'=' + QString::number(Options.ClearClipboardSeconds) + Crlf;
+    if (!SingleLineValue(Options.Language).isEmpty())
+        Text += KeyLanguage + u'=' + SingleLineValue(Options.Language) + Crlf;
     Text += Crlf;
     return ByteOrderMark(TTextEncoding::Utf8) + EncodeText(Text, TTextEncoding::Utf8);
 }

@@ -207,6 +207,8 @@ void TestInstall::installsEveryFile()
     };
     for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
         Expected << u"share/icons/hicolor/%1x%1/apps/kestrix.png"_s.arg(Size);
+    for (const char* Language : {"ar", "de", "es", "fr"})
+        Expected << u"share/kestrix/translations/kestrix_%1.qm"_s.arg(QLatin1StringView(Language));
     Expected.sort();
     QCOMPARE(FilesUnder(FPrefix.path()), Expected);
     QVERIFY(QFileInfo(Installed(u"bin/kestrix"_s)).isExecutable());

@@ -536,7 +536,7 @@ void TestEveryClass::optionsThatCannotBeMet_data()
     Options.UseCustomChars = true;
     for (char16_t C = 0x4E00; C < 0x4E00 + 3000; ++C)
         Options.CustomChars += QChar(C);
-    QTest::newRow("too rare to draw") << Options << ResourceStrings::SEveryClassOutOfReach;
+    QTest::newRow("too rare to draw") << Options << ResourceStrings::SEveryClassOutOfReach.Text();
 }
 
 void TestEveryClass::optionsThatCannotBeMet()

@@ -36,7 +36,7 @@ template <> char* toString(const TPasswordOptions& O)
     const QString Text =
         QStringLiteral("{len %1, count %2, lower %3 upper %4 digits %5 double %6 nosimilar %7, "
                        "usechars %8 chars \"%9\", useformat %10 format \"%11\", "
-                       "everyclass %12 excluded \"%13\" clear %14}")
+                       "everyclass %12 excluded \"%13\" clear %14 language \"%15\"}")
             .arg(O.PasswordLength)
             .arg(O.NumberOfPasswords)
             .arg(QChar::fromLatin1(B(O.UseLowerLetters)))
@@ -50,7 +50,8 @@ template <> char* toString(const TPasswordOptions& O)
             .arg(O.CustomFormat)
             .arg(QChar::fromLatin1(B(O.EveryClassAtLeastOnce)))
             .arg(O.ExcludedChars)
-            .arg(O.ClearClipboardSeconds);
+            .arg(O.ClearClipboardSeconds)
+            .arg(O.Language);
     return qstrdup(Text.toUtf8().constData());
 }
 } // namespace QTest
@@ -753,6 +754,16 @@ void TestSettings::savedBytes_data()
         << With([](auto& O) { O.ClearClipboardSeconds = -7; })
         << QByteArray(DefaultSettingsFile)
                .replace("CustomFormat=\r\n", "CustomFormat=\r\nClearClipboardSeconds=-7\r\n");
+    QTest::newRow("a language, written last")
+        << With([](auto& O) {
+               O.ClearClipboardSeconds = 30;
+               O.Language = QStringLiteral("de");
+           })
+        << QByteArray(DefaultSettingsFile)
+               .replace("CustomFormat=\r\n",
+                        "CustomFormat=\r\nClearClipboardSeconds=30\r\nLanguage=de\r\n");
+    QTest::newRow("no language, no key")
+        << With([](auto& O) { O.Language = QStringLiteral("\r\n"); }) << DefaultSettingsFile;
     QTest::newRow("a lone surrogate becomes U+FFFD, so the file stays valid UTF-8")
         << With([](auto& O) { O.CustomChars = QStringLiteral("a") + QChar(char16_t(0xDC00)); })
         << QByteArray(DefaultSettingsFile).replace("\nCustomChars=", "\nCustomChars=a\xEF\xBF\xBD");
@@ -815,6 +826,8 @@ void TestSettings::roundTrip_data()
         O.ClearClipboardSeconds = 86400;
     });
     QTest::newRow("further options") << Further << Further;
+    QTest::newRow("a language") << With([](auto& O) { O.Language = QStringLiteral("pt_BR"); })
+                                << With([](auto& O) { O.Language = QStringLiteral("pt_BR"); });
     QTest::newRow("excluded characters keep no outer spaces, as a text")
         << With([](auto& O) { O.ExcludedChars = QStringLiteral(" ab "); })
         << With([](auto& O) { O.ExcludedChars = QStringLiteral("ab"); });
