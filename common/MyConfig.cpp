@@ -197,8 +197,9 @@ std::error_code CreateFolderPath(const std::filesystem::path& Folder)
 
 } // namespace
 
-void CreateFolderOfFile(const TNativeFileName& FileName)
+void CreateFolderOfFile(const TNativeFileName& GivenName)
 {
+    const TNativeFileName FileName = FullFileName(GivenName);
     std::filesystem::path Path = FileName.FileSystemPath();
     std::error_code Error;
     if (!IsAbsolutePath(FileName.Text()))
