@@ -7,6 +7,7 @@
 #include "common/KestrixErrors.h"
 #include "common/TextCase.h"
 #include "common/TextUnits.h"
+#include "platform/ConsoleProgram.h"
 #include "platform/ExecutablePath.h"
 #include "platform/PathNames.h"
 #include "platform/SystemError.h"
@@ -161,9 +162,10 @@ TNativeFileName GetSettingsNativeFileName()
 {
     if (const auto& Name = SettingsFileNameOverride())
         return *Name;
-    static const TNativeFileName Name = SettingsFileLayout() == TFileLayout::Installed
-                                            ? UserSettingsFileName()
-                                            : SettingsFileNameFor(GetExecutableFileName());
+    static const TNativeFileName Name =
+        SettingsFileLayout() == TFileLayout::Installed
+            ? UserSettingsFileName()
+            : SettingsFileNameFor(WindowProgramFileName(GetExecutableFileName()));
     return Name;
 }
 
