@@ -61,6 +61,11 @@ echo "ok: both programs are built with the stack protector, linked in"
 grep -aqF 'requestedExecutionLevel level="asInvoker"' "$setup" ||
     fail "the setup program's manifest does not ask for asInvoker: $(grep -aoE 'requestedExecutionLevel level="[a-zA-Z]*"' "$setup")"
 echo "ok: the setup program runs asInvoker"
+# Its version resource names the copyright as the programs' do (UTF-16 text).
+python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+    "$setup" "Copyright (C) The Kestrix developers. GPL-3.0-or-later" ||
+    fail "the setup program's version resource has no LegalCopyright of the programs'"
+echo "ok: the setup program's LegalCopyright"
 
 size=$(stat -c %s "$setup")
 echo "setup program: $(basename "$setup"), $size bytes ($(( (size + 524288) / 1048576 )) MB)"
