@@ -5,6 +5,8 @@
 // Windows reads them: the subsystem, the manifest, the version resource and
 // the icon.
 
+#include "platform/ConsoleProgram.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -155,6 +157,8 @@ private slots:
     void versionResource();
     void iconSizes_data();
     void iconSizes();
+    void windowProgram_data();
+    void windowProgram();
 };
 
 void TestExecutables::subsystem_data()
@@ -310,6 +314,32 @@ void TestExecutables::iconSizes()
     }
     std::sort(Sizes.begin(), Sizes.end());
     QCOMPARE(Sizes, (QList<int>{16, 24, 32, 48, 64, 128, 256}));
+}
+
+void TestExecutables::windowProgram_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the console twin")
+        << QStringLiteral("C:\\K\\kestrix-cli.exe") << QStringLiteral("C:\\K\\kestrix.exe");
+    QTest::newRow("in other case")
+        << QStringLiteral("C:\\K\\KESTRIX-CLI.EXE") << QStringLiteral("C:\\K\\KESTRIX.exe");
+    QTest::newRow("renamed copy") << QStringLiteral("C:\\K\\keys-cli.exe")
+                                  << QStringLiteral("C:\\K\\keys.exe");
+    QTest::newRow("the window's program")
+        << QStringLiteral("C:\\K\\kestrix.exe") << QStringLiteral("C:\\K\\kestrix.exe");
+    QTest::newRow("cli not at the end") << QStringLiteral("C:\\K-cli.exe\\kestrix.exe")
+                                        << QStringLiteral("C:\\K-cli.exe\\kestrix.exe");
+}
+
+// This test is a console program as kestrix-cli.exe is: the settings file
+// is named after the window's program beside it.
+void TestExecutables::windowProgram()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, expected);
+    QVERIFY(IsConsoleProgram());
+    QCOMPARE(WindowProgramFileName(TNativeFileName::FromText(executable)).Text(), expected);
 }
 
 QTEST_MAIN(TestExecutables)
