@@ -12,6 +12,7 @@
 #include "listfile/MyPasswordList.h"
 #include "platform/ClipboardServerLink.h"
 #include "platform/CommandLine.h"
+#include "platform/ConsoleProgram.h"
 #include "platform/Display.h"
 #include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
@@ -53,11 +54,11 @@ void RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartu
 
 // The first box of a run decides where the boxes go. With a display that
 // answers it brings up the GUI, whose presenter then shows that box and every
-// later one as a window; without one the boxes go to standard error. A run
-// that shows no box never asks the display.
+// later one as a window; without one, and in the console program, the boxes
+// go to standard error. A run that shows no box never asks the display.
 void StartGuiForBox(TMessageKind Kind, const QString& Caption, const QString& Text)
 {
-    if (HasDisplay())
+    if (!IsConsoleProgram() && HasDisplay())
         GuiModule().StartGui();
     else
         SetMessageBoxPresenter({});
@@ -138,6 +139,10 @@ int RunKestrix(int Argc, char** Argv)
         Failed = true;
     }
 
+    // The console program, which a script waits for, ends a failed
+    // command-line run with its status; its messages are on standard error.
+    if (Failed && !Parameters.isEmpty() && IsConsoleProgram())
+        return 1;
     if (!HasDisplay()) {
         // Where the window would open, a machine without a display stops.
         if (!Failed) {

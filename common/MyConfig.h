@@ -61,7 +61,8 @@ TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const Q
 TNativeFileName UserSettingsFileName();
 
 // The settings file, computed at the first call and the same name for the rest
-// of the process: beside the executable (SettingsFileNameFor), or for an
+// of the process: beside the executable (SettingsFileNameFor; the console
+// twin takes that of the window's program, WindowProgramFileName), or for an
 // installed copy (SettingsFileLayout) the per-user file (UserSettingsFileName).
 TNativeFileName GetSettingsNativeFileName();
 // The same as text, for showing.

@@ -33,10 +33,12 @@ packages_for() {
         # fonts it uses.
         bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine xvfb ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
-        # the icon of kestrix.exe, zip for the zip, NSIS for the setup program,
-        # unzip for the test of the zip and Qt's own translations for the
-        # folder; mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
-        windows) echo imagemagick zip nsis unzip qt6-translations-l10n ;;
+        # the icon of kestrix.exe (ImageMagick, and Python for its 256 px PNG),
+        # zip for the zip, NSIS for the setup program, unzip for the test of
+        # the zip, Qt's own translations for the folder, and Wine's own fonts,
+        # which the tests and screenshots of the windows under Wine need;
+        # mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
+        windows) echo imagemagick python3 zip nsis unzip qt6-translations-l10n fonts-wine ;;
         # Two builds compared (scripts/check-reproducible.sh); diffoscope
         # explains a difference.
         reproducible) echo git diffoscope-minimal ;;
