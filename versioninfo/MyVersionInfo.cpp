@@ -43,6 +43,12 @@ QString GetVersionString()
     return Text;
 }
 
+QString GetVersionLine()
+{
+    return ResourceStrings::SAboutTitle + u' ' + GetVersionString() + QStringLiteral(" (") +
+           GetReleaseDate().toString(QStringLiteral("yyyy-MM-dd")) + u')';
+}
+
 void SetApplicationVersionForTesting(const TFileVersion& Version)
 {
     GVersionRead = true;
