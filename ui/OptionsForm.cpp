@@ -11,6 +11,12 @@
 
 #include <limits>
 
+namespace {
+
+constexpr qint32 MaximumClearSeconds = 86400;
+
+} // namespace
+
 TFormOptions::TFormOptions(QWidget* MainWindow)
     : QDialog(MainWindow), ui(std::make_unique<Ui::TFormOptions>())
 {
@@ -25,7 +31,8 @@ TFormOptions::TFormOptions(QWidget* MainWindow)
     // holds it.
     ui->Edit_ExcludedChars->setMaxLength(std::numeric_limits<int>::max());
     ui->Edit_ExcludedChars->setValidator(new TSingleLineValidator(ui->Edit_ExcludedChars));
-    ui->SE_ClearClipboardSeconds->setRange(0, std::numeric_limits<qint32>::max());
+    // A day at most, the longest time the settings file keeps.
+    ui->SE_ClearClipboardSeconds->setRange(0, MaximumClearSeconds);
 
     ui->ButtonBox->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BT_OK"));
     ui->ButtonBox->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("BT_Cancel"));
