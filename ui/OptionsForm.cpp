@@ -8,11 +8,14 @@
 #include "ui/SingleLineValidator.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include <limits>
 
 namespace {
 
+// A day at most, the longest time the settings file keeps.
 constexpr qint32 MaximumClearSeconds = 86400;
 
 } // namespace
@@ -31,8 +34,18 @@ TFormOptions::TFormOptions(QWidget* MainWindow)
     // holds it.
     ui->Edit_ExcludedChars->setMaxLength(std::numeric_limits<int>::max());
     ui->Edit_ExcludedChars->setValidator(new TSingleLineValidator(ui->Edit_ExcludedChars));
-    // A day at most, the longest time the settings file keeps.
-    ui->SE_ClearClipboardSeconds->setRange(0, MaximumClearSeconds);
+
+    // The seconds as the main window's numbers are: an edit that takes
+    // digits only, with the spinner on its right edge, as high as the edit.
+    auto* Seconds = ui->Edit_ClearClipboardSeconds;
+    Seconds->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Seconds));
+    Seconds->setInputMethodHints(Qt::ImhDigitsOnly);
+    ui->UD_ClearClipboardSeconds->setFixedSize(24, Seconds->sizeHint().height());
+    ui->UD_ClearClipboardSeconds->SetRange(0, MaximumClearSeconds);
+    ui->UD_ClearClipboardSeconds->SetAssociate(Seconds);
+    connect(Seconds, &QLineEdit::editingFinished, this,
+            &TFormOptions::Edit_ClearClipboardSecondsExit);
 
     ui->ButtonBox->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BT_OK"));
     ui->ButtonBox->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("BT_Cancel"));
@@ -40,21 +53,41 @@ TFormOptions::TFormOptions(QWidget* MainWindow)
     connect(ui->ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-TFormOptions::~TFormOptions() = default;
+TFormOptions::~TFormOptions()
+{
+    // Hiding the window on its way out takes the focus from the edit, whose
+    // exit must not reach this half-destroyed window.
+    disconnect(ui->Edit_ClearClipboardSeconds, nullptr, this, nullptr);
+}
 
 void TFormOptions::LoadOptions(const TPasswordOptions& Options)
 {
     ui->CB_EveryClassAtLeastOnce->setChecked(Options.EveryClassAtLeastOnce);
     ui->Edit_ExcludedChars->setText(Options.ExcludedChars);
-    // The box holds a value below 0 at 0.
-    ui->SE_ClearClipboardSeconds->setValue(Options.ClearClipboardSeconds);
+    // Held within 0 to a day; the edit shows it.
+    ui->UD_ClearClipboardSeconds->SetPosition(Options.ClearClipboardSeconds);
 }
 
 void TFormOptions::StoreOptions(TPasswordOptions& Options) const
 {
     Options.EveryClassAtLeastOnce = ui->CB_EveryClassAtLeastOnce->isChecked();
     Options.ExcludedChars = ui->Edit_ExcludedChars->text();
-    // A number still being typed counts as it stands, as the OK button takes it.
-    ui->SE_ClearClipboardSeconds->interpretText();
-    Options.ClearClipboardSeconds = ui->SE_ClearClipboardSeconds->value();
+    // A number still being typed counts as leaving the edit would make it.
+    NormaliseSeconds();
+    Options.ClearClipboardSeconds = ui->UD_ClearClipboardSeconds->Position();
+}
+
+void TFormOptions::Edit_ClearClipboardSecondsExit()
+{
+    NormaliseSeconds();
+}
+
+void TFormOptions::NormaliseSeconds() const
+{
+    // As the main window's numbers: a number beyond the range is held at its
+    // end; an empty edit, or a number beyond 32 bits, gets the last value back.
+    bool Ok = false;
+    const int Typed = ui->Edit_ClearClipboardSeconds->text().toInt(&Ok, 10);
+    TUpDown* UpDown = ui->UD_ClearClipboardSeconds;
+    UpDown->SetPosition(Ok ? Typed : UpDown->Position());
 }

@@ -31,5 +31,10 @@ public:
     void StoreOptions(TPasswordOptions& Options) const;
 
 private:
+    // Leaving the seconds' edit: its text becomes the spinner's position,
+    // held within the range, and the edit shows that.
+    void Edit_ClearClipboardSecondsExit();
+    void NormaliseSeconds() const;
+
     const std::unique_ptr<Ui::TFormOptions> ui;
 };

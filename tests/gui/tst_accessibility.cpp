@@ -542,11 +542,15 @@ void TestAccessibility::optionsControls_data()
         << QStringList{u"Characters to exclude:"_s}
         << u"Left out of every class and of the custom characters"_s;
     const QString Seconds = u"Clear the clipboard after (seconds, 0 = never):"_s;
-    QTest::newRow("SE_ClearClipboardSeconds")
-        << u"SE_ClearClipboardSeconds"_s << int(QAccessible::SpinBox) << Seconds
+    QTest::newRow("Edit_ClearClipboardSeconds")
+        << u"Edit_ClearClipboardSeconds"_s << int(QAccessible::EditableText) << Seconds
         << QStringList{Seconds}
         << u"Passwords that Kestrix put on the clipboard are taken off it after this many "
            u"seconds; 0 leaves them there"_s;
+    // The spinner beside it, named after it, as the main window's are.
+    QTest::newRow("UD_ClearClipboardSeconds")
+        << u"UD_ClearClipboardSeconds"_s << int(QAccessible::SpinBox) << Seconds
+        << QStringList{Seconds} << QString();
     QTest::newRow("OK") << u"BT_OK"_s << int(QAccessible::Button) << u"OK"_s << QStringList{}
                         << QString();
     QTest::newRow("Cancel") << u"BT_Cancel"_s << int(QAccessible::Button) << u"Cancel"_s

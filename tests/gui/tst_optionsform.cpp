@@ -11,21 +11,19 @@
 #include "common/MyConfig.h"
 #include "settings/MySettings.h"
 #include "support/MainWindow.h"
-#include "support/TestFiles.h"
 #include "ui/MainForm.h"
+#include "ui/UpDown.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFontInfo>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,8 +69,14 @@ TPasswordOptions Shown(TFormOptions* Form)
         OptionsControl<QCheckBox>(Form, "CB_EveryClassAtLeastOnce")->isChecked();
     Options.ExcludedChars = OptionsControl<QLineEdit>(Form, "Edit_ExcludedChars")->text();
     Options.ClearClipboardSeconds =
-        OptionsControl<QSpinBox>(Form, "SE_ClearClipboardSeconds")->value();
+        OptionsControl<TUpDown>(Form, "UD_ClearClipboardSeconds")->PeekPosition();
     return Options;
+}
+
+QByteArray ReadWhole(const QString& FileName)
+{
+    QFile File(FileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
 bool ChildrenOverlap(const QList<QWidget*>& Widgets)
@@ -295,19 +299,19 @@ void TestOptionsForm::okStores_data()
                                     << QString() << u"button"_s << WithFurther(false, u"x"_s, 5);
     QTest::newRow("characters to exclude") << Defaults << false << u"0Oo1lI|"_s << QString()
                                            << u"button"_s << WithFurther(false, u"0Oo1lI|"_s, 0);
-    QTest::newRow("exclusions emptied") << WithFurther(false, u"abc"_s, 0) << false << u""_s
-                                        << QString() << u"button"_s
-                                        << WithFurther(false, QString(), 0);
+    QTest::newRow("exclusions emptied")
+        << WithFurther(false, u"abc"_s, 0) << false << u""_s << QString() << u"button"_s
+        << WithFurther(false, QString(), 0);
     QTest::newRow("seconds") << Defaults << false << QString() << u"45"_s << u"button"_s
                              << WithFurther(false, QString(), 45);
-    QTest::newRow("seconds back to never") << WithFurther(false, QString(), 45) << false
-                                           << QString() << u"0"_s << u"button"_s
-                                           << WithFurther(false, QString(), 0);
+    QTest::newRow("seconds back to never")
+        << WithFurther(false, QString(), 45) << false << QString() << u"0"_s << u"button"_s
+        << WithFurther(false, QString(), 0);
     QTest::newRow("seconds still being typed, Enter")
         << Defaults << false << QString() << u"120"_s << u"Enter"_s
         << WithFurther(false, QString(), 120);
-    QTest::newRow("all three, Return") << Defaults << true << u"xyz"_s << u"9"_s << u"Return"_s
-                                       << WithFurther(true, u"xyz"_s, 9);
+    QTest::newRow("all three, Return")
+        << Defaults << true << u"xyz"_s << u"9"_s << u"Return"_s << WithFurther(true, u"xyz"_s, 9);
 }
 
 void TestOptionsForm::okStores()
@@ -333,36 +337,41 @@ void TestOptionsForm::okStores()
     QVERIFY(QTest::qWaitForWindowExposed(FMain.get()));
 
     bool Accepted = false;
-    QVERIFY(WhileOpen([this] { ControlOf<QAction>(*FMain, u"ActionFurtherOptions"_s)->trigger(); },
-                      [&](TFormOptions* Form) {
-                          if (toggle)
-                              QTest::mouseClick(
-                                  OptionsControl<QCheckBox>(Form, "CB_EveryClassAtLeastOnce"),
-                                  Qt::LeftButton);
-                          auto* Edit = OptionsControl<QLineEdit>(Form, "Edit_ExcludedChars");
-                          if (!exclude.isNull()) {
-                              Edit->setFocus();
-                              Edit->selectAll();
-                              QTest::keyClick(Edit, Qt::Key_Delete);
-                              QTest::keyClicks(Edit, exclude);
-                          }
-                          auto* Seconds = OptionsControl<QSpinBox>(Form, "SE_ClearClipboardSeconds");
-                          if (!seconds.isNull()) {
-                              Seconds->setFocus();
-                              Seconds->selectAll();
-                              QTest::keyClick(Seconds, Qt::Key_Delete);
-                              QTest::keyClicks(Seconds, seconds);
-                          }
-                          if (ok == u"button"_s)
-                              QTest::mouseClick(ButtonOf(Form, QDialogButtonBox::Ok),
-                                                Qt::LeftButton);
-                          else if (ok == u"Enter"_s)
-                              QTest::keyClick(Seconds, Qt::Key_Enter);
-                          else
-                              QTest::keyClick(Edit, Qt::Key_Return);
-                          Accepted = Form->result() == QDialog::Accepted && !Form->isVisible();
-                      }));
+    QVERIFY(
+        WhileOpen([this] { ControlOf<QAction>(*FMain, u"ActionFurtherOptions"_s)->trigger(); },
+                  [&](TFormOptions* Form) {
+                      if (toggle) {
+                          // On its box, at the left of its caption.
+                          auto* Box = OptionsControl<QCheckBox>(Form, "CB_EveryClassAtLeastOnce");
+                          QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(6, Box->height() / 2));
+                      }
+                      auto* Edit = OptionsControl<QLineEdit>(Form, "Edit_ExcludedChars");
+                      if (!exclude.isNull()) {
+                          Edit->setFocus();
+                          Edit->selectAll();
+                          QTest::keyClick(Edit, Qt::Key_Delete);
+                          QTest::keyClicks(Edit, exclude);
+                      }
+                      auto* Seconds = OptionsControl<QLineEdit>(Form, "Edit_ClearClipboardSeconds");
+                      if (!seconds.isNull()) {
+                          Seconds->setFocus();
+                          Seconds->selectAll();
+                          QTest::keyClick(Seconds, Qt::Key_Delete);
+                          QTest::keyClicks(Seconds, seconds);
+                      }
+                      if (ok == u"button"_s)
+                          QTest::mouseClick(ButtonOf(Form, QDialogButtonBox::Ok), Qt::LeftButton);
+                      else if (ok == u"Enter"_s)
+                          QTest::keyClick(Seconds, Qt::Key_Enter);
+                      else
+                          QTest::keyClick(Edit, Qt::Key_Return);
+                      Accepted = Form->result() == QDialog::Accepted && !Form->isVisible();
+                  }));
     QVERIFY(Accepted);
+    const TPasswordOptions Got = FMain->ReadOptions();
+    QCOMPARE(Got.EveryClassAtLeastOnce, expected.EveryClassAtLeastOnce);
+    QCOMPARE(Got.ExcludedChars, expected.ExcludedChars);
+    QCOMPARE(Got.ClearClipboardSeconds, expected.ClearClipboardSeconds);
     QCOMPARE(FMain->ReadOptions(), expected);
     QCOMPARE(FMain->PeekOptions(), expected);
 }
@@ -386,22 +395,21 @@ void TestOptionsForm::cancelChangesNothing()
     const QString Readout = FMain->statusBar()->findChild<QLabel*>(u"Label_Strength"_s)->text();
 
     bool Rejected = false;
-    QVERIFY(WhileOpen([this] { FMain->ActionFurtherOptionsExecute(); },
-                      [&](TFormOptions* Form) {
-                          OptionsControl<QCheckBox>(Form, "CB_EveryClassAtLeastOnce")
-                              ->setChecked(false);
-                          auto* Edit = OptionsControl<QLineEdit>(Form, "Edit_ExcludedChars");
-                          Edit->setText(u"xyz"_s);
-                          OptionsControl<QSpinBox>(Form, "SE_ClearClipboardSeconds")->setValue(99);
-                          if (way == u"button"_s)
-                              QTest::mouseClick(ButtonOf(Form, QDialogButtonBox::Cancel),
-                                                Qt::LeftButton);
-                          else if (way == u"Esc"_s)
-                              QTest::keyClick(Edit, Qt::Key_Escape);
-                          else
-                              Form->close();
-                          Rejected = Form->result() == QDialog::Rejected && !Form->isVisible();
-                      }));
+    QVERIFY(WhileOpen(
+        [this] { FMain->ActionFurtherOptionsExecute(); },
+        [&](TFormOptions* Form) {
+            OptionsControl<QCheckBox>(Form, "CB_EveryClassAtLeastOnce")->setChecked(false);
+            auto* Edit = OptionsControl<QLineEdit>(Form, "Edit_ExcludedChars");
+            Edit->setText(u"xyz"_s);
+            OptionsControl<TUpDown>(Form, "UD_ClearClipboardSeconds")->SetPosition(99);
+            if (way == u"button"_s)
+                QTest::mouseClick(ButtonOf(Form, QDialogButtonBox::Cancel), Qt::LeftButton);
+            else if (way == u"Esc"_s)
+                QTest::keyClick(Edit, Qt::Key_Escape);
+            else
+                Form->close();
+            Rejected = Form->result() == QDialog::Rejected && !Form->isVisible();
+        }));
     QVERIFY(Rejected);
     QCOMPARE(FMain->ReadOptions(), Start);
     QCOMPARE(FMain->statusBar()->findChild<QLabel*>(u"Label_Strength"_s)->text(), Readout);
@@ -414,7 +422,7 @@ void TestOptionsForm::reopenShowsWhatOkKept()
     QVERIFY(WhileOpen([&F] { F.ActionFurtherOptionsExecute(); },
                       [](TFormOptions* Form) {
                           OptionsControl<QLineEdit>(Form, "Edit_ExcludedChars")->setText(u"q"_s);
-                          OptionsControl<QSpinBox>(Form, "SE_ClearClipboardSeconds")->setValue(7);
+                          OptionsControl<TUpDown>(Form, "UD_ClearClipboardSeconds")->SetPosition(7);
                           ButtonOf(Form, QDialogButtonBox::Ok)->click();
                       }));
     QVERIFY(WhileOpen([&F] { F.ActionFurtherOptionsExecute(); },
@@ -460,19 +468,17 @@ void TestOptionsForm::closeWritesWhatOkKept()
         TFormMain F(TPasswordOptions{}, QString(), false);
         F.show();
         QVERIFY(QTest::qWaitForWindowExposed(&F));
-        QVERIFY(WhileOpen([&F] { F.ActionFurtherOptionsExecute(); },
-                          [](TFormOptions* Form) {
-                              OptionsControl<QCheckBox>(Form, "CB_EveryClassAtLeastOnce")
-                                  ->setChecked(true);
-                              OptionsControl<QLineEdit>(Form, "Edit_ExcludedChars")
-                                  ->setText(u"xy"_s);
-                              OptionsControl<QSpinBox>(Form, "SE_ClearClipboardSeconds")
-                                  ->setValue(60);
-                              ButtonOf(Form, QDialogButtonBox::Ok)->click();
-                          }));
+        QVERIFY(WhileOpen(
+            [&F] { F.ActionFurtherOptionsExecute(); },
+            [](TFormOptions* Form) {
+                OptionsControl<QCheckBox>(Form, "CB_EveryClassAtLeastOnce")->setChecked(true);
+                OptionsControl<QLineEdit>(Form, "Edit_ExcludedChars")->setText(u"xy"_s);
+                OptionsControl<TUpDown>(Form, "UD_ClearClipboardSeconds")->SetPosition(60);
+                ButtonOf(Form, QDialogButtonBox::Ok)->click();
+            }));
         QVERIFY(F.close());
     }
-    QCOMPARE(ReadAll(FDir->filePath(u"kestrix.ini"_s)), SettingsFileContent(Kept));
+    QCOMPARE(ReadWhole(FDir->filePath(u"kestrix.ini"_s)), SettingsFileContent(Kept));
 }
 
 // The characters to exclude go into one line of the settings file: line
@@ -494,36 +500,54 @@ void TestOptionsForm::editKeepsOneLine()
 void TestOptionsForm::secondsWithinTheirRange_data()
 {
     QTest::addColumn<int>("loaded");
-    QTest::addColumn<QString>("typed"); // null: nothing typed
+    QTest::addColumn<QString>("typed"); // over the edit's text; null: nothing typed
+    QTest::addColumn<QString>("keys");  // "Up", "Down" or nothing, after the typing
     QTest::addColumn<int>("stored");
-    QTest::newRow("0, never") << 0 << QString() << 0;
-    QTest::newRow("a day") << 86400 << QString() << 86400;
-    QTest::newRow("a negative value shows as never") << -5 << QString() << 0;
-    QTest::newRow("beyond a day is held at a day") << 100000 << QString() << 86400;
-    QTest::newRow("digits past a day are refused") << 0 << u"999999"_s << 9999;
-    QTest::newRow("letters are not taken") << 12 << u"ab"_s << 12;
+    QTest::addColumn<QString>("shown"); // the edit's text once left
+    QTest::newRow("0, never") << 0 << QString() << QString() << 0 << u"0"_s;
+    QTest::newRow("a day") << 86400 << QString() << QString() << 86400 << u"86400"_s;
+    QTest::newRow("a negative value shows as never") << -5 << QString() << QString() << 0 << u"0"_s;
+    QTest::newRow("beyond a day is held at a day")
+        << 100000 << QString() << QString() << 86400 << u"86400"_s;
+    QTest::newRow("typed beyond a day") << 0 << u"999999"_s << QString() << 86400 << u"86400"_s;
+    QTest::newRow("typed beyond 32 bits keeps the last")
+        << 30 << u"99999999999"_s << QString() << 30 << u"30"_s;
+    QTest::newRow("letters are not taken") << 12 << u"1a2"_s << QString() << 12 << u"12"_s;
+    QTest::newRow("emptied keeps the last") << 12 << u""_s << QString() << 12 << u"12"_s;
+    QTest::newRow("Up steps") << 12 << QString() << u"Up"_s << 13 << u"13"_s;
+    QTest::newRow("Down stops at never") << 0 << QString() << u"Down"_s << 0 << u"0"_s;
+    QTest::newRow("Up stops at a day") << 86400 << QString() << u"Up"_s << 86400 << u"86400"_s;
 }
 
 void TestOptionsForm::secondsWithinTheirRange()
 {
     QFETCH(int, loaded);
     QFETCH(QString, typed);
+    QFETCH(QString, keys);
     QFETCH(int, stored);
+    QFETCH(QString, shown);
     TFormOptions Form(nullptr);
     Form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&Form));
     Form.LoadOptions(WithFurther(false, QString(), loaded));
-    auto* Seconds = OptionsControl<QSpinBox>(&Form, "SE_ClearClipboardSeconds");
-    QCOMPARE(Seconds->minimum(), 0);
-    QCOMPARE(Seconds->maximum(), 86400);
+    auto* Edit = OptionsControl<QLineEdit>(&Form, "Edit_ClearClipboardSeconds");
+    auto* UpDown = OptionsControl<TUpDown>(&Form, "UD_ClearClipboardSeconds");
+    QCOMPARE(UpDown->Min(), 0);
+    QCOMPARE(UpDown->Max(), 86400);
+    Edit->setFocus();
     if (!typed.isNull()) {
-        Seconds->setFocus();
-        Seconds->selectAll();
-        QTest::keyClicks(Seconds, typed);
+        Edit->selectAll();
+        QTest::keyClick(Edit, Qt::Key_Delete);
+        QTest::keyClicks(Edit, typed);
     }
+    if (keys == u"Up"_s)
+        QTest::keyClick(Edit, Qt::Key_Up);
+    else if (keys == u"Down"_s)
+        QTest::keyClick(Edit, Qt::Key_Down);
     TPasswordOptions Options;
     Form.StoreOptions(Options);
     QCOMPARE(Options.ClearClipboardSeconds, stored);
+    QCOMPARE(Edit->text(), shown);
 }
 
 // A dialog of the About window's family: its font, a frame of fixed size
@@ -532,27 +556,30 @@ void TestOptionsForm::secondsWithinTheirRange()
 void TestOptionsForm::windowProperties()
 {
     TFormMain& F = Main();
-    QVERIFY(WhileOpen([&F] { F.ActionFurtherOptionsExecute(); }, [](TFormOptions* Form) {
-        QCOMPARE(Form->font().family(), u"Tahoma"_s);
-        QCOMPARE(Form->font().pointSize(), 8);
-        for (QWidget* Child : Form->findChildren<QWidget*>())
-            QCOMPARE(Child->font(), Form->font());
-        const Qt::WindowFlags Flags = Form->windowFlags();
-        QVERIFY(Flags.testFlag(Qt::WindowCloseButtonHint));
-        QVERIFY(Flags.testFlag(Qt::WindowSystemMenuHint));
-        QVERIFY(!Flags.testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!Flags.testFlag(Qt::WindowMaximizeButtonHint));
-        QCOMPARE(Form->minimumSize(), Form->size());
-        QCOMPARE(Form->maximumSize(), Form->size());
-        QTRY_VERIFY(Form->isActiveWindow());
-        QCOMPARE(QApplication::focusWidget(),
-                 OptionsControl<QWidget>(Form, "CB_EveryClassAtLeastOnce"));
-        auto* Ok = qobject_cast<QPushButton*>(ButtonOf(Form, QDialogButtonBox::Ok));
-        QVERIFY(Ok);
-        QCOMPARE(Ok->text().remove(u'&'), u"OK"_s);
-        QVERIFY(Ok->isDefault() || Ok->autoDefault());
-        QCOMPARE(ButtonOf(Form, QDialogButtonBox::Cancel)->text().remove(u'&'), u"Cancel"_s);
-    }));
+    QVERIFY(WhileOpen([&F] { F.ActionFurtherOptionsExecute(); },
+                      [](TFormOptions* Form) {
+                          QCOMPARE(Form->font().family(), u"Tahoma"_s);
+                          QCOMPARE(Form->font().pointSize(), 8);
+                          for (QWidget* Child : Form->findChildren<QWidget*>())
+                              QCOMPARE(Child->font(), Form->font());
+                          const Qt::WindowFlags Flags = Form->windowFlags();
+                          QVERIFY(Flags.testFlag(Qt::WindowCloseButtonHint));
+                          QVERIFY(Flags.testFlag(Qt::WindowSystemMenuHint));
+                          QVERIFY(!Flags.testFlag(Qt::WindowMinimizeButtonHint));
+                          QVERIFY(!Flags.testFlag(Qt::WindowMaximizeButtonHint));
+                          QCOMPARE(Form->minimumSize(), Form->size());
+                          QCOMPARE(Form->maximumSize(), Form->size());
+                          QTRY_VERIFY(Form->isActiveWindow());
+                          QCOMPARE(QApplication::focusWidget(),
+                                   OptionsControl<QWidget>(Form, "CB_EveryClassAtLeastOnce"));
+                          auto* Ok =
+                              qobject_cast<QPushButton*>(ButtonOf(Form, QDialogButtonBox::Ok));
+                          QVERIFY(Ok);
+                          QCOMPARE(Ok->text().remove(u'&'), u"OK"_s);
+                          QVERIFY(Ok->isDefault() || Ok->autoDefault());
+                          QCOMPARE(ButtonOf(Form, QDialogButtonBox::Cancel)->text().remove(u'&'),
+                                   u"Cancel"_s);
+                      }));
 }
 
 // The controls lie in a layout with the windows' 16-pixel margin: a longer
@@ -577,7 +604,8 @@ void TestOptionsForm::layoutLetsTextsGrow()
                                    OptionsControl<QLabel>(&Form, "Label_ExcludedChars"),
                                    OptionsControl<QLineEdit>(&Form, "Edit_ExcludedChars"),
                                    Label,
-                                   OptionsControl<QSpinBox>(&Form, "SE_ClearClipboardSeconds"),
+                                   OptionsControl<QLineEdit>(&Form, "Edit_ClearClipboardSeconds"),
+                                   OptionsControl<TUpDown>(&Form, "UD_ClearClipboardSeconds"),
                                    OptionsControl<QWidget>(&Form, "ButtonBox")};
     for (QWidget* Control : Controls) {
         QVERIFY2(Form.rect().contains(Control->geometry()), qPrintable(Control->objectName()));
