@@ -4,14 +4,14 @@
 # kestrix.exe from outside, under Wine: /file writes the bytes it writes on
 # Linux, into the null device and a named pipe too; --help and --version
 # print to standard output with and without a display, and a mistyped switch
-# gets its note on standard error; /clipboard leaves the
-# passwords (and the marks of a secret) for another program, which reads
-# them inside Wine seconds after kestrix.exe has ended; and the window, under
-# an Xvfb of its own, generates on F5, shows the version resource in the
-# About window, opens the further options on F6, names the missing History.txt with Windows separators, warns
-# with the first cause when another program holds the settings file, and
-# writes the settings file beside the executable on Alt+F4. Screenshots go
-# to the output folder.
+# gets its note on standard error; /clipboard leaves the passwords (and the
+# marks of a secret) for another program, which reads them inside Wine
+# seconds after kestrix.exe has ended; and the window, under an Xvfb of its
+# own, generates on F5, shows the version resource in the About window, opens
+# the further options on F6, names the missing History.txt with Windows
+# separators, warns with the first cause when another program holds the
+# settings file, and writes the settings file beside the executable on
+# Alt+F4. Screenshots go to the output folder.
 # Usage: e2e_windows.sh KESTRIX_EXE CLIPBOARD_READER_EXE FILE_PEER_EXE OUTPUT_FOLDER
 set -euo pipefail
 
