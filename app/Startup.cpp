@@ -12,6 +12,7 @@
 #include "listfile/MyPasswordList.h"
 #include "platform/ClipboardServerLink.h"
 #include "platform/CommandLine.h"
+#include "platform/ConsoleOutput.h"
 #include "platform/ConsoleProgram.h"
 #include "platform/Display.h"
 #include "platform/SystemError.h"
@@ -95,6 +96,22 @@ int RunKestrix(int Argc, char** Argv)
     std::setlocale(LC_ALL, "");
     // The system's language until the settings file names another.
     ChooseLanguage(QString(), GetTranslationsFolder());
+    const QList<TNativeFileName> Parameters =
+        WithoutEmptyParameters(CommandLineParameters(Argc, Argv));
+    const TSwitch Recognised =
+        Parameters.isEmpty() ? TSwitch::None : ClassifySwitch(Parameters.first().Text());
+    // Before the settings are read: these two need neither the settings nor a
+    // display, and a settings file that cannot be read must not turn them
+    // into an error box.
+    if (Recognised == TSwitch::Help) {
+        WriteStandardOutput(UsageText(GetSettingsFileName()));
+        return 0;
+    }
+    if (Recognised == TSwitch::Version) {
+        WriteStandardOutput(VersionText());
+        return 0;
+    }
+
     SetMessageBoxPresenter(StartGuiForBox);
     TStartupState State;
     bool Failed = false;
@@ -109,12 +126,15 @@ int RunKestrix(int Argc, char** Argv)
         Failed = true;
     }
 
-    const QList<TNativeFileName> Parameters =
-        WithoutEmptyParameters(CommandLineParameters(Argc, Argv));
     if (!Failed && !Parameters.isEmpty()) {
-        const TSwitch Recognised = ClassifySwitch(Parameters.first().Text());
-        if (Recognised == TSwitch::None)
+        if (Recognised == TSwitch::None) {
+            // Nothing happens, as for any other parameter; a switch mistyped
+            // is at least named, so that a script's author sees why.
+            const QString First = Parameters.first().Text();
+            if (LooksLikeMistypedSwitch(First))
+                WriteStandardError(MistypedSwitchNote(First));
             return 0;
+        }
         try {
             RunSwitch(Recognised, Parameters, State);
             StopGui();

@@ -66,7 +66,7 @@ TNativeFileName UserSettingsFileName();
 // installed copy (SettingsFileLayout) the per-user file (UserSettingsFileName).
 TNativeFileName GetSettingsNativeFileName();
 // The same as text, for showing.
-QString GetSettingsFileName();
+KESTRIX_CORE_EXPORT QString GetSettingsFileName();
 
 // Creates the folder that is to hold FileName when it is missing, and every
 // missing folder above it, each with mode 0700 (as the XDG rules ask of a

@@ -108,6 +108,41 @@ inline constexpr TResourceString SCommandLineHelp{QT_TRANSLATE_NOOP(
     "ResourceStrings",
     "Command line parameters:\r\r%1 <filename> - generate passwords and store them in the "
     "specified file.\r%2 - generate passwords and copy them into the clipboard.")};
+// The lines the Command Line Use box adds for the two switches that print.
+inline constexpr TResourceString SCommandLineHelpPrinting{QT_TRANSLATE_NOOP(
+    "ResourceStrings",
+    "\r%1 or %2 - print a summary of the parameters, with where the settings file is and the "
+    "exit statuses.\r%3 or %4 - print the version.")};
+// What --help prints; %1 is the settings file of this copy.
+inline constexpr TResourceString SUsage{QT_TRANSLATE_NOOP(
+    "ResourceStrings",
+    "Usage: kestrix [/file NAME | /clipboard]\n"
+    "       kestrix --help | --version\n"
+    "\n"
+    "Without parameters Kestrix opens its window. A switch makes one batch of\n"
+    "passwords with the options that the window stored last, delivers it and\n"
+    "ends, without a window:\n"
+    "  /file NAME     writes the batch to the file NAME\n"
+    "  /clipboard     puts the batch on the clipboard\n"
+    "  -h, --help     prints this text\n"
+    "  -V, --version  prints the version\n"
+    "Only the first parameter can be a switch, in any case of its letters; any\n"
+    "other first parameter ends Kestrix at once.\n"
+    "\n"
+    "Settings file: %1\n"
+    "\n"
+    "Exit status: 0 when the batch was delivered, the window was closed, or the\n"
+    "first parameter was no switch; 1 when a switch failed, or when the window or\n"
+    "a box was needed and there is no display.\n")};
+// The last line of --help, where the build comes with a manual page.
+inline constexpr TResourceString SUsageManualPage{
+    QT_TRANSLATE_NOOP("ResourceStrings", "\nThe manual page tells more: man kestrix\n")};
+// The note on standard error for a first parameter that looks like a switch
+// mistyped (%1).
+inline constexpr TResourceString SMistypedSwitch{QT_TRANSLATE_NOOP(
+    "ResourceStrings",
+    "Kestrix knows no switch \"%1\": its switches are /file NAME and /clipboard (see kestrix "
+    "--help).")};
 
 // The strength readout below the client area.
 inline constexpr TResourceString SStrength{QT_TRANSLATE_NOOP(

@@ -5,6 +5,7 @@
 # fields and files, the launcher, manual page and AppStream file against
 # their validators, and the program itself, unpacked with dpkg -x into a scratch
 # root: /file with the per-user settings file of each XDG_CONFIG_HOME case,
+# which --help names,
 # and the window under an Xvfb of its own (it finds History.txt in the
 # documentation folder and saves into a new 0700 folder).
 # Usage: check-package.sh kestrix_VERSION_amd64.deb
@@ -189,6 +190,15 @@ for entry in "${cases[@]}"; do
         pass "/file, XDG_CONFIG_HOME $name: $count passwords of $length"
     else
         fail "/file, XDG_CONFIG_HOME $name: wanted $count of $length, got:"$'\n'"$(cat "$scratch/work/out.txt")"
+    fi
+    # --help names the very file that run read.
+    want=${file:-$config/kestrix/kestrix.ini}
+    help=$(cd "$scratch/work" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME \
+        "${env_args[@]}" "$kestrix" --help) || fail "--help, XDG_CONFIG_HOME $name: status $?"
+    if grep -qxF "Settings file: $want" <<<"$help"; then
+        pass "--help, XDG_CONFIG_HOME $name: names $want"
+    else
+        fail "--help, XDG_CONFIG_HOME $name: does not name $want: $(grep 'Settings file' <<<"$help")"
     fi
 done
 [[ $(stat -c %a "$scratch/work/out.txt") == 600 ]] || fail "a new list file is not 0600"

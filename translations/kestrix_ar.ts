@@ -166,6 +166,60 @@
         <source>No passwords: every chosen class at least once is out of reach</source>
         <translation>لا كلمات مرور: لا يمكن تحقيق كل فئة مختارة مرة واحدة على الأقل</translation>
     </message>
+    <message>
+        <source><byte value="xd"/>%1 or %2 - print a summary of the parameters, with where the settings file is and the exit statuses.<byte value="xd"/>%3 or %4 - print the version.</source>
+        <translation><byte value="xd"/>%1 أو %2 - يطبع ملخص المعاملات، مع مكان ملف الإعدادات ورموز الخروج.<byte value="xd"/>%3 أو %4 - يطبع الإصدار.</translation>
+    </message>
+    <message>
+        <source>Usage: kestrix [/file NAME | /clipboard]
+       kestrix --help | --version
+
+Without parameters Kestrix opens its window. A switch makes one batch of
+passwords with the options that the window stored last, delivers it and
+ends, without a window:
+  /file NAME     writes the batch to the file NAME
+  /clipboard     puts the batch on the clipboard
+  -h, --help     prints this text
+  -V, --version  prints the version
+Only the first parameter can be a switch, in any case of its letters; any
+other first parameter ends Kestrix at once.
+
+Settings file: %1
+
+Exit status: 0 when the batch was delivered, the window was closed, or the
+first parameter was no switch; 1 when a switch failed, or when the window or
+a box was needed and there is no display.
+</source>
+        <translation>الاستعمال: kestrix [/file NAME | /clipboard]
+           kestrix --help | --version
+
+دون معاملات يفتح Kestrix نافذته. يولّد المفتاح دفعة واحدة من كلمات المرور
+بالإعدادات التي حفظتها النافذة آخر مرة، ويسلّمها وينتهي، دون نافذة:
+  /file NAME     يكتب الدفعة في الملف NAME
+  /clipboard     يضع الدفعة في الحافظة
+  -h, --help     يطبع هذا النص
+  -V, --version  يطبع الإصدار
+المعامل الأول وحده يمكن أن يكون مفتاحًا، بأي حالة لأحرفه؛ وأي معامل أول
+آخر ينهي Kestrix فورًا.
+
+ملف الإعدادات: %1
+
+رمز الخروج: 0 إذا سُلّمت الدفعة أو أُغلقت النافذة أو لم يكن المعامل الأول
+مفتاحًا؛ 1 إذا فشل مفتاح، أو إذا لزمت النافذة أو رسالة ولا توجد شاشة.
+</translation>
+    </message>
+    <message>
+        <source>
+The manual page tells more: man kestrix
+</source>
+        <translation>
+صفحة الدليل تقول المزيد: man kestrix
+</translation>
+    </message>
+    <message>
+        <source>Kestrix knows no switch &quot;%1&quot;: its switches are /file NAME and /clipboard (see kestrix --help).</source>
+        <translation>لا يعرف Kestrix المفتاح &quot;%1&quot;: مفاتيحه هي /file NAME و/clipboard (انظر kestrix --help).</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>
@@ -339,6 +393,41 @@
     <message>
         <source>Command Line Use</source>
         <translation>الاستعمال من سطر الأوامر</translation>
+    </message>
+    <message>
+        <source>Further options...</source>
+        <translation>خيارات أخرى...</translation>
+    </message>
+</context>
+<context>
+    <name>TFormOptions</name>
+    <message>
+        <source>Further options</source>
+        <translation>خيارات أخرى</translation>
+    </message>
+    <message>
+        <source>Every chosen class at least once</source>
+        <translation>كل فئة مختارة مرة واحدة على الأقل</translation>
+    </message>
+    <message>
+        <source>Each password then holds at least one lower letter, one upper letter, one digit and one custom character, of those that are used</source>
+        <translation>تحوي كل كلمة مرور عندئذ حرفًا صغيرًا وحرفًا كبيرًا ورقمًا وحرفًا خاصًا على الأقل، مما هو مستعمل</translation>
+    </message>
+    <message>
+        <source>Characters to exclude:</source>
+        <translation>أحرف مستبعدة:</translation>
+    </message>
+    <message>
+        <source>Left out of every class and of the custom characters</source>
+        <translation>تُحذف من كل فئة ومن الأحرف الخاصة</translation>
+    </message>
+    <message>
+        <source>Clear the clipboard after (seconds, 0 = never):</source>
+        <translation>مسح الحافظة بعد (ثوانٍ، 0 = أبدًا):</translation>
+    </message>
+    <message>
+        <source>Passwords that Kestrix put on the clipboard are taken off it after this many seconds; 0 leaves them there</source>
+        <translation>تُزال كلمات المرور التي وضعها Kestrix في الحافظة بعد هذا العدد من الثواني؛ 0 يتركها</translation>
     </message>
 </context>
 </TS>

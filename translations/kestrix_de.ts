@@ -166,6 +166,63 @@
         <source>No passwords: every chosen class at least once is out of reach</source>
         <translation>Keine Passwörter: Jede gewählte Klasse mindestens einmal ist nicht erreichbar</translation>
     </message>
+    <message>
+        <source><byte value="xd"/>%1 or %2 - print a summary of the parameters, with where the settings file is and the exit statuses.<byte value="xd"/>%3 or %4 - print the version.</source>
+        <translation><byte value="xd"/>%1 oder %2 – eine Übersicht der Parameter ausgeben, mit dem Ort der Einstellungsdatei und den Rückgabewerten.<byte value="xd"/>%3 oder %4 – die Version ausgeben.</translation>
+    </message>
+    <message>
+        <source>Usage: kestrix [/file NAME | /clipboard]
+       kestrix --help | --version
+
+Without parameters Kestrix opens its window. A switch makes one batch of
+passwords with the options that the window stored last, delivers it and
+ends, without a window:
+  /file NAME     writes the batch to the file NAME
+  /clipboard     puts the batch on the clipboard
+  -h, --help     prints this text
+  -V, --version  prints the version
+Only the first parameter can be a switch, in any case of its letters; any
+other first parameter ends Kestrix at once.
+
+Settings file: %1
+
+Exit status: 0 when the batch was delivered, the window was closed, or the
+first parameter was no switch; 1 when a switch failed, or when the window or
+a box was needed and there is no display.
+</source>
+        <translation>Aufruf: kestrix [/file NAME | /clipboard]
+        kestrix --help | --version
+
+Ohne Parameter öffnet Kestrix sein Fenster. Ein Schalter erzeugt einen Satz
+Passwörter mit den Einstellungen, die das Fenster zuletzt gespeichert hat,
+liefert ihn aus und endet, ohne Fenster:
+  /file NAME     schreibt die Passwörter in die Datei NAME
+  /clipboard     legt die Passwörter in die Zwischenablage
+  -h, --help     gibt diesen Text aus
+  -V, --version  gibt die Version aus
+Nur der erste Parameter kann ein Schalter sein, in beliebiger Groß- und
+Kleinschreibung; jeder andere erste Parameter beendet Kestrix sofort.
+
+Einstellungsdatei: %1
+
+Rückgabewert: 0, wenn die Passwörter ausgeliefert wurden, das Fenster
+geschlossen wurde oder der erste Parameter kein Schalter war; 1, wenn ein
+Schalter scheiterte oder das Fenster oder eine Meldung nötig war und keine
+Anzeige da ist.
+</translation>
+    </message>
+    <message>
+        <source>
+The manual page tells more: man kestrix
+</source>
+        <translation>
+Mehr steht in der Handbuchseite: man kestrix
+</translation>
+    </message>
+    <message>
+        <source>Kestrix knows no switch &quot;%1&quot;: its switches are /file NAME and /clipboard (see kestrix --help).</source>
+        <translation>Kestrix kennt keinen Schalter „%1“: Seine Schalter sind /file NAME und /clipboard (siehe kestrix --help).</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>
@@ -339,6 +396,41 @@
     <message>
         <source>Command Line Use</source>
         <translation>Befehlszeile</translation>
+    </message>
+    <message>
+        <source>Further options...</source>
+        <translation>Weitere Optionen...</translation>
+    </message>
+</context>
+<context>
+    <name>TFormOptions</name>
+    <message>
+        <source>Further options</source>
+        <translation>Weitere Optionen</translation>
+    </message>
+    <message>
+        <source>Every chosen class at least once</source>
+        <translation>Jede gewählte Klasse mindestens einmal</translation>
+    </message>
+    <message>
+        <source>Each password then holds at least one lower letter, one upper letter, one digit and one custom character, of those that are used</source>
+        <translation>Jedes Passwort enthält dann mindestens einen Kleinbuchstaben, einen Großbuchstaben, eine Ziffer und ein eigenes Zeichen, soweit sie verwendet werden</translation>
+    </message>
+    <message>
+        <source>Characters to exclude:</source>
+        <translation>Auszuschließende Zeichen:</translation>
+    </message>
+    <message>
+        <source>Left out of every class and of the custom characters</source>
+        <translation>Werden aus jeder Klasse und aus den eigenen Zeichen weggelassen</translation>
+    </message>
+    <message>
+        <source>Clear the clipboard after (seconds, 0 = never):</source>
+        <translation>Zwischenablage leeren nach (Sekunden, 0 = nie):</translation>
+    </message>
+    <message>
+        <source>Passwords that Kestrix put on the clipboard are taken off it after this many seconds; 0 leaves them there</source>
+        <translation>Passwörter, die Kestrix in die Zwischenablage gelegt hat, werden nach so vielen Sekunden wieder entfernt; 0 lässt sie dort</translation>
     </message>
 </context>
 </TS>

@@ -166,6 +166,62 @@
         <source>No passwords: every chosen class at least once is out of reach</source>
         <translation>Sin contraseñas: cada clase elegida al menos una vez no es alcanzable</translation>
     </message>
+    <message>
+        <source><byte value="xd"/>%1 or %2 - print a summary of the parameters, with where the settings file is and the exit statuses.<byte value="xd"/>%3 or %4 - print the version.</source>
+        <translation><byte value="xd"/>%1 o %2 – muestra un resumen de los parámetros, con la ubicación del archivo de ajustes y los códigos de salida.<byte value="xd"/>%3 o %4 – muestra la versión.</translation>
+    </message>
+    <message>
+        <source>Usage: kestrix [/file NAME | /clipboard]
+       kestrix --help | --version
+
+Without parameters Kestrix opens its window. A switch makes one batch of
+passwords with the options that the window stored last, delivers it and
+ends, without a window:
+  /file NAME     writes the batch to the file NAME
+  /clipboard     puts the batch on the clipboard
+  -h, --help     prints this text
+  -V, --version  prints the version
+Only the first parameter can be a switch, in any case of its letters; any
+other first parameter ends Kestrix at once.
+
+Settings file: %1
+
+Exit status: 0 when the batch was delivered, the window was closed, or the
+first parameter was no switch; 1 when a switch failed, or when the window or
+a box was needed and there is no display.
+</source>
+        <translation>Uso: kestrix [/file NOMBRE | /clipboard]
+     kestrix --help | --version
+
+Sin parámetros, Kestrix abre su ventana. Una opción genera un lote de
+contraseñas con los ajustes que la ventana guardó por última vez, lo entrega
+y termina, sin ventana:
+  /file NOMBRE   escribe el lote en el archivo NOMBRE
+  /clipboard     pone el lote en el portapapeles
+  -h, --help     muestra este texto
+  -V, --version  muestra la versión
+Solo el primer parámetro puede ser una opción, en mayúsculas o minúsculas;
+cualquier otro primer parámetro termina Kestrix enseguida.
+
+Archivo de ajustes: %1
+
+Código de salida: 0 si se entregó el lote, se cerró la ventana o el primer
+parámetro no era una opción; 1 si una opción falló, o si hacía falta la
+ventana o un cuadro y no hay pantalla.
+</translation>
+    </message>
+    <message>
+        <source>
+The manual page tells more: man kestrix
+</source>
+        <translation>
+La página de manual cuenta más: man kestrix
+</translation>
+    </message>
+    <message>
+        <source>Kestrix knows no switch &quot;%1&quot;: its switches are /file NAME and /clipboard (see kestrix --help).</source>
+        <translation>Kestrix no conoce la opción «%1»: sus opciones son /file NOMBRE y /clipboard (vea kestrix --help).</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>
@@ -339,6 +395,41 @@
     <message>
         <source>Command Line Use</source>
         <translation>Uso desde la línea de órdenes</translation>
+    </message>
+    <message>
+        <source>Further options...</source>
+        <translation>Más opciones...</translation>
+    </message>
+</context>
+<context>
+    <name>TFormOptions</name>
+    <message>
+        <source>Further options</source>
+        <translation>Más opciones</translation>
+    </message>
+    <message>
+        <source>Every chosen class at least once</source>
+        <translation>Cada clase elegida al menos una vez</translation>
+    </message>
+    <message>
+        <source>Each password then holds at least one lower letter, one upper letter, one digit and one custom character, of those that are used</source>
+        <translation>Cada contraseña contiene entonces al menos una minúscula, una mayúscula, una cifra y un carácter propio, de los que se usan</translation>
+    </message>
+    <message>
+        <source>Characters to exclude:</source>
+        <translation>Caracteres que excluir:</translation>
+    </message>
+    <message>
+        <source>Left out of every class and of the custom characters</source>
+        <translation>Se quitan de cada clase y de los caracteres propios</translation>
+    </message>
+    <message>
+        <source>Clear the clipboard after (seconds, 0 = never):</source>
+        <translation>Vaciar el portapapeles tras (segundos, 0 = nunca):</translation>
+    </message>
+    <message>
+        <source>Passwords that Kestrix put on the clipboard are taken off it after this many seconds; 0 leaves them there</source>
+        <translation>Las contraseñas que Kestrix puso en el portapapeles se quitan tras estos segundos; 0 las deja</translation>
     </message>
 </context>
 </TS>

@@ -166,6 +166,62 @@
         <source>No passwords: every chosen class at least once is out of reach</source>
         <translation>Aucun mot de passe : chaque classe choisie au moins une fois est hors de portée</translation>
     </message>
+    <message>
+        <source><byte value="xd"/>%1 or %2 - print a summary of the parameters, with where the settings file is and the exit statuses.<byte value="xd"/>%3 or %4 - print the version.</source>
+        <translation><byte value="xd"/>%1 ou %2 – affiche un résumé des paramètres, avec l’emplacement du fichier de réglages et les codes de sortie.<byte value="xd"/>%3 ou %4 – affiche la version.</translation>
+    </message>
+    <message>
+        <source>Usage: kestrix [/file NAME | /clipboard]
+       kestrix --help | --version
+
+Without parameters Kestrix opens its window. A switch makes one batch of
+passwords with the options that the window stored last, delivers it and
+ends, without a window:
+  /file NAME     writes the batch to the file NAME
+  /clipboard     puts the batch on the clipboard
+  -h, --help     prints this text
+  -V, --version  prints the version
+Only the first parameter can be a switch, in any case of its letters; any
+other first parameter ends Kestrix at once.
+
+Settings file: %1
+
+Exit status: 0 when the batch was delivered, the window was closed, or the
+first parameter was no switch; 1 when a switch failed, or when the window or
+a box was needed and there is no display.
+</source>
+        <translation>Utilisation : kestrix [/file NOM | /clipboard]
+              kestrix --help | --version
+
+Sans paramètre, Kestrix ouvre sa fenêtre. Une option génère un lot de mots
+de passe avec les réglages que la fenêtre a enregistrés en dernier, le livre
+et se termine, sans fenêtre :
+  /file NOM      écrit le lot dans le fichier NOM
+  /clipboard     place le lot dans le presse-papiers
+  -h, --help     affiche ce texte
+  -V, --version  affiche la version
+Seul le premier paramètre peut être une option, en majuscules ou minuscules ;
+tout autre premier paramètre termine Kestrix aussitôt.
+
+Fichier de réglages : %1
+
+Code de sortie : 0 quand le lot a été livré, la fenêtre fermée, ou que le
+premier paramètre n’était pas une option ; 1 quand une option a échoué, ou
+quand la fenêtre ou une boîte était nécessaire sans affichage.
+</translation>
+    </message>
+    <message>
+        <source>
+The manual page tells more: man kestrix
+</source>
+        <translation>
+La page de manuel en dit plus : man kestrix
+</translation>
+    </message>
+    <message>
+        <source>Kestrix knows no switch &quot;%1&quot;: its switches are /file NAME and /clipboard (see kestrix --help).</source>
+        <translation>Kestrix ne connaît pas l’option « %1 » : ses options sont /file NOM et /clipboard (voir kestrix --help).</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>
@@ -339,6 +395,41 @@
     <message>
         <source>Command Line Use</source>
         <translation>Utilisation en ligne de commande</translation>
+    </message>
+    <message>
+        <source>Further options...</source>
+        <translation>Autres options...</translation>
+    </message>
+</context>
+<context>
+    <name>TFormOptions</name>
+    <message>
+        <source>Further options</source>
+        <translation>Autres options</translation>
+    </message>
+    <message>
+        <source>Every chosen class at least once</source>
+        <translation>Chaque classe choisie au moins une fois</translation>
+    </message>
+    <message>
+        <source>Each password then holds at least one lower letter, one upper letter, one digit and one custom character, of those that are used</source>
+        <translation>Chaque mot de passe contient alors au moins une minuscule, une majuscule, un chiffre et un caractère personnalisé, parmi ceux utilisés</translation>
+    </message>
+    <message>
+        <source>Characters to exclude:</source>
+        <translation>Caractères à exclure :</translation>
+    </message>
+    <message>
+        <source>Left out of every class and of the custom characters</source>
+        <translation>Retirés de chaque classe et des caractères personnalisés</translation>
+    </message>
+    <message>
+        <source>Clear the clipboard after (seconds, 0 = never):</source>
+        <translation>Vider le presse-papiers après (secondes, 0 = jamais) :</translation>
+    </message>
+    <message>
+        <source>Passwords that Kestrix put on the clipboard are taken off it after this many seconds; 0 leaves them there</source>
+        <translation>Les mots de passe que Kestrix a placés dans le presse-papiers en sont retirés après ce nombre de secondes ; 0 les y laisse</translation>
     </message>
 </context>
 </TS>

@@ -472,7 +472,6 @@ void TFormAbout::Panel_HeaderMouseUp(Qt::MouseButton Button)
 
 void TFormAbout::CopyVersionLine()
 {
-    const QString Line = ResourceStrings::SAboutTitle + u' ' + GetVersionString() +
-                         QStringLiteral(" (") + ReleaseDateText() + u')';
+    const QString Line = GetVersionLine();
     RunGuarded([&Line] { SetClipboardText(Line, false); });
 }

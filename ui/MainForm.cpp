@@ -20,7 +20,9 @@
 #include "ui/AboutForm.h"
 #include "ui/GuiApplication.h"
 #include "ui/MyFunctionsGui.h"
+#include "ui/OptionsForm.h"
 #include "ui/PasswordMemo.h"
+#include "ui/SingleLineValidator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,7 +42,6 @@
 #include <QStyle>
 #include <QTextCursor>
 #include <QTimer>
-#include <QValidator>
 
 #include <algorithm>
 #include <cstdio>
@@ -163,35 +164,6 @@ QStringList WithAccessKeys(const QStringList& Captions)
     }
     return Result;
 }
-
-// Keeps a single-line edit on one line: whatever reaches it (typed, pasted,
-// dropped, set by the program, or picked from a combo box's list) loses its
-// CR and LF characters, so a list of characters pasted as lines becomes one
-// run of them and the settings file never gets a broken line.
-class TSingleLineValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& Input, int& Position) const override
-    {
-        qsizetype Kept = 0;
-        int NewPosition = Position;
-        for (qsizetype I = 0; I < Input.size(); ++I) {
-            const QChar C = Input.at(I);
-            if (C == u'\r' || C == u'\n') {
-                if (I < Position) {
-                    --NewPosition;
-                }
-                continue;
-            }
-            Input[Kept++] = C;
-        }
-        Input.truncate(Kept);
-        Position = NewPosition;
-        return Acceptable;
-    }
-};
 
 // The height the window's layout gives its menu bar at Width.
 int MenuBarHeightFor(QMenuBar* Bar, int Width)
@@ -321,6 +293,7 @@ constexpr TActionRow ActionRows[] = {
     {&Ui::TFormMain::ActionForum, &TFormMain::ActionForumExecute},
     {&Ui::TFormMain::ActionVersionHistory, &TFormMain::ActionVersionHistoryExecute},
     {&Ui::TFormMain::ActionAbout, &TFormMain::ActionAboutExecute},
+    {&Ui::TFormMain::ActionFurtherOptions, &TFormMain::ActionFurtherOptionsExecute},
 };
 
 // A menu item and the action it stands for.
@@ -334,6 +307,7 @@ constexpr TMenuBinding MenuBindings[] = {
     {&Ui::TFormMain::MI_SavePasswords, &Ui::TFormMain::ActionSavePasswords},
     {&Ui::TFormMain::MI_Close, &Ui::TFormMain::ActionClose},
     {&Ui::TFormMain::MI_Generate, &Ui::TFormMain::ActionGenerate},
+    {&Ui::TFormMain::MI_FurtherOptions, &Ui::TFormMain::ActionFurtherOptions},
     {&Ui::TFormMain::MI_ShowCharacters, &Ui::TFormMain::ActionShowCharacters},
     {&Ui::TFormMain::MI_CheckUniqueness, &Ui::TFormMain::ActionCheckUniqueness},
     {&Ui::TFormMain::MI_UpperCase, &Ui::TFormMain::ActionUpperCase},
@@ -627,6 +601,10 @@ void TFormMain::LoadOptions(const TPasswordOptions& Options)
     ui->CB_CustomFormat->setEditText(Options.CustomFormat);
     ui->CB_UseCustomChars->setChecked(Options.UseCustomChars);
     ui->CB_UseCustomFormat->setChecked(Options.UseCustomFormat);
+    // The further options have no control here; the window keeps them.
+    FEveryClassAtLeastOnce = Options.EveryClassAtLeastOnce;
+    FExcludedChars = Options.ExcludedChars;
+    FClearClipboardSeconds = Options.ClearClipboardSeconds;
 }
 
 TPasswordOptions TFormMain::ReadOptions()
@@ -651,6 +629,9 @@ TPasswordOptions TFormMain::PeekOptions() const
     Options.CustomChars = ui->Edit_CustomChars->text();
     Options.UseCustomFormat = ui->CB_UseCustomFormat->isChecked();
     Options.CustomFormat = ui->CB_CustomFormat->currentText();
+    Options.EveryClassAtLeastOnce = FEveryClassAtLeastOnce;
+    Options.ExcludedChars = FExcludedChars;
+    Options.ClearClipboardSeconds = FClearClipboardSeconds;
     return Options;
 }
 
@@ -1081,8 +1062,26 @@ void TFormMain::ActionAboutExecute()
     }
 }
 
+void TFormMain::ActionFurtherOptionsExecute()
+{
+    TFormOptions Form(this);
+    Form.LoadOptions(PeekOptions());
+    if (Form.exec() != QDialog::Accepted) {
+        return;
+    }
+    TPasswordOptions Options = PeekOptions();
+    Form.StoreOptions(Options);
+    FEveryClassAtLeastOnce = Options.EveryClassAtLeastOnce;
+    FExcludedChars = Options.ExcludedChars;
+    FClearClipboardSeconds = Options.ClearClipboardSeconds;
+    UpdateStrengthReadout();
+}
+
 void TFormMain::MI_CommandLineHelpClick()
 {
     ShowMessageBox(TMessageKind::Information, SCaptionInformation,
-                   SCommandLineHelp.arg(QStringLiteral("/file"), QStringLiteral("/clipboard")));
+                   SCommandLineHelp.arg(QStringLiteral("/file"), QStringLiteral("/clipboard")) +
+                       SCommandLineHelpPrinting.arg(QStringLiteral("--help"), QStringLiteral("-h"),
+                                                    QStringLiteral("--version"),
+                                                    QStringLiteral("-V")));
 }

@@ -78,6 +78,8 @@ public Q_SLOTS:
     void ActionForumExecute();
     void ActionVersionHistoryExecute();
     void ActionAboutExecute();
+    // The further options in their own window; OK keeps them, Cancel drops them.
+    void ActionFurtherOptionsExecute();
     void MI_CommandLineHelpClick();
 
     void Edit_PasswordLengthExit();
@@ -134,6 +136,10 @@ private:
     QObject* FActionManager = nullptr;
     QList<QAction*> FActions;
     TFormAbout* FFormAbout = nullptr;
+    // The options without a control of their own here (TFormOptions).
+    bool FEveryClassAtLeastOnce = false;
+    QString FExcludedChars;
+    qint32 FClearClipboardSeconds = 0;
     QLabel* FLabelStrength = nullptr;
     // The readout whole, which the label may show cut short.
     QString FStrengthText;

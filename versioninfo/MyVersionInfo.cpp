@@ -43,6 +43,12 @@ QString GetVersionString()
     return Text;
 }
 
+QString GetVersionLine()
+{
+    return ResourceStrings::SAboutTitle + u' ' + GetVersionString() + QStringLiteral(" (") +
+           GetReleaseDate().toString(QStringLiteral("yyyy-MM-dd")) + u')';
+}
+
 #ifdef KESTRIX_TESTING
 void SetApplicationVersionForTesting(const TFileVersion& Version)
 {

@@ -35,6 +35,10 @@ TFileVersion GetApplicationVersion();
 // The application version as display text: "1.3", "1.3.2", "1.3.0.7 Beta".
 KESTRIX_CORE_EXPORT QString GetVersionString();
 
+// The one-line version text: "Kestrix 1.3 (2015-02-25)", the version and the
+// release date. The About window copies it; --version prints it.
+KESTRIX_CORE_EXPORT QString GetVersionLine();
+
 // Tests only: fills the cache as if the running executable held Version, so
 // that GetApplicationVersion never reads the file.
 void SetApplicationVersionForTesting(const TFileVersion& Version);

@@ -441,9 +441,12 @@ void TestAccessibilityX11::messageBoxReadsWholeText()
     QVERIFY2(!Box.isEmpty(), "Help > Command Line Use showed no box");
 
     const QJsonObject Tree = ReadWindow(u"Information"_s);
+    // The two switches, then the two that print.
     const QString Text =
-        FoldLineBreaksToLf(ResourceStrings::SCommandLineHelp.arg(u"/file"_s, u"/clipboard"_s));
-    QCOMPARE(Text.count(u'\n'), 3);
+        FoldLineBreaksToLf(ResourceStrings::SCommandLineHelp.arg(u"/file"_s, u"/clipboard"_s) +
+                           ResourceStrings::SCommandLineHelpPrinting.arg(u"--help"_s, u"-h"_s,
+                                                                         u"--version"_s, u"-V"_s));
+    QCOMPARE(Text.count(u'\n'), 5);
     QCOMPARE(Role(Tree), u"alert"_s);
     QCOMPARE(WithRoleAndName(Tree, u"label"_s, Text).size(), 1);
     QCOMPARE(WithRoleAndName(Tree, u"push button"_s, u"OK"_s).size(), 1);

@@ -455,6 +455,9 @@ void TestFileMode::fileNeedsNoDisplay_data()
         << QString() << u"kestrix-test-no-such-socket"_s << File << true;
     QTest::addRow("live X display") << u"xvfb"_s << QString() << File << true;
     QTest::addRow("unrecognised switch, X display without a server")
+        << u"dead"_s << QString() << QStringList{u"help.txt"_s, u"out.txt"_s} << false;
+    // The note on a switch mistyped goes to standard error, display or not.
+    QTest::addRow("mistyped switch, X display without a server")
         << u"dead"_s << QString() << QStringList{u"/help"_s, u"out.txt"_s} << false;
 }
 
@@ -478,7 +481,13 @@ void TestFileMode::fileNeedsNoDisplay()
     TSandbox Box(OnlyCustomChars(u"k"_s, 3, 2));
     QVERIFY(Box.IsValid());
     const TRun Run = Box.Run(args, Env);
-    VERIFY_QUIET_RUN(Run);
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray());
+    if (args.first() == u"/help"_s)
+        QCOMPARE(Run.Err, QByteArray("Kestrix knows no switch \"/help\": its switches are /file "
+                                     "NAME and /clipboard (see kestrix --help).\n"));
+    else
+        QCOMPARE(Run.Err, QByteArray());
     VERIFY_SANDBOX_CLEAN(Box);
     if (writes)
         QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("kkk\r\nkkk"));

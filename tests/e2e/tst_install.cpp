@@ -169,6 +169,7 @@ private slots:
     void installWritesNothingIntoTheBuildTree();
     void destdirInstallWritesOnlyThere();
     void installedProgramWritesAFile();
+    void installedProgramNamesItsSettingsFile();
     void installedWindowStartsAndFindsItsHistory();
 
 private:
@@ -393,6 +394,10 @@ void TestInstall::manualPage_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("switch /file") << u"/file name"_s;
     QTest::newRow("switch /clipboard") << u"/clipboard"_s;
+    QTest::newRow("switch --help") << u"-h, --help"_s;
+    QTest::newRow("switch --version") << u"-V, --version"_s;
+    QTest::newRow("the note on a switch mistyped") << u"names the two switches"_s;
+    QTest::newRow("further options") << u"Actions > Further options... (F6)"_s;
     QTest::newRow("exit statuses") << u"EXIT STATUS"_s;
     QTest::newRow("settings beside the executable") << u"/opt/kestrix/bin/kestrix.ini"_s;
     QTest::newRow("per-user settings") << u"$XDG_CONFIG_HOME/kestrix/kestrix.ini"_s;
@@ -483,6 +488,23 @@ void TestInstall::installedProgramWritesAFile()
     QCOMPARE(Out.split('\n').size(), 5);
     QVERIFY(!Out.endsWith('\n'));
     QCOMPARE(ModeOf(Work.filePath(u"out.txt"_s)), mode_t(0600));
+}
+
+// --help names the settings file of the installed copy, beside it.
+void TestInstall::installedProgramNamesItsSettingsFile()
+{
+    if (KESTRIX_INSTALLED_LAYOUT)
+        QSKIP("installed software keeps its settings per user (scripts/check-package.sh)");
+    QTemporaryDir Work;
+    QVERIFY(Work.isValid());
+    const TRun Run =
+        RunProgram(Installed(u"bin/kestrix"_s), {u"--help"_s}, KestrixEnvironment(), Work.path());
+    QVERIFY2(Run.Ok, Run.Output.constData());
+    // The executable's own path, as the system reports it: links resolved.
+    const QString Expected = u"\nSettings file: %1/kestrix.ini\n"_s.arg(
+        QFileInfo(Installed(u"bin"_s)).canonicalFilePath());
+    QVERIFY2(QString::fromUtf8(Run.Output).contains(Expected), Run.Output.constData());
+    QVERIFY(!QFileInfo::exists(Installed(u"bin/kestrix.ini"_s)));
 }
 
 void TestInstall::installedWindowStartsAndFindsItsHistory()

@@ -2,11 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // What a start of the executable makes of its parameters and of where it
-// finds itself: the switches it takes and those it passes over in silence,
-// empty arguments, the settings file it reads and never writes there.
+// finds itself: the switches it takes, the two that print, those it passes
+// over (naming the ones that look like a switch mistyped), empty arguments,
+// the settings file it reads and never writes there.
 
 #include "support/KestrixRun.h"
 
+#include "KestrixBuildConfig.h"
+
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +25,61 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The one line on standard error for a first parameter that looks like a
+// switch mistyped.
+QByteArray MistypedNote(const QString& Parameter)
+{
+    return u"Kestrix knows no switch \"%1\": its switches are /file NAME and /clipboard (see "
+           u"kestrix --help).\n"_s.arg(Parameter)
+               .toUtf8();
+}
+
+// What --help prints for a copy whose settings file is SettingsFile.
+QByteArray UsageText(const QString& SettingsFile)
+{
+    return (u"Usage: kestrix [/file NAME | /clipboard]\n"
+            u"       kestrix --help | --version\n"
+            u"\n"
+            u"Without parameters Kestrix opens its window. A switch makes one batch of\n"
+            u"passwords with the options that the window stored last, delivers it and\n"
+            u"ends, without a window:\n"
+            u"  /file NAME     writes the batch to the file NAME\n"
+            u"  /clipboard     puts the batch on the clipboard\n"
+            u"  -h, --help     prints this text\n"
+            u"  -V, --version  prints the version\n"
+            u"Only the first parameter can be a switch, in any case of its letters; any\n"
+            u"other first parameter ends Kestrix at once.\n"
+            u"\n"
+            u"Settings file: %1\n"
+            u"\n"
+            u"Exit status: 0 when the batch was delivered, the window was closed, or the\n"
+            u"first parameter was no switch; 1 when a switch failed, or when the window or\n"
+            u"a box was needed and there is no display.\n"
+            u"\n"
+            u"The manual page tells more: man kestrix\n"_s)
+        .arg(SettingsFile)
+        .toUtf8();
+}
+
+// Takes the window module away from Box's copy: a run that needs a window or
+// a box then fails, saying so.
+bool RemoveWindowModule(const TSandbox& Box)
+{
+    return QFile::remove(
+        QDir::cleanPath(Box.Root() + u"/" KESTRIX_BIN_TO_LIBDIR "/"_s +
+                        QFileInfo(QStringLiteral(KESTRIX_GUI_LIBRARY)).fileName()));
+}
+
+QByteArray VersionText()
+{
+    const QDate Released(KESTRIX_RELEASE_YEAR, KESTRIX_RELEASE_MONTH, KESTRIX_RELEASE_DAY);
+    return "Kestrix " KESTRIX_VERSION_TEXT " (" + Released.toString(Qt::ISODate).toUtf8() + ")\n";
+}
+
+} // namespace
+
 class TestStartup : public TKestrixRunTest
 {
     Q_OBJECT
@@ -34,8 +93,11 @@ private slots:
     void emptyArgumentsAreNoParameters_data();
     void emptyArgumentsAreNoParameters();
     void emptyArgumentOpensWindow();
-    void unrecognisedSwitchEndsSilently_data();
-    void unrecognisedSwitchEndsSilently();
+    void unrecognisedSwitchEndsAtOnce_data();
+    void unrecognisedSwitchEndsAtOnce();
+    void mistypedSwitchWithDisplayOpensNoWindow();
+    void printingSwitches_data();
+    void printingSwitches();
     void settingsFileUntouched_data();
     void settingsFileUntouched();
     void serverVariableIsNoSwitch_data();
@@ -184,42 +246,160 @@ void TestStartup::emptyArgumentOpensWindow()
     QCOMPARE(Entries(Box.Cwd()), QStringList());
 }
 
-void TestStartup::unrecognisedSwitchEndsSilently_data()
+// Any other first parameter ends the program at once with status 0, and
+// leaves no file. One that looks like a switch mistyped ("/", "-" or "--",
+// then ASCII letters only) is named in one line on standard error.
+void TestStartup::unrecognisedSwitchEndsAtOnce_data()
 {
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("note");
 
     const QString Out = u"out.txt"_s;
-    QTest::addRow("-file") << QStringList{u"-file"_s, Out};
-    QTest::addRow("/help") << QStringList{u"/help"_s, Out};
+    QTest::addRow("-file") << QStringList{u"-file"_s, Out} << true;
+    QTest::addRow("--file") << QStringList{u"--file"_s, Out} << true;
+    QTest::addRow("/help") << QStringList{u"/help"_s, Out} << true;
+    QTest::addRow("-x") << QStringList{u"-x"_s} << true;
+    QTest::addRow("/filex") << QStringList{u"/filex"_s, Out} << true;
+    QTest::addRow("/fil") << QStringList{u"/fil"_s, Out} << true;
+    QTest::addRow("/FILEX in capitals") << QStringList{u"/FILEX"_s, Out} << true;
+    QTest::addRow("/clipboards") << QStringList{u"/clipboards"_s} << true;
+    QTest::addRow("/clip") << QStringList{u"/clip"_s} << true;
+    QTest::addRow("--helpme") << QStringList{u"--helpme"_s} << true;
+    QTest::addRow("-version") << QStringList{u"-version"_s} << true;
     // The empty argument is no parameter: "out.txt" is parameter 1.
-    QTest::addRow("empty text") << QStringList{QString(), Out};
-    QTest::addRow("/filex") << QStringList{u"/filex"_s, Out};
-    QTest::addRow("/fil") << QStringList{u"/fil"_s, Out};
-    QTest::addRow("file without slash") << QStringList{u"file"_s, Out};
-    QTest::addRow("//file") << QStringList{u"//file"_s, Out};
-    QTest::addRow("backslash") << QStringList{u"\\file"_s, Out};
-    QTest::addRow("leading space") << QStringList{u" /file"_s, Out};
-    QTest::addRow("trailing space") << QStringList{u"/file "_s, Out};
-    QTest::addRow("/clipboards") << QStringList{u"/clipboards"_s};
-    QTest::addRow("/clip") << QStringList{u"/clip"_s};
-    QTest::addRow("switch as second parameter") << QStringList{Out, u"/file"_s, Out};
-    // Only ASCII letters match regardless of case.
-    QTest::addRow("dotless i") << QStringList{u"/f\u0131le"_s, Out};
-    QTest::addRow("dotted capital I") << QStringList{u"/F\u0130LE"_s, Out};
-    QTest::addRow("fullwidth letters") << QStringList{u"/\uFF46\uFF49\uFF4C\uFF45"_s, Out};
+    QTest::addRow("empty text") << QStringList{QString(), Out} << false;
+    QTest::addRow("file without slash") << QStringList{u"file"_s, Out} << false;
+    QTest::addRow("//file") << QStringList{u"//file"_s, Out} << false;
+    QTest::addRow("---file") << QStringList{u"---file"_s, Out} << false;
+    QTest::addRow("backslash") << QStringList{u"\\file"_s, Out} << false;
+    QTest::addRow("leading space") << QStringList{u" /file"_s, Out} << false;
+    QTest::addRow("trailing space") << QStringList{u"/file "_s, Out} << false;
+    QTest::addRow("a digit") << QStringList{u"/file2"_s, Out} << false;
+    QTest::addRow("a hyphen inside") << QStringList{u"--help-me"_s} << false;
+    QTest::addRow("slash alone") << QStringList{u"/"_s} << false;
+    QTest::addRow("hyphen alone") << QStringList{u"-"_s} << false;
+    QTest::addRow("two hyphens alone") << QStringList{u"--"_s} << false;
+    QTest::addRow("switch as second parameter") << QStringList{Out, u"/file"_s, Out} << false;
+    // Only ASCII letters match regardless of case, and only they make a word.
+    QTest::addRow("dotless i") << QStringList{u"/f\u0131le"_s, Out} << false;
+    QTest::addRow("dotted capital I") << QStringList{u"/F\u0130LE"_s, Out} << false;
+    QTest::addRow("fullwidth letters") << QStringList{u"/\uFF46\uFF49\uFF4C\uFF45"_s, Out} << false;
 }
 
-void TestStartup::unrecognisedSwitchEndsSilently()
+void TestStartup::unrecognisedSwitchEndsAtOnce()
 {
     QFETCH(QStringList, args);
+    QFETCH(bool, note);
 
     TSandbox Box(SettingsFile({u"PasswordLength=12"_s}));
     QVERIFY(Box.IsValid());
 
     const TRun Run = Box.Run(args);
-    VERIFY_QUIET_RUN(Run);
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray());
+    QString First;
+    for (const QString& Arg : args) {
+        if (!Arg.isEmpty()) {
+            First = Arg;
+            break;
+        }
+    }
+    QCOMPARE(Run.Err, note ? MistypedNote(First) : QByteArray());
     QCOMPARE(Entries(Box.Cwd()), QStringList());
     VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// With a display the note changes nothing either: the process ends by
+// itself (a window would wait for its user) without the window module.
+void TestStartup::mistypedSwitchWithDisplayOpensNoWindow()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box(SettingsFile({u"PasswordLength=12"_s}));
+    QVERIFY(Box.IsValid());
+    QVERIFY(RemoveWindowModule(Box));
+
+    const TRun Run = Box.Run({u"-clipboard"_s}, DisplayEnvironment());
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Out, QByteArray());
+    QCOMPARE(Run.Err, MistypedNote(u"-clipboard"_s));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// --help and --version print to standard output and end with status 0,
+// whether a display is there or not, without the window module (the copy
+// has none: loading it would fail the run), and before the settings file is
+// read (one that cannot be read makes no error box of them).
+void TestStartup::printingSwitches_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("help");       // else the version
+    QTest::addColumn<QString>("display"); // "": none; "xvfb": the test's; "dead": no server
+    QTest::addColumn<bool>("unreadableSettings");
+
+    const struct
+    {
+        const char* Name;
+        QStringList Args;
+        bool Help;
+    } Spellings[] = {
+        {"--help", {u"--help"_s}, true},
+        {"-h", {u"-h"_s}, true},
+        {"--HELP", {u"--HELP"_s}, true},
+        {"--help with more parameters", {u"--help"_s, u"/file"_s, u"out.txt"_s}, true},
+        {"--help after an empty argument", {QString(), u"--help"_s}, true},
+        {"--version", {u"--version"_s}, false},
+        {"-V", {u"-V"_s}, false},
+        {"-v", {u"-v"_s}, false},
+    };
+    for (const auto& Spelling : Spellings) {
+        QTest::addRow("%s, no display", Spelling.Name)
+            << Spelling.Args << Spelling.Help << QString() << false;
+        QTest::addRow("%s, the test's display", Spelling.Name)
+            << Spelling.Args << Spelling.Help << u"xvfb"_s << false;
+    }
+    QTest::addRow("--help, a display without a server")
+        << QStringList{u"--help"_s} << true << u"dead"_s << false;
+    QTest::addRow("--help, unreadable settings file, no display")
+        << QStringList{u"--help"_s} << true << QString() << true;
+    QTest::addRow("--help, unreadable settings file, the test's display")
+        << QStringList{u"--help"_s} << true << u"xvfb"_s << true;
+    QTest::addRow("--version, unreadable settings file, the test's display")
+        << QStringList{u"--version"_s} << false << u"xvfb"_s << true;
+}
+
+void TestStartup::printingSwitches()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, help);
+    QFETCH(QString, display);
+    QFETCH(bool, unreadableSettings);
+
+    QProcessEnvironment Env = ChildEnvironment();
+    if (display == u"xvfb"_s) {
+        QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+        Env = DisplayEnvironment();
+    } else if (display == u"dead"_s) {
+        Env = ChildEnvironment(u":%1"_s.arg(UnusedXDisplayNumber()));
+    }
+    QVERIFY(!Env.contains(u"WAYLAND_DISPLAY"_s));
+    QCOMPARE(Env.contains(u"DISPLAY"_s), !display.isEmpty());
+
+    // No settings file, or a folder in its place, which cannot be read as one.
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    if (unreadableSettings)
+        QVERIFY(QDir().mkdir(Box.SettingsPath()));
+    QVERIFY(RemoveWindowModule(Box));
+
+    const TRun Run = Box.Run(args, Env);
+    VERIFY_RUN(Run, 0);
+    QCOMPARE(Run.Err, QByteArray());
+    QCOMPARE(Run.Out, help ? UsageText(Box.SettingsPath()) : VersionText());
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
+    if (unreadableSettings)
+        QVERIFY(QFileInfo(Box.SettingsPath()).isDir());
+    else
+        QVERIFY(!QFileInfo::exists(Box.SettingsPath()));
 }
 
 void TestStartup::settingsFileUntouched_data()
@@ -245,6 +425,8 @@ void TestStartup::settingsFileUntouched_data()
         {"/file", {u"/file"_s, u"out.txt"_s}, 0},
         {"/FILE with a third parameter", {u"/FILE"_s, u"out.txt"_s, u"x"_s}, 0},
         {"/help", {u"/help"_s}, 0},
+        {"--help", {u"--help"_s}, 0},
+        {"--version", {u"--version"_s}, 0},
         {"empty first parameter", {QString()}, 1},
         {"empty parameters around /file", {QString(), u"/file"_s, QString(), u"out.txt"_s}, 0},
         {"/file without a name", {u"/file"_s}, 1},
@@ -311,7 +493,9 @@ void TestStartup::serverVariableIsNoSwitch()
     QVERIFY2(Interactive.Err.contains("Kestrix needs a display"),
              qPrintable(Describe(Interactive)));
     const TRun Unrecognised = RunWith({u"/help"_s});
-    VERIFY_QUIET_RUN(Unrecognised);
+    VERIFY_RUN(Unrecognised, 0);
+    QCOMPARE(Unrecognised.Out, QByteArray());
+    QCOMPARE(Unrecognised.Err, MistypedNote(u"/help"_s));
     const TRun File = RunWith({u"/file"_s, u"out.txt"_s});
     VERIFY_QUIET_RUN(File);
     QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("qq\r\nqq"));

@@ -7,6 +7,7 @@
 #include "ui/AboutForm.h"
 #include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
+#include "ui/OptionsForm.h"
 #include "ui/UpDown.h"
 
 #include "KestrixBuildConfig.h"
@@ -109,6 +110,9 @@ private slots:
     void aboutControls();
     void aboutLinks_data();
     void aboutLinks();
+
+    void optionsControls_data();
+    void optionsControls();
 
     void messageBoxReadsWholeText_data();
     void messageBoxReadsWholeText();
@@ -515,6 +519,60 @@ void TestAccessibility::aboutLinks()
         QAccessibleActionInterface::pressAction()));
     // What the label shows is unchanged: the address, not the target.
     QCOMPARE(Label->text(), name);
+}
+
+// The further-options window: each control named by its caption or its
+// row label, with a description of what it does; the buttons named.
+void TestAccessibility::optionsControls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("labelledBy");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("the window") << u"TFormOptions"_s << int(QAccessible::Dialog)
+                                << u"Further options"_s << QStringList{} << QString();
+    QTest::newRow("CB_EveryClassAtLeastOnce")
+        << u"CB_EveryClassAtLeastOnce"_s << int(QAccessible::CheckBox)
+        << u"Every chosen class at least once"_s << QStringList{}
+        << u"Each password then holds at least one lower letter, one upper letter, one digit "
+           u"and one custom character, of those that are used"_s;
+    QTest::newRow("Edit_ExcludedChars")
+        << u"Edit_ExcludedChars"_s << int(QAccessible::EditableText) << u"Characters to exclude:"_s
+        << QStringList{u"Characters to exclude:"_s}
+        << u"Left out of every class and of the custom characters"_s;
+    const QString Seconds = u"Clear the clipboard after (seconds, 0 = never):"_s;
+    QTest::newRow("Edit_ClearClipboardSeconds")
+        << u"Edit_ClearClipboardSeconds"_s << int(QAccessible::EditableText) << Seconds
+        << QStringList{Seconds}
+        << u"Passwords that Kestrix put on the clipboard are taken off it after this many "
+           u"seconds; 0 leaves them there"_s;
+    // The spinner beside it, named after it, as the main window's are.
+    QTest::newRow("UD_ClearClipboardSeconds")
+        << u"UD_ClearClipboardSeconds"_s << int(QAccessible::SpinBox) << Seconds
+        << QStringList{Seconds} << QString();
+    QTest::newRow("OK") << u"BT_OK"_s << int(QAccessible::Button) << u"OK"_s << QStringList{}
+                        << QString();
+    QTest::newRow("Cancel") << u"BT_Cancel"_s << int(QAccessible::Button) << u"Cancel"_s
+                            << QStringList{} << QString();
+}
+
+void TestAccessibility::optionsControls()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(QStringList, labelledBy);
+    QFETCH(QString, description);
+    TFormOptions Form(FMain.get());
+    Form.show();
+    QWidget* Widget = control == Form.objectName() ? &Form : Form.findChild<QWidget*>(control);
+    QVERIFY(Widget);
+    QAccessibleInterface* Interface = Accessible(Widget);
+    QCOMPARE(int(Interface->role()), role);
+    QCOMPARE(Interface->text(QAccessible::Name).remove(u'&'), name);
+    QCOMPARE(LabelledBy(Interface), labelledBy);
+    QCOMPARE(Interface->text(QAccessible::Description), description);
 }
 
 void TestAccessibility::messageBoxReadsWholeText_data()

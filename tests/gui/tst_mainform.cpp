@@ -1286,6 +1286,8 @@ void TestMainForm::actionList()
         {u"ActionForum"_s, u"Help"_s, u"Forum (online)"_s, QString()},
         {u"ActionVersionHistory"_s, u"Help"_s, u"Version History"_s, QString()},
         {u"ActionAbout"_s, u"Help"_s, u"About"_s, u"Shift+F1"_s},
+        // Added after the design's list, so that its order stays as it was.
+        {u"ActionFurtherOptions"_s, u"Actions"_s, u"Further options..."_s, u"F6"_s},
     };
     auto* Manager = Form().findChild<QObject*>(u"ActionManager"_s);
     QVERIFY(Manager);
@@ -1314,7 +1316,10 @@ void TestMainForm::menuTree()
         {u"MI_File=&File"_s,
          {u"MI_SavePasswords=&Save passwords\tCtrl+S"_s, u"-"_s, u"MI_Close=&Close\tAlt+F4"_s}},
         {u"MI_Actions=&Actions"_s,
-         {u"MI_Generate=&Generate passwords\tF5"_s, u"-"_s, u"MI_ShowCharacters=&Show characters"_s,
+         // The further options beside Generate, which they shape; F takes
+         // no access key from the items below.
+         {u"MI_Generate=&Generate passwords\tF5"_s, u"MI_FurtherOptions=&Further options...\tF6"_s,
+          u"-"_s, u"MI_ShowCharacters=&Show characters"_s,
           u"MI_CheckUniqueness=&Check uniqueness"_s,
           u"MI_UpperCase=C&onvert to upper case\tCtrl+U"_s,
           u"MI_LowerCase=Co&nvert to lower case\tCtrl+L"_s,
@@ -1355,7 +1360,8 @@ void TestMainForm::commandLineUse()
     QCOMPARE(FBoxes[0].Text,
              u"Command line parameters:\r\r/file <filename> - generate passwords and store them "
              u"in the specified file.\r/clipboard - generate passwords and copy them into the "
-             u"clipboard."_s);
+             u"clipboard.\r--help or -h - print a summary of the parameters, with where the "
+             u"settings file is and the exit statuses.\r--version or -V - print the version."_s);
 }
 
 void TestMainForm::versionHistoryMissingFile_data()

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Both windows in every shipped language and in a pseudo-translation whose
+// The three windows in every shipped language and in a pseudo-translation whose
 // texts are 40 % longer: every text fits its control, no control runs into
 // another or out of its window, right-to-left languages are mirrored, and
 // English keeps the design geometry.
@@ -9,6 +9,7 @@
 #include "generation/PasswordOptions.h"
 #include "ui/AboutForm.h"
 #include "ui/MainForm.h"
+#include "ui/OptionsForm.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -151,12 +152,14 @@ private:
     {
         std::unique_ptr<TFormMain> Main;
         std::unique_ptr<TFormAbout> About;
+        std::unique_ptr<TFormOptions> Options;
     };
     static TWindows Shown();
 
     std::unique_ptr<QTranslator> FTranslator;
     QStringList FEnglishMainOverlaps;
     QStringList FEnglishAboutOverlaps;
+    QStringList FEnglishOptionsOverlaps;
 };
 
 void TestTranslatedLayout::Install(const QString& Language)
@@ -185,8 +188,11 @@ TestTranslatedLayout::TWindows TestTranslatedLayout::Shown()
     Windows.Main->show();
     Windows.About = std::make_unique<TFormAbout>(Windows.Main.get());
     Windows.About->ShowAbout();
+    Windows.Options = std::make_unique<TFormOptions>(Windows.Main.get());
+    Windows.Options->show();
     if (!QTest::qWaitForWindowExposed(Windows.Main.get()) ||
-        !QTest::qWaitForWindowExposed(Windows.About.get()))
+        !QTest::qWaitForWindowExposed(Windows.About.get()) ||
+        !QTest::qWaitForWindowExposed(Windows.Options.get()))
         qWarning("a window was not exposed");
     return Windows;
 }
@@ -196,6 +202,7 @@ void TestTranslatedLayout::initTestCase()
     const TWindows English = Shown();
     FEnglishMainOverlaps = Overlaps(English.Main.get());
     FEnglishAboutOverlaps = Overlaps(English.About.get());
+    FEnglishOptionsOverlaps = Overlaps(English.Options.get());
 }
 
 void TestTranslatedLayout::cleanup()
@@ -220,12 +227,15 @@ void TestTranslatedLayout::windowsFit()
         const QString Name = Language.isEmpty() ? u"en"_s : Language;
         QVERIFY(Windows.Main->grab().save(Folder + u"/main-"_s + Name + u".png"_s));
         QVERIFY(Windows.About->grab().save(Folder + u"/about-"_s + Name + u".png"_s));
+        QVERIFY(Windows.Options->grab().save(Folder + u"/options-"_s + Name + u".png"_s));
     }
     QCOMPARE(Misfits(Windows.Main.get()), QStringList());
     QCOMPARE(Misfits(Windows.About.get()), QStringList());
     // Only the overlaps of the design itself (a check box under its edit).
     QCOMPARE(Overlaps(Windows.Main.get()), FEnglishMainOverlaps);
     QCOMPARE(Overlaps(Windows.About.get()), FEnglishAboutOverlaps);
+    QCOMPARE(Misfits(Windows.Options.get()), QStringList());
+    QCOMPARE(Overlaps(Windows.Options.get()), FEnglishOptionsOverlaps);
     // The window's minimum keeps every control in view.
     const auto* Group = Windows.Main->findChild<QWidget*>(u"GB_Parameters"_s);
     QVERIFY(Windows.Main->minimumWidth() >= Group->width());

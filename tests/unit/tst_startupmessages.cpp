@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "KestrixBuildConfig.h"
 #include "app/MyCommandLine.h"
 #include "common/MessageBox.h"
 
@@ -15,6 +16,9 @@ private slots:
     void commandLineParameters();
     void classifySwitch_data();
     void classifySwitch();
+    void mistypedSwitch_data();
+    void mistypedSwitch();
+    void usageText();
     void composedError();
     void applicationErrorText_data();
     void applicationErrorText();
@@ -70,6 +74,8 @@ void TestStartupMessages::classifySwitch_data()
     const int None = int(TSwitch::None);
     const int File = int(TSwitch::File);
     const int Clip = int(TSwitch::Clipboard);
+    const int Help = int(TSwitch::Help);
+    const int Version = int(TSwitch::Version);
     QTest::addRow("file") << QStringLiteral("/file") << File;
     QTest::addRow("FILE") << QStringLiteral("/FILE") << File;
     QTest::addRow("FiLe") << QStringLiteral("/FiLe") << File;
@@ -88,6 +94,17 @@ void TestStartupMessages::classifySwitch_data()
     QTest::addRow("dotless i") << QStringLiteral("/f\u0131le") << None;
     QTest::addRow("dotless i in clipboard") << QStringLiteral("/cl\u0131pboard") << None;
     QTest::addRow("fi ligature") << QStringLiteral("/\uFB01le") << None;
+    QTest::addRow("--help") << QStringLiteral("--help") << Help;
+    QTest::addRow("-h") << QStringLiteral("-h") << Help;
+    QTest::addRow("--HELP") << QStringLiteral("--HELP") << Help;
+    QTest::addRow("-H") << QStringLiteral("-H") << Help;
+    QTest::addRow("--version") << QStringLiteral("--version") << Version;
+    QTest::addRow("-V") << QStringLiteral("-V") << Version;
+    QTest::addRow("-v") << QStringLiteral("-v") << Version;
+    QTest::addRow("one dash help") << QStringLiteral("-help") << None;
+    QTest::addRow("slash h") << QStringLiteral("/h") << None;
+    QTest::addRow("--help=") << QStringLiteral("--help=") << None;
+    QTest::addRow("dotless i in --version") << QStringLiteral("--vers\u0131on") << None;
 }
 
 void TestStartupMessages::classifySwitch()
@@ -95,6 +112,60 @@ void TestStartupMessages::classifySwitch()
     QFETCH(QString, parameter);
     QFETCH(int, expected);
     QCOMPARE(int(ClassifySwitch(parameter)), expected);
+}
+
+// A note goes only with what looks like a switch mistyped: a prefix of the
+// switches' kinds, then ASCII letters and nothing else.
+void TestStartupMessages::mistypedSwitch_data()
+{
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<bool>("mistyped");
+    QTest::addRow("-file") << QStringLiteral("-file") << true;
+    QTest::addRow("--file") << QStringLiteral("--file") << true;
+    QTest::addRow("/fiel") << QStringLiteral("/fiel") << true;
+    QTest::addRow("/Help") << QStringLiteral("/Help") << true;
+    QTest::addRow("-x") << QStringLiteral("-x") << true;
+    QTest::addRow("/file itself") << QStringLiteral("/file") << false;
+    QTest::addRow("/CLIPBOARD itself") << QStringLiteral("/CLIPBOARD") << false;
+    QTest::addRow("--help itself") << QStringLiteral("--help") << false;
+    QTest::addRow("-V itself") << QStringLiteral("-V") << false;
+    QTest::addRow("empty") << QString() << false;
+    QTest::addRow("a file name") << QStringLiteral("out.txt") << false;
+    QTest::addRow("prefix alone") << QStringLiteral("/") << false;
+    QTest::addRow("dash alone") << QStringLiteral("-") << false;
+    QTest::addRow("two dashes alone") << QStringLiteral("--") << false;
+    QTest::addRow("three dashes") << QStringLiteral("---file") << false;
+    QTest::addRow("a path") << QStringLiteral("/tmp/out") << false;
+    QTest::addRow("a digit") << QStringLiteral("-1") << false;
+    QTest::addRow("a value") << QStringLiteral("--length=8") << false;
+    QTest::addRow("a letter outside ASCII") << QStringLiteral("/f\u00E9le") << false;
+    QTest::addRow("backslash") << QStringLiteral("\\file") << false;
+}
+
+void TestStartupMessages::mistypedSwitch()
+{
+    QFETCH(QString, parameter);
+    QFETCH(bool, mistyped);
+    QCOMPARE(LooksLikeMistypedSwitch(parameter), mistyped);
+}
+
+// The usage text names the settings file it is given, and the manual page
+// only where the build has one.
+void TestStartupMessages::usageText()
+{
+    const QString Name = QStringLiteral("/some where/kestrix.ini");
+    const QString Text = UsageText(Name);
+    QVERIFY(Text.startsWith(QStringLiteral("Usage: kestrix [/file NAME | /clipboard]\n")));
+    QVERIFY(Text.contains(QStringLiteral("\nSettings file: /some where/kestrix.ini\n")));
+    QVERIFY(Text.contains(QStringLiteral("\nExit status: 0 ")));
+    QCOMPARE(Text.contains(QStringLiteral("man kestrix")), bool(KESTRIX_MANUAL_PAGE));
+    QVERIFY(Text.endsWith(u'\n'));
+    // A name that holds a marker stays as it is.
+    QVERIFY(UsageText(QStringLiteral("C:\\%1\\kestrix.ini"))
+                .contains(QStringLiteral("Settings file: C:\\%1\\kestrix.ini\n")));
+    QCOMPARE(MistypedSwitchNote(QStringLiteral("-file")),
+             QStringLiteral("Kestrix knows no switch \"-file\": its switches are /file NAME and "
+                            "/clipboard (see kestrix --help).\n"));
 }
 
 void TestStartupMessages::composedError()

@@ -7,6 +7,7 @@
 #include "KestrixBuildConfig.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -258,6 +259,10 @@ void TestVersionInfo::versionString()
     SetApplicationVersionForTesting(version);
     QCOMPARE(GetApplicationVersion(), version);
     QCOMPARE(GetVersionString(), expected);
+    // The line of --version and of the About window's copy.
+    const QDate Released(KESTRIX_RELEASE_YEAR, KESTRIX_RELEASE_MONTH, KESTRIX_RELEASE_DAY);
+    QCOMPARE(GetVersionLine(), QStringLiteral("Kestrix ") + expected + QStringLiteral(" (") +
+                                   Released.toString(Qt::ISODate) + u')');
 }
 
 void TestVersionInfo::builtExecutable_data()

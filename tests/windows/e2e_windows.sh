@@ -2,14 +2,16 @@
 # SPDX-FileCopyrightText: The Kestrix developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # kestrix.exe from outside, under Wine: /file writes the bytes it writes on
-# Linux, into the null device and a named pipe too; /clipboard leaves the
-# passwords (and the marks of a secret) for another program, which reads
-# them inside Wine seconds after kestrix.exe has ended; and the window, under
-# an Xvfb of its own, generates on F5, shows the version resource in the
-# About window, names the missing History.txt with Windows separators, warns
-# with the first cause when another program holds the settings file, and
-# writes the settings file beside the executable on Alt+F4. Screenshots go
-# to the output folder.
+# Linux, into the null device and a named pipe too; --help and --version
+# print to standard output with and without a display, and a mistyped switch
+# gets its note on standard error; /clipboard leaves the passwords (and the
+# marks of a secret) for another program, which reads them inside Wine
+# seconds after kestrix.exe has ended; and the window, under an Xvfb of its
+# own, generates on F5, shows the version resource in the About window, opens
+# the further options on F6, names the missing History.txt with Windows
+# separators, warns with the first cause when another program holds the
+# settings file, and writes the settings file beside the executable on
+# Alt+F4. Screenshots go to the output folder.
 # Usage: e2e_windows.sh KESTRIX_EXE CLIPBOARD_READER_EXE FILE_PEER_EXE OUTPUT_FOLDER
 set -euo pipefail
 
@@ -204,6 +206,38 @@ wait_for_file "$out/pipe.ready" || fail "the pipe reader did not start"
 wait "$pipe_reader" || fail "the pipe reader ended with status $?"
 check_bytes "$out/pipe.txt" '\xEF\xBB\xBF\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9' "/file writes into a named pipe that another program reads"
 
+# --- --help and --version: to standard output, status 0, no window (a window
+# would keep the run going), with the test's display and without any.
+cp "$ini" "$out/settings.help"
+for where in "with a display" "without a display"; do
+    run_env=(env)
+    [[ $where == "with a display" ]] || run_env=(env -u DISPLAY -u WAYLAND_DISPLAY)
+    rm -f "$out/help.txt" "$out/help.err" "$out/version.out"
+    (cd "$out" && "${run_env[@]}" "$wine_run" --timeout 60 "$kestrix" --help >"$out/help.txt" 2>"$out/help.err") ||
+        fail "--help $where ended with status $?"
+    [[ ! -s "$out/help.err" ]] || fail "--help $where wrote to standard error: $(cat "$out/help.err")"
+    tr -d '\r' <"$out/help.txt" | grep -qxF 'Usage: kestrix [/file NAME | /clipboard]' ||
+        fail "--help $where printed no usage line: $(head -3 "$out/help.txt")"
+    tr -d '\r' <"$out/help.txt" | grep -qxF "Settings file: $(windows_path "$ini")" ||
+        fail "--help $where does not name $(windows_path "$ini"): $(grep -a 'Settings file' "$out/help.txt")"
+    ! grep -q 'man kestrix' "$out/help.txt" || fail "--help names a manual page, which the Windows build lacks"
+    # Every line ends with CR LF, as Windows programs write text.
+    [[ $(grep -c $'\r$' "$out/help.txt") -eq $(wc -l <"$out/help.txt") ]] ||
+        fail "--help $where: not every line ends with CR LF"
+    (cd "$out" && "${run_env[@]}" "$wine_run" --timeout 60 "$kestrix" -V >"$out/version.out") ||
+        fail "-V $where ended with status $?"
+    check_bytes "$out/version.out" 'Kestrix 1.0 (2015-02-25)\r\n' "-V $where prints the version of the resource"
+done
+cmp -s "$ini" "$out/settings.help" || fail "--help or -V changed the settings file"
+echo "ok: --help names the settings file beside kestrix.exe, with and without a display"
+
+# --- A switch mistyped: one line on standard error, nothing done, status 0.
+(cd "$out" && "$wine_run" --timeout 60 "$kestrix" -file typo.txt >"$out/typo.out" 2>"$out/typo.err") ||
+    fail "-file ended with status $?"
+check_bytes "$out/typo.err" 'Kestrix knows no switch "-file": its switches are /file NAME and /clipboard (see kestrix --help).\r\n' \
+    "-file gets the note on standard error"
+[[ ! -s "$out/typo.out" && ! -e "$out/typo.txt" ]] || fail "-file wrote something"
+
 # --- /clipboard: read back by another program some seconds after kestrix.exe has ended.
 printf '\xEF\xBB\xBF[General]\r\nPasswordLength=5\r\nNumberOfPasswords=2\r\nUseLowerLetters=0\r\nUseUpperLetters=0\r\nUseDigits=0\r\nCustomChars=x\r\n\r\n' >"$ini"
 "$wine_run" --timeout 120 "$kestrix" /clipboard || fail "/clipboard ended with status $?"
@@ -237,6 +271,21 @@ sleep 1
 check_bytes "$out/version.txt" 'Kestrix 1.0 (2015-02-25)\n--\n' "the About window shows the version of the resource, 1.0"
 xdotool key --clearmodifiers Escape
 sleep 0.5
+
+# F6: the further options, modal over the main window; Esc cancels them.
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" || true
+xdotool key --clearmodifiers F6
+options=$(wait_for_window '^Further options$') || fail "F6 showed no Further options window"
+sleep 1
+"$import" -window "$options" "$out/options-wine.png"
+xdotool windowactivate --sync "$options" 2>/dev/null || xdotool windowfocus --sync "$options" || true
+xdotool key --clearmodifiers Escape
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^Further options$' >/dev/null 2>&1 || break
+    sleep 0.2
+done
+! xdotool search --onlyvisible --name '^Further options$' >/dev/null 2>&1 || fail "Esc left the Further options window open"
+echo "ok: F6 opens the further options, Esc closes them; screenshot $out/options-wine.png"
 
 # Help > Version History without History.txt: the warning names it with
 # Windows separators (F10 opens the menu bar; Help is the third menu, V the
