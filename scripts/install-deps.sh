@@ -22,7 +22,7 @@ packages_for() {
         # AppStream file, stripped binaries). xdg-desktop-portal and its GTK
         # backend: the desktop's save dialog, driven on the tests' own bus.
         test) echo "$(packages_for run)" clang-format clang-tidy git xvfb xdotool xclip xsel x11-utils util-linux strace \
-                   imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
+                   imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi python3-dbus python3-gi \
                    xdg-desktop-portal xdg-desktop-portal-gtk \
                    desktop-file-utils appstream groff-base reuse \
                    sway weston xwayland wl-clipboard copyq ;;

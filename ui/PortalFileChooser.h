@@ -36,7 +36,8 @@ public:
         QString Folder; // folder to open in, empty for the desktop's choice
     };
 
-    enum class TOutcome {
+    enum class TOutcome
+    {
         Unavailable, // no portal answered: no bus, no portal, no file chooser
         Cancelled,
         Accepted,

@@ -29,10 +29,12 @@ const QString ChoiceId = QStringLiteral("choice");
 // starts the portal and its backend.
 constexpr int CallTimeoutMs = 10000;
 
-enum : uint {
+enum : uint
+{
     Glob = 0,
 };
-enum : uint {
+enum : uint
+{
     ResponseAccepted = 0,
     ResponseCancelled = 1,
     ResponseEnded = 2,
@@ -329,9 +331,8 @@ TPortalFileChooser::TAnswer TPortalFileChooser::SaveFile(QWidget* Parent, const 
     QObject::connect(&Watcher, &QDBusServiceWatcher::serviceUnregistered, &Wait,
                      &TPortalWait::OnPortalGone);
 
-    QDBusMessage Call = QDBusMessage::createMethodCall(PortalService, PortalPath,
-                                                       FileChooserInterface,
-                                                       QStringLiteral("SaveFile"));
+    QDBusMessage Call = QDBusMessage::createMethodCall(
+        PortalService, PortalPath, FileChooserInterface, QStringLiteral("SaveFile"));
     Call << ParentWindowId(Parent) << Request.Title << OptionsOf(Request, Token);
     const QDBusMessage Reply = Bus.call(Call, QDBus::Block, CallTimeoutMs);
     if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().size() != 1) {

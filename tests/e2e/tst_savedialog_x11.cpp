@@ -12,8 +12,13 @@
 #include "support/KestrixRun.h"
 
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPoint>
+#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +29,9 @@ const QString DialogTitle = u"Save As"_s;
 const QString PortalClass = u"xdg-desktop-portal-gtk"_s;
 const QString ServiceFolder = u"/usr/share/dbus-1/services"_s;
 const QString GtkPortalFile = u"/usr/share/xdg-desktop-portal/portals/gtk.portal"_s;
+// Debian's python3-dbus installs for the system's interpreter only.
+const QString SystemPython = u"/usr/bin/python3"_s;
+const QString FakePortal = QStringLiteral(KESTRIX_SOURCE_DIR "/tests/e2e/fake_portal.py");
 
 // The GTK dialog is given a size that fits the test's screen; at that size
 // its controls are here (Adwaita, the fonts of the test dependencies).
@@ -61,12 +69,12 @@ public:
     bool Start(const QString& Folder, const QString& Services, const QProcessEnvironment& Env)
     {
         const QString Config = Folder + u"/bus.conf"_s;
-        QByteArray Text = QByteArray(BusConfig).replace(
-            "@PATH@", QFile::encodeName(Folder + u"/bus"_s));
-        Text.replace("@SERVICES@", Services.isEmpty() ? QByteArray()
-                                                      : "<servicedir>" +
-                                                            QFile::encodeName(Services) +
-                                                            "</servicedir>");
+        QByteArray Text =
+            QByteArray(BusConfig).replace("@PATH@", QFile::encodeName(Folder + u"/bus"_s));
+        Text.replace("@SERVICES@",
+                     Services.isEmpty()
+                         ? QByteArray()
+                         : "<servicedir>" + QFile::encodeName(Services) + "</servicedir>");
         if (!WriteAll(Config, Text))
             return false;
         FProcess.setStandardInputFile(QProcess::nullDevice());
@@ -92,6 +100,21 @@ private:
 
 // What Bytes hold after the byte-order mark Mark, decoded as Encoding; null
 // when they do not start with the mark.
+// The calls the fake portal has written to Log, one JSON object a line.
+QList<QJsonObject> CallsIn(const QString& Log)
+{
+    QList<QJsonObject> Calls;
+    for (const QByteArray& Line : ReadAll(Log).split('\n'))
+        if (!Line.isEmpty())
+            Calls << QJsonDocument::fromJson(Line).object();
+    return Calls;
+}
+
+QJsonValue JsonOf(const char* Text)
+{
+    return QJsonDocument::fromJson(Text).array();
+}
+
 QString TextAfterMark(const QByteArray& Bytes, const QByteArray& Mark,
                       QStringConverter::Encoding Encoding)
 {
@@ -119,6 +142,7 @@ private slots:
     void portalOffersTheLastChoiceAgain();
     void qtDialogWhereNoPortalAnswers_data();
     void qtDialogWhereNoPortalAnswers();
+    void whatThePortalIsAskedAndAnswers();
 
 private:
     QString Home() const { return FDir.filePath(u"home"_s); }
@@ -143,6 +167,7 @@ private:
     QTemporaryDir FDir;
     TSessionBus FPortalBus;
     TSessionBus FBareBus;
+    QProcessEnvironment FBusEnvironment;
     QString FWindow;
 };
 
@@ -151,8 +176,8 @@ void TestSaveDialogX11::initTestCase()
     VERIFY_KESTRIX_BUILT();
     QVERIFY(FDir.isValid());
     QVERIFY(!RequireXvfb().isEmpty());
-    for (const QString& Folder : {u"home/.config/xdg-desktop-portal"_s, u"services"_s,
-                                  u"portals"_s, u"out"_s, u"portal-bus"_s, u"bare-bus"_s})
+    for (const QString& Folder : {u"home/.config/xdg-desktop-portal"_s, u"services"_s, u"portals"_s,
+                                  u"out"_s, u"portal-bus"_s, u"bare-bus"_s, u"fake-bus"_s})
         QVERIFY(QDir().mkpath(FDir.filePath(Folder)));
 
     // The portal and the GTK backend alone, whatever else the machine has:
@@ -184,6 +209,7 @@ void TestSaveDialogX11::initTestCase()
     Env.insert(u"GTK_A11Y"_s, u"none"_s);
     QVERIFY(FPortalBus.Start(FDir.filePath(u"portal-bus"_s), FDir.filePath(u"services"_s), Env));
     QVERIFY(FBareBus.Start(FDir.filePath(u"bare-bus"_s), QString(), Env));
+    FBusEnvironment = Env;
 }
 
 void TestSaveDialogX11::cleanupTestCase()
@@ -315,12 +341,12 @@ void TestSaveDialogX11::portalSavesInTheEncodingChosen_data()
     QTest::addColumn<QByteArray>("mark");
     QTest::addColumn<int>("encoding"); // QStringConverter::Encoding
 
-    QTest::newRow("ANSI, as offered") << 0 << u"ansi"_s << u"ansi.txt"_s << QByteArray()
-                                      << int(QStringConverter::Utf8);
+    QTest::newRow("ANSI, as offered")
+        << 0 << u"ansi"_s << u"ansi.txt"_s << QByteArray() << int(QStringConverter::Utf8);
     QTest::newRow("Unicode") << 2 << u"unicode"_s << u"unicode.txt"_s << QByteArray("\xFF\xFE")
                              << int(QStringConverter::Utf16LE);
-    QTest::newRow("Big Endian Unicode") << 3 << u"big"_s << u"big.txt"_s
-                                        << QByteArray("\xFE\xFF") << int(QStringConverter::Utf16BE);
+    QTest::newRow("Big Endian Unicode") << 3 << u"big"_s << u"big.txt"_s << QByteArray("\xFE\xFF")
+                                        << int(QStringConverter::Utf16BE);
     QTest::newRow("UTF-8, own extension")
         << 4 << u"utf8.csv"_s << u"utf8.csv"_s << QByteArray("\xEF\xBB\xBF")
         << int(QStringConverter::Utf8);
@@ -345,8 +371,8 @@ void TestSaveDialogX11::portalSavesInTheEncodingChosen()
     QVERIFY(AcceptPortalDialog(Dialog));
 
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Out(file)).size() > 0, StepTimeoutMs);
-    const QString Text = TextAfterMark(ReadAll(Out(file)), mark,
-                                       static_cast<QStringConverter::Encoding>(encoding));
+    const QString Text =
+        TextAfterMark(ReadAll(Out(file)), mark, static_cast<QStringConverter::Encoding>(encoding));
     VERIFY_DEFAULT_BATCH(Text.toUtf8(), u"\r\n"_s);
     QCOMPARE(DialogsOf(u"kestrix"_s), QStringList());
     VERIFY_SANDBOX_CLEAN(Box);
@@ -453,6 +479,96 @@ void TestSaveDialogX11::qtDialogWhereNoPortalAnswers()
     VERIFY_ENDS(Kestrix, 0, "Alt+F4");
     QCOMPARE(DialogsOf(PortalClass), QStringList());
     QCOMPARE(QtSettingsFiles(), QStringList());
+}
+
+// The request and its answers to the letter, with a fake portal that
+// writes down each call and answers as told: accepted with another file
+// type and encoding, then ended another way (as the GTK portal's Escape),
+// then gone from the bus in the middle of the dialog.
+void TestSaveDialogX11::whatThePortalIsAskedAndAnswers()
+{
+    TSessionBus Bus;
+    QVERIFY(Bus.Start(FDir.filePath(u"fake-bus"_s), QString(), FBusEnvironment));
+    const QString Log = FDir.filePath(u"fake-bus/calls.json"_s);
+    const QJsonArray Answers{QJsonObject{{u"response"_s, 0},
+                                         {u"uri"_s, QUrl::fromLocalFile(Out(u"fake"_s)).toString()},
+                                         {u"filter"_s, u"All files (*.*)"_s},
+                                         {u"choice"_s, u"2"_s}},
+                             QJsonObject{{u"response"_s, 2}}, QJsonObject{{u"vanish"_s, true}}};
+    TStartedKestrix Fake;
+    Fake.setStandardInputFile(QProcess::nullDevice());
+    QProcessEnvironment FakeEnv = FBusEnvironment;
+    FakeEnv.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, Bus.Address());
+    QVERIFY(Fake.Start(SystemPython,
+                       {FakePortal, Log, QString::fromUtf8(QJsonDocument(Answers).toJson())},
+                       FDir.path(), FakeEnv));
+    QByteArray Ready;
+    while (!Ready.contains('\n') && Fake.waitForReadyRead(StepTimeoutMs))
+        Ready += Fake.readAllStandardOutput();
+    QVERIFY2(Ready == "ready\n", Fake.readAllStandardError().constData());
+
+    TSandbox Box;
+    TStartedKestrix Kestrix;
+    QVERIFY(StartAndSave(Kestrix, Box, Bus.Address()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(Out(u"fake.txt"_s)).size() > 0, StepTimeoutMs);
+    const QString Text = TextAfterMark(ReadAll(Out(u"fake.txt"_s)), QByteArray("\xFF\xFE"),
+                                       QStringConverter::Utf16LE);
+    VERIFY_DEFAULT_BATCH(Text.toUtf8(), u"\r\n"_s);
+
+    QList<QJsonObject> Calls = CallsIn(Log);
+    QCOMPARE(Calls.size(), 1);
+    QCOMPARE(Calls[0].value("parent"_L1).toString(),
+             u"x11:"_s + QString::number(FWindow.toULongLong(), 16));
+    QCOMPARE(Calls[0].value("title"_L1).toString(), DialogTitle);
+    QJsonObject Options = Calls[0].value("options"_L1).toObject();
+    QVERIFY(QRegularExpression(u"^[A-Za-z0-9_]+$"_s)
+                .match(Options.value("handle_token"_L1).toString())
+                .hasMatch());
+    QCOMPARE(Options.value("modal"_L1), QJsonValue(true));
+    QCOMPARE(
+        Options.value("filters"_L1),
+        JsonOf(R"j([["Text files (*.txt)", [[0, "*.txt"]]], ["All files (*.*)", [[0, "*"]]]])j"));
+    QCOMPARE(Options.value("current_filter"_L1),
+             JsonOf(R"j(["Text files (*.txt)", [[0, "*.txt"]]])j"));
+    QCOMPARE(Options.value("choices"_L1),
+             JsonOf(R"j([["choice", "Encoding:", [["0", "ANSI"], ["1", "ASCII"], ["2", "Unicode"],
+                  ["3", "Big Endian Unicode"], ["4", "UTF-8"], ["5", "UTF-7"]], "0"]])j"));
+    // No name and no folder of its own at the first opening.
+    QVERIFY(!Options.contains("current_name"_L1));
+    QVERIFY(!Options.contains("current_folder"_L1));
+
+    // The second: the name, its folder (bytes ending in a NUL), the file type
+    // and the encoding of the first come back. Ctrl+S is pressed until the
+    // window takes it: it takes no keys while the portal has a dialog up.
+    const auto PressUntilCalled = [&](qsizetype Count) {
+        const QDeadlineTimer Deadline(StepTimeoutMs);
+        while (CallsIn(Log).size() < Count && !Deadline.hasExpired()) {
+            PressInKestrix(u"ctrl+s"_s);
+            const QDeadlineTimer Step(1000);
+            while (CallsIn(Log).size() < Count && !Step.hasExpired())
+                QTest::qWait(50);
+        }
+        return CallsIn(Log).size() == Count;
+    };
+    QVERIFY(PressUntilCalled(2));
+    Options = CallsIn(Log)[1].value("options"_L1).toObject();
+    QCOMPARE(Options.value("current_name"_L1).toString(), u"fake.txt"_s);
+    QJsonArray Folder;
+    for (char Byte : QFile::encodeName(FDir.filePath(u"out"_s)) + QByteArray(1, '\0'))
+        Folder.append(int(static_cast<unsigned char>(Byte)));
+    QCOMPARE(Options.value("current_folder"_L1), QJsonValue(Folder));
+    QCOMPARE(Options.value("current_filter"_L1), JsonOf(R"j(["All files (*.*)", [[0, "*"]]])j"));
+    QCOMPARE(Options.value("choices"_L1).toArray().at(0).toArray().at(3), QJsonValue(u"2"_s));
+
+    // Ended another way: nothing written and no dialog of Qt's; the portal
+    // gone in the middle of the third: Qt's dialog comes up in its place.
+    QVERIFY(PressUntilCalled(3));
+    const QString Dialog = WaitForDialog(u"kestrix"_s);
+    QVERIFY2(!Dialog.isEmpty(), qPrintable(StateOf(Kestrix)));
+    QVERIFY(PressKeys(Dialog, u"Escape"_s));
+    QVERIFY(WaitUntilNoWindow(Tools(), DialogTitle));
+    QCOMPARE(Entries(FDir.filePath(u"out"_s)).filter(u"fake"_s), QStringList{u"fake.txt"_s});
+    QVERIFY(Fake.waitForFinished(StepTimeoutMs));
 }
 
 QTEST_GUILESS_MAIN(TestSaveDialogX11)
