@@ -51,7 +51,7 @@ QString WithDefaultExtension(const QString& FileName)
 TPortalFileChooser::TOutcome AskPortal(QWidget* Parent, const QStringList& Filters,
                                        QString& FileName, QString& NameFilter, int& EncodingIndex)
 {
-    const QStringList Encodings = EncodingNames();
+    const QStringList& Encodings = EncodingNames();
     TPortalFileChooser::TRequest Request;
     Request.Title = QCoreApplication::translate("QFileDialog", "Save As");
     Request.Filters = {{Filters.at(0), {QStringLiteral("*.txt")}},
