@@ -162,7 +162,8 @@ void RegisterPortalTypes()
 // While the portal's dialog is up: an application-modal dialog that never
 // shows (as Qt's own stand-ins for native dialogs), so the program's windows
 // take no input, and whose loop ends with the request's answer. The portal
-// leaving the bus ends it too.
+// leaving the bus ends it too, and so does the window's end (a termination
+// signal answers every open box as cancelled).
 class TPortalWait : public QDialog
 {
     Q_OBJECT
@@ -175,6 +176,7 @@ public:
     }
 
     bool Answered() const { return FAnswered; }
+    bool PortalGone() const { return FPortalGone; }
     uint Response() const { return FResponse; }
     const QVariantMap& Results() const { return FResults; }
 
@@ -186,10 +188,15 @@ public slots:
         FResults = Results;
         done(QDialog::Accepted);
     }
-    void OnPortalGone() { done(QDialog::Rejected); }
+    void OnPortalGone()
+    {
+        FPortalGone = true;
+        done(QDialog::Rejected);
+    }
 
 private:
     bool FAnswered = false;
+    bool FPortalGone = false;
     uint FResponse = ResponseEnded;
     QVariantMap FResults;
 };
@@ -349,8 +356,14 @@ TPortalFileChooser::TAnswer TPortalFileChooser::SaveFile(QWidget* Parent, const 
 
     Wait.exec();
     Listen(RequestPath, false);
-    if (!Wait.Answered()) {
+    if (Wait.PortalGone()) {
         return {}; // the portal left the bus with its dialog
+    }
+    if (!Wait.Answered()) {
+        // The program ends with the dialog open: the desktop closes it.
+        Bus.send(QDBusMessage::createMethodCall(PortalService, RequestPath, RequestInterface,
+                                                QStringLiteral("Close")));
+        return {TOutcome::Cancelled, QString(), -1, -1};
     }
     if (Wait.Response() == ResponseAccepted) {
         return AcceptedAnswer(Request, Wait.Results());

@@ -140,6 +140,7 @@ private slots:
     void portalCancelWritesNothing_data();
     void portalCancelWritesNothing();
     void portalOffersTheLastChoiceAgain();
+    void terminatedWhileThePortalAsks();
     void qtDialogWhereNoPortalAnswers_data();
     void qtDialogWhereNoPortalAnswers();
     void whatThePortalIsAskedAndAnswers();
@@ -441,6 +442,21 @@ void TestSaveDialogX11::portalOffersTheLastChoiceAgain()
     const QString Text = TextAfterMark(ReadAll(Out(u"again.txt"_s)), QByteArray("\xFE\xFF"),
                                        QStringConverter::Utf16BE);
     VERIFY_DEFAULT_BATCH(Text.toUtf8(), u"\r\n"_s);
+}
+
+// SIGTERM closes the window as a close does, a box still open answered as
+// cancelled: with the portal's dialog up too, the run ends at once with
+// status 0, the desktop's dialog goes, and no dialog of Qt's comes instead.
+void TestSaveDialogX11::terminatedWhileThePortalAsks()
+{
+    TSandbox Box;
+    TStartedKestrix Kestrix;
+    QVERIFY(StartAndSave(Kestrix, Box, FPortalBus.Address()));
+    const QString Dialog = WaitForPortalDialog();
+    QVERIFY2(!Dialog.isEmpty(), qPrintable(StateOf(Kestrix)));
+    Kestrix.terminate();
+    VERIFY_ENDS(Kestrix, 0, "SIGTERM");
+    QVERIFY(WaitUntilNoWindow(Tools(), DialogTitle));
 }
 
 void TestSaveDialogX11::qtDialogWhereNoPortalAnswers_data()
