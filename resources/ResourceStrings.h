@@ -144,6 +144,13 @@ inline constexpr TResourceString SMistypedSwitch{QT_TRANSLATE_NOOP(
     "Kestrix knows no switch \"%1\": its switches are /file NAME and /clipboard (see kestrix "
     "--help).")};
 
+// The save dialog's file types and the label of its encoding list.
+inline constexpr TResourceString SSaveTextFiles{
+    QT_TRANSLATE_NOOP("ResourceStrings", "Text files (*.txt)")};
+inline constexpr TResourceString SSaveAllFiles{
+    QT_TRANSLATE_NOOP("ResourceStrings", "All files (*.*)")};
+inline constexpr TResourceString SSaveEncoding{QT_TRANSLATE_NOOP("ResourceStrings", "Encoding:")};
+
 // The strength readout below the client area.
 inline constexpr TResourceString SStrength{QT_TRANSLATE_NOOP(
     "ResourceStrings", "Strength: %1 bits per password (%2 characters, %3 drawn)")};

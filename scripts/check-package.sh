@@ -73,7 +73,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(basename "$deb") == "kestrix_$(field Version)_amd64.deb" ]] || fail "file name $(basename "$deb")"
 depends=$(field Depends)
 # Computed from the binaries' shared libraries, the package's own excluded.
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libicu72 fonts-dejavu-core; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libicu72 fonts-dejavu-core; do
     [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] ||
         fail "Depends lacks $lib: $depends"
 done

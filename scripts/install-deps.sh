@@ -20,9 +20,11 @@ packages_for() {
         # Qt's own translations of its dialogs and buttons.
         run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 qt6-translations-l10n ;;
         # The tests, and the checks of an installed copy (launcher, manual page,
-        # AppStream file, stripped binaries).
+        # AppStream file, stripped binaries). xdg-desktop-portal and its GTK
+        # backend: the desktop's save dialog, driven on the tests' own bus.
         test) echo "$(packages_for run)" clang-format clang-tidy git xvfb xdotool xclip xsel x11-utils util-linux strace \
-                   imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
+                   imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi python3-dbus python3-gi \
+                   xdg-desktop-portal xdg-desktop-portal-gtk \
                    desktop-file-utils appstream groff-base reuse \
                    sway weston xwayland wl-clipboard copyq ;;
         # The Debian package, its computed dependencies and its checks.

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>QFileDialog</name>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+</context>
+<context>
     <name>QGuiApplication</name>
     <message>
         <source>QT_LAYOUT_DIRECTION</source>
@@ -222,6 +229,18 @@ Mehr steht in der Handbuchseite: man kestrix
     <message>
         <source>Kestrix knows no switch &quot;%1&quot;: its switches are /file NAME and /clipboard (see kestrix --help).</source>
         <translation>Kestrix kennt keinen Schalter „%1“: Seine Schalter sind /file NAME und /clipboard (siehe kestrix --help).</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Textdateien (*.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>Alle Dateien (*.*)</translation>
+    </message>
+    <message>
+        <source>Encoding:</source>
+        <translation>Kodierung:</translation>
     </message>
 </context>
 <context>

@@ -16,8 +16,9 @@ struct TSaveChoice
     QString EncodingName;
 };
 
-// The save dialog of the password list: Qt's own file dialog (not the
-// system's, so that it can hold more), with a label "Encoding:" and a
+// The save dialog of the password list: the desktop's own dialog where an
+// XDG desktop portal offers one (its "Encoding:" list a choice of the
+// portal's), else Qt's own file dialog with a label "Encoding:" and a
 // drop-down of the encoding names added below the file-type box. One object
 // lives as long as the window and keeps, for the run, the file name and file
 // type last confirmed and the encoding last selected, a cancelled run

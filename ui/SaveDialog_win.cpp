@@ -6,6 +6,7 @@
 #include "common/KestrixErrors.h"
 #include "encoding/MyTextEncoding.h"
 #include "platform/SystemError.h"
+#include "resources/ResourceStrings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,8 +31,16 @@ namespace {
 
 constexpr DWORD EncodingGroupId = 1;
 constexpr DWORD EncodingBoxId = 2;
-const QString TextFiles = QStringLiteral("Text files (*.txt)");
-const QString AllFiles = QStringLiteral("All files (*.*)");
+// In the user's language, read when the dialog opens.
+QString TextFiles()
+{
+    return ResourceStrings::SSaveTextFiles;
+}
+
+QString AllFiles()
+{
+    return ResourceStrings::SSaveAllFiles;
+}
 
 LPCWSTR Wide(const QString& Text)
 {
@@ -211,11 +220,11 @@ std::optional<TSaveChoice> TSaveDialog::Execute(QWidget* Parent)
     Options |= FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_DONTADDTORECENT;
     Check(Dialog->SetOptions(Options));
 
-    const std::wstring TextName = TextFiles.toStdWString();
-    const std::wstring AllName = AllFiles.toStdWString();
+    const std::wstring TextName = TextFiles().toStdWString();
+    const std::wstring AllName = AllFiles().toStdWString();
     const COMDLG_FILTERSPEC Types[] = {{TextName.c_str(), L"*.txt"}, {AllName.c_str(), L"*.*"}};
     Check(Dialog->SetFileTypes(2, Types));
-    Check(Dialog->SetFileTypeIndex(FNameFilter == AllFiles ? 2 : 1)); // counted from 1
+    Check(Dialog->SetFileTypeIndex(FNameFilter == AllFiles() ? 2 : 1)); // counted from 1
     Check(Dialog->SetDefaultExtension(L"txt"));
     SetStartFolder(*Dialog.Get(), FFileName);
     if (!FFileName.isEmpty())
@@ -226,7 +235,8 @@ std::optional<TSaveChoice> TSaveDialog::Execute(QWidget* Parent)
     const int Selected = std::clamp(FEncodingIndex, 0, int(Encodings.size()) - 1);
     TComPtr<IFileDialogCustomize> Customize;
     Check(Dialog->QueryInterface(IID_IFileDialogCustomize, Customize.PutVoid()));
-    Check(Customize->StartVisualGroup(EncodingGroupId, L"Encoding:"));
+    const QString EncodingLabel = ResourceStrings::SSaveEncoding;
+    Check(Customize->StartVisualGroup(EncodingGroupId, Wide(EncodingLabel)));
     Check(Customize->AddComboBox(EncodingBoxId));
     for (int I = 0; I < Encodings.size(); ++I)
         Check(Customize->AddControlItem(EncodingBoxId, DWORD(I), Wide(Encodings.at(I))));
@@ -256,6 +266,6 @@ std::optional<TSaveChoice> TSaveDialog::Execute(QWidget* Parent)
     UINT Type = 1;
     Dialog->GetFileTypeIndex(&Type);
     FFileName = FileName;
-    FNameFilter = Type == 2 ? AllFiles : TextFiles;
+    FNameFilter = Type == 2 ? AllFiles() : TextFiles();
     return TSaveChoice{FFileName, Encodings.at(FEncodingIndex)};
 }

@@ -250,6 +250,7 @@ void TestMainForm::TypeInto(QLineEdit* Edit, const QString& Text)
 
 void TestMainForm::initTestCase()
 {
+    WithoutSessionBus();
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
 }
 

@@ -126,6 +126,7 @@ private:
 
 void TestSaveDialog::initTestCase()
 {
+    WithoutSessionBus();
     QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false);
 }
 

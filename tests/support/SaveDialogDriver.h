@@ -11,9 +11,18 @@
 #include <QFileDialog>
 #include <QString>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
+
+// The session bus where none can listen (/dev/null is no folder): no desktop
+// portal answers, so the save dialog is Qt's own, which these tests drive,
+// whatever desktop the test was started from. Call before the first dialog.
+inline void WithoutSessionBus()
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
+}
 
 // Runs Body on the save dialog once it is up; Body's result accepts (true) or
 // cancels (false) it. The dialog is closed whatever Body does, so a failed

@@ -131,6 +131,9 @@ private:
 // The environment for the executable: no display unless one is given, English
 // system texts, and nothing that picks a Qt platform behind the test's back.
 // A runtime folder keeps Qt from warning about its absence on standard error.
+// No session bus (one where none can listen: /dev/null is no folder), so no
+// desktop portal of the machine shows its dialogs; a test that means one
+// starts its own bus and names it.
 inline QProcessEnvironment KestrixEnvironment(const QString& Display = {},
                                               const QString& RuntimeDir = {})
 {
@@ -140,6 +143,8 @@ inline QProcessEnvironment KestrixEnvironment(const QString& Display = {},
                                 QStringLiteral("LANGUAGE")})
         Env.remove(Name);
     Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=/dev/null/no-session-bus"));
     if (!Display.isEmpty())
         Env.insert(QStringLiteral("DISPLAY"), Display);
     if (!RuntimeDir.isEmpty())
