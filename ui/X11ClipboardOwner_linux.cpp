@@ -377,6 +377,14 @@ struct TX11ClipboardOwner::TState
         Scrub(Size);
     }
 
+    // Waits until the display has carried out every request sent so far. A
+    // display may drop what a client sent just before it went, so the
+    // serving ends with this: the last piece and the giving up are done.
+    void Sync()
+    {
+        std::free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
+    }
+
     void SelectRequestorEvents(xcb_window_t Requestor, uint32_t Mask)
     {
         xcb_change_window_attributes(Connection, Requestor, XCB_CW_EVENT_MASK, &Mask);
@@ -713,4 +721,5 @@ void TX11ClipboardOwner::Serve(int ClearAfterSeconds)
         pollfd Poll{Fd, POLLIN, 0};
         poll(&Poll, 1, WakeAt ? TDeadline(*WakeAt).MillisecondsLeft() : -1);
     }
+    S.Sync();
 }

@@ -131,7 +131,7 @@ private:
 // The environment for the executable: no display unless one is given, English
 // system texts, and nothing that picks a Qt platform behind the test's back.
 // A runtime folder keeps Qt from warning about its absence on standard error.
-inline QProcessEnvironment KestrixEnvironment(const QString& Display = {},
+inline QProcessEnvironment KestrixEnvironment(const QString& DisplayName = {},
                                               const QString& RuntimeDir = {})
 {
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
@@ -140,8 +140,8 @@ inline QProcessEnvironment KestrixEnvironment(const QString& Display = {},
                                 QStringLiteral("LANGUAGE")})
         Env.remove(Name);
     Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    if (!Display.isEmpty())
-        Env.insert(QStringLiteral("DISPLAY"), Display);
+    if (!DisplayName.isEmpty())
+        Env.insert(QStringLiteral("DISPLAY"), DisplayName);
     if (!RuntimeDir.isEmpty())
         Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir);
     return Env;
