@@ -62,6 +62,8 @@ private slots:
     void multipleTargets();
     void manyReadersAtOnce();
     void transferOutlivesOwnership();
+    void lastReaderGoneEndsServer_data();
+    void lastReaderGoneEndsServer();
     void sentSelectionClearIgnored();
 
 private:
@@ -338,6 +340,46 @@ void TestClipboardX11Readers::transferOutlivesOwnership()
     QVERIFY2(Reader.Run(30000), qPrintable(Describe(Read)));
     VERIFY_WHOLE(Read);
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FBox->Exe()).isEmpty(), 10000);
+    FBox.reset();
+}
+
+// Once another program has copied, the transfers under way are all that
+// keeps the server: a reader that is killed ends its transfer at once, one
+// that stops taking pieces after 30 seconds, so that the batch is never held
+// for a reader that has gone.
+void TestClipboardX11Readers::lastReaderGoneEndsServer_data()
+{
+    QTest::addColumn<bool>("killed");
+
+    QTest::newRow("reader killed") << true;
+    QTest::newRow("reader stops taking pieces") << false;
+}
+
+void TestClipboardX11Readers::lastReaderGoneEndsServer()
+{
+    QFETCH(bool, killed);
+
+    QVERIFY(ServeLargeBatch());
+    TXClient Reader;
+    QVERIFY(Reader.Connect(Display()));
+    TXRead& Read = Reader.Ask(Reader.NewWindow(), Reader.Atom("UTF8_STRING"),
+                              Reader.Atom("KESTRIX_TEST_READ"), &FLarge);
+    Read.StopAfter = 2;
+    QVERIFY2(Reader.Run(30000), qPrintable(Describe(Read)));
+    QCOMPARE(Read.State, TXRead::TState::Stopped);
+    QElapsedTimer Stalled;
+    Stalled.start();
+    if (killed)
+        Reader.Disconnect();
+    QVERIFY(TakeClipboard("after"));
+    if (killed) {
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FBox->Exe()).isEmpty(), 10000);
+    } else {
+        // Well within the 30 seconds, the reader's transfer keeps the server.
+        QCOMPARE(ProcessesOf(FBox->Exe()).size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FBox->Exe()).isEmpty(), 90000);
+        QVERIFY2(Stalled.elapsed() >= 29000, qPrintable(QString::number(Stalled.elapsed())));
+    }
     FBox.reset();
 }
 
