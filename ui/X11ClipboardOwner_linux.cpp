@@ -499,12 +499,7 @@ struct TX11ClipboardOwner::TState
         const std::size_t Count = std::size_t(Length) / sizeof(xcb_atom_t);
         if (Count == 0 || Count % 2 != 0)
             return false;
-        std::vector<xcb_atom_t> Pairs;
-        try {
-            Pairs.assign(Listed, Listed + Count);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        std::vector<xcb_atom_t> Pairs(Listed, Listed + Count);
         for (std::size_t I = 0; I < Count; I += 2) {
             const xcb_atom_t Target = Pairs[I];
             const xcb_atom_t Into = Pairs[I + 1];
@@ -527,9 +522,14 @@ struct TX11ClipboardOwner::TState
         bool Granted = Owned && Request.selection == Atoms[AtomClipboard] &&
                        (Request.time == XCB_CURRENT_TIME || Request.time >= Time) &&
                        Property != XCB_NONE;
-        if (Granted)
-            Granted = Multiple ? ConvertMultiple(Request.requestor, Property)
-                               : Convert(Request.requestor, Request.target, Property);
+        // A request that finds no memory for its answer is refused.
+        try {
+            if (Granted)
+                Granted = Multiple ? ConvertMultiple(Request.requestor, Property)
+                                   : Convert(Request.requestor, Request.target, Property);
+        } catch (const std::bad_alloc&) {
+            Granted = false;
+        }
         xcb_selection_notify_event_t Notify = {};
         Notify.response_type = XCB_SELECTION_NOTIFY;
         Notify.time = Request.time;
