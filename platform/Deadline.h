@@ -22,7 +22,7 @@ public:
 
     // The time left in whole milliseconds, rounded up so that a wait of this
     // length never ends before the deadline; 0 once it has passed.
-    int MillisecondsLeft() const;
+    KESTRIX_CORE_EXPORT int MillisecondsLeft() const;
 
 private:
     TClock::time_point FAt;

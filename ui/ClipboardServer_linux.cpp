@@ -47,8 +47,12 @@ template <class TOwner> void TakeAndServe(TOwner& Owner, const TFileDescriptor& 
         Answer(Ready, TClipboardAnswer::NotTaken);
         return;
     }
-    if (Answer(Ready, TClipboardAnswer::Owned))
-        Owner.Serve();
+    if (Answer(Ready, TClipboardAnswer::Owned)) {
+        if constexpr (requires { Owner.Serve(0); })
+            Owner.Serve(0);
+        else
+            Owner.Serve();
+    }
 }
 
 void Serve(const TClipboardText& Text, const TFileDescriptor& Ready)

@@ -3,6 +3,7 @@
 
 #include "ui/X11ClipboardOwner.h"
 
+#include "platform/Deadline.h"
 #include "ui/ClipboardHints.h"
 #include "ui/ClipboardText.h"
 
@@ -10,13 +11,30 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <netdb.h>
+#include <new>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
+
+using TClock = std::chrono::steady_clock;
 
 template <class T> struct TFree
 {
@@ -30,6 +48,7 @@ enum TAtomName
     AtomClipboard,
     AtomTargets,
     AtomTimestamp,
+    AtomMultiple,
     AtomUtf8String,
     AtomText,
     AtomTextPlain,
@@ -44,16 +63,9 @@ enum TAtomName
 };
 
 const char* const FixedAtomNames[AtomFirstHint] = {
-    "CLIPBOARD",
-    "TARGETS",
-    "TIMESTAMP",
-    "UTF8_STRING",
-    "TEXT",
-    "text/plain",
-    "text/plain;charset=utf-8",
-    "INCR",
-    "_KESTRIX_TIME",
-    "_KESTRIX_SCRUB",
+    "CLIPBOARD",   "TARGETS",       "TIMESTAMP",      "MULTIPLE",
+    "UTF8_STRING", "TEXT",          "text/plain",     "text/plain;charset=utf-8",
+    "INCR",        "_KESTRIX_TIME", "_KESTRIX_SCRUB",
 };
 
 // libxcb copies a request that fits into its output buffer (16 KiB) and sends
@@ -63,21 +75,196 @@ const char* const FixedAtomNames[AtomFirstHint] = {
 constexpr std::size_t ScrubLimit = 65536;
 const char Zeros[ScrubLimit] = {};
 
+// A local server answers at once, a forwarded one within a round trip; a
+// display that does not answer in this time counts as none, as it does for
+// the display check.
+constexpr std::chrono::milliseconds AnswerTime{3000};
+// A reader that has taken no piece of its transfer for this long has gone.
+constexpr std::chrono::seconds IdleTime{30};
+// How often the transfers are looked over for idle readers.
+constexpr std::chrono::seconds SweepInterval{1};
+// The longest MULTIPLE list that is read, in atoms: far beyond any reader's.
+constexpr uint32_t MaxMultipleAtoms = 1 << 20;
+
 // An INCR transfer under way: the requestor deletes the property to ask for
-// the next piece.
+// the next piece, and after the last one gets a piece of nothing.
 struct TTransfer
 {
-    xcb_window_t Requestor;
-    xcb_atom_t Property;
     xcb_atom_t Type;
     const char* Data;
     std::size_t Size;
-    std::size_t Offset;
+    std::size_t Offset; // what the requestor has been given so far
+    TClock::time_point LastTaken;
 };
 
-// Far more than readers ever run at once; a reader that went away mid-way
-// leaves its transfer behind, and the oldest is dropped.
-constexpr std::size_t MaxTransfers = 64;
+// A transfer belongs to one requestor window and one of its properties.
+using TTransferKey = std::pair<xcb_window_t, xcb_atom_t>;
+
+// The mask we select on a requestor's window while it has transfers: its
+// deletions, and its destruction.
+constexpr uint32_t RequestorEvents =
+    XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+class TSocket
+{
+public:
+    explicit TSocket(int Fd = -1) : FFd(Fd) {}
+    ~TSocket()
+    {
+        if (FFd >= 0)
+            close(FFd);
+    }
+    TSocket(const TSocket&) = delete;
+    TSocket& operator=(const TSocket&) = delete;
+    int Fd() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+// DISPLAY as the X client library reads it: [protocol/][host]:number[.screen].
+struct TDisplayName
+{
+    std::string Protocol;
+    std::string Host;
+    int Number = 0;
+};
+
+bool AllDigits(std::string_view Text)
+{
+    return !Text.empty() &&
+           std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
+}
+
+std::optional<TDisplayName> ParseDisplayName(std::string_view Name)
+{
+    TDisplayName Display;
+    if (const std::size_t Slash = Name.rfind('/'); Slash != std::string_view::npos) {
+        Display.Protocol = Name.substr(0, Slash);
+        Name.remove_prefix(Slash + 1);
+    }
+    const std::size_t Colon = Name.rfind(':');
+    if (Colon == std::string_view::npos)
+        return std::nullopt;
+    Display.Host = Name.substr(0, Colon);
+    std::string_view Number = Name.substr(Colon + 1);
+    if (const std::size_t Dot = Number.find('.'); Dot != std::string_view::npos) {
+        if (!AllDigits(Number.substr(Dot + 1)))
+            return std::nullopt;
+        Number = Number.substr(0, Dot);
+    }
+    if (!AllDigits(Number) || Number.size() > 5)
+        return std::nullopt;
+    Display.Number = std::atoi(std::string(Number).c_str());
+    if (Display.Number > 65535 - 6000)
+        return std::nullopt;
+    if (Display.Host.size() > 1 && Display.Host.front() == '[' && Display.Host.back() == ']')
+        Display.Host = Display.Host.substr(1, Display.Host.size() - 2);
+    return Display;
+}
+
+// A non-blocking socket of Domain connected to Address, or -1.
+int ConnectWithin(int Domain, const sockaddr* Address, socklen_t Length, const TDeadline& Deadline)
+{
+    const int Fd = socket(Domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (Fd < 0)
+        return -1;
+    if (connect(Fd, Address, Length) == 0)
+        return Fd;
+    if (errno == EINPROGRESS &&
+        WaitForDescriptor(Fd, POLLOUT, Deadline) == TDescriptorWait::Ready) {
+        int Error = 0;
+        socklen_t Size = sizeof(Error);
+        if (getsockopt(Fd, SOL_SOCKET, SO_ERROR, &Error, &Size) == 0 && Error == 0)
+            return Fd;
+    }
+    close(Fd);
+    return -1;
+}
+
+int ConnectUnix(const std::string& Path, bool Abstract, const TDeadline& Deadline)
+{
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    const std::size_t Offset = Abstract ? 1 : 0;
+    if (Offset + Path.size() >= sizeof(Address.sun_path))
+        return -1;
+    std::memcpy(Address.sun_path + Offset, Path.data(), Path.size());
+    const auto Length =
+        socklen_t(offsetof(sockaddr_un, sun_path) + Offset + Path.size() + (Abstract ? 0 : 1));
+    return ConnectWithin(AF_UNIX, reinterpret_cast<const sockaddr*>(&Address), Length, Deadline);
+}
+
+int ConnectTcp(const std::string& Host, int Port, const TDeadline& Deadline)
+{
+    addrinfo Hints{};
+    Hints.ai_family = AF_UNSPEC;
+    Hints.ai_socktype = SOCK_STREAM;
+    addrinfo* Found = nullptr;
+    if (getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &Hints, &Found) != 0)
+        return -1;
+    int Fd = -1;
+    for (const addrinfo* Entry = Found; Entry != nullptr && Fd < 0; Entry = Entry->ai_next)
+        Fd = ConnectWithin(Entry->ai_family, Entry->ai_addr, Entry->ai_addrlen, Deadline);
+    freeaddrinfo(Found);
+    return Fd;
+}
+
+// A connection to the server Display names, where libxcb would make it: for
+// a local display the abstract socket, the socket file, and for a bare ":n"
+// the same display over TCP on this host; else TCP to the host.
+int ConnectToDisplay(const TDisplayName& Display, const TDeadline& Deadline)
+{
+    const int Port = 6000 + Display.Number;
+    const bool Local = Display.Protocol == "unix" || Display.Host.empty() || Display.Host == "unix";
+    if (!Local) {
+        if (!Display.Protocol.empty() && Display.Protocol != "tcp" && Display.Protocol != "inet" &&
+            Display.Protocol != "inet6")
+            return -1;
+        return ConnectTcp(Display.Host, Port, Deadline);
+    }
+    const std::string Path = "/tmp/.X11-unix/X" + std::to_string(Display.Number);
+    int Fd = ConnectUnix(Path, true, Deadline);
+    if (Fd < 0)
+        Fd = ConnectUnix(Path, false, Deadline);
+    if (Fd < 0 && Display.Protocol.empty() && Display.Host.empty())
+        Fd = ConnectTcp("localhost", Port, Deadline);
+    return Fd;
+}
+
+// libxcb waits for the server's answer to its connection set-up without a
+// time limit. So before it connects, a connection of our own sends the same
+// set-up (without credentials) and waits for the answer, an acceptance or a
+// refusal alike, within AnswerTime. The connection is kept open until
+// libxcb's is made: a server whose last client leaves resets, and one made
+// during the reset could fail. Not open (-1) when the display does not answer.
+int AnsweringDisplay()
+{
+    const char* Name = std::getenv("DISPLAY");
+    if (Name == nullptr || *Name == '\0')
+        return -1;
+    const std::optional<TDisplayName> Display = ParseDisplayName(Name);
+    if (!Display)
+        return -1;
+    const TDeadline Deadline = TDeadline::In(AnswerTime);
+    const int Fd = ConnectToDisplay(*Display, Deadline);
+    if (Fd < 0)
+        return -1;
+    // Byte order, protocol 11.0, no authorization name or data.
+    const uint16_t SetUp[6] = {
+        std::endian::native == std::endian::little ? uint16_t('l') : uint16_t('B' << 8),
+        11,
+        0,
+        0,
+        0,
+        0};
+    if (send(Fd, SetUp, sizeof SetUp, MSG_NOSIGNAL) != ssize_t(sizeof SetUp) ||
+        WaitForDescriptor(Fd, POLLIN, Deadline) != TDescriptorWait::Ready) {
+        close(Fd);
+        return -1;
+    }
+    return Fd;
+}
 
 } // namespace
 
@@ -100,7 +287,8 @@ struct TX11ClipboardOwner::TState
     std::size_t Chunk = 0;
     bool Owned = false;
     std::deque<TEvent> Pending; // events read while taking the clipboard
-    std::vector<TTransfer> Transfers;
+    std::map<TTransferKey, TTransfer> Transfers;
+    TClock::time_point NextSweep;
 
     bool InternAtoms()
     {
@@ -123,9 +311,9 @@ struct TX11ClipboardOwner::TState
 
     std::vector<xcb_atom_t> Targets() const
     {
-        std::vector<xcb_atom_t> List = {Atoms[AtomTargets], Atoms[AtomTimestamp],
-                                        Atoms[AtomUtf8String], Atoms[AtomTextPlainUtf8],
-                                        Atoms[AtomTextPlain]};
+        std::vector<xcb_atom_t> List = {Atoms[AtomTargets],       Atoms[AtomTimestamp],
+                                        Atoms[AtomMultiple],      Atoms[AtomUtf8String],
+                                        Atoms[AtomTextPlainUtf8], Atoms[AtomTextPlain]};
         if (Text.IsAscii()) {
             List.push_back(XCB_ATOM_STRING);
             List.push_back(Atoms[AtomText]);
@@ -189,22 +377,82 @@ struct TX11ClipboardOwner::TState
         Scrub(Size);
     }
 
-    // Puts Data into the requestor's property, or starts an INCR transfer.
-    void SendData(xcb_window_t Requestor, xcb_atom_t Property, xcb_atom_t Type, const char* Data,
+    // Waits until the display has carried out every request sent so far. A
+    // display may drop what a client sent just before it went, so the
+    // serving ends with this: the last piece and the giving up are done.
+    void Sync()
+    {
+        std::free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
+    }
+
+    void SelectRequestorEvents(xcb_window_t Requestor, uint32_t Mask)
+    {
+        xcb_change_window_attributes(Connection, Requestor, XCB_CW_EVENT_MASK, &Mask);
+    }
+
+    // Whether the requestor's window has a transfer under way.
+    bool HasTransfers(xcb_window_t Requestor) const
+    {
+        const auto First = Transfers.lower_bound({Requestor, 0});
+        return First != Transfers.end() && First->first.first == Requestor;
+    }
+
+    // Ends a transfer; the requestor's events are no longer wanted once it
+    // has none left.
+    void EndTransfer(std::map<TTransferKey, TTransfer>::iterator Found)
+    {
+        const xcb_window_t Requestor = Found->first.first;
+        Transfers.erase(Found);
+        if (!HasTransfers(Requestor)) {
+            SelectRequestorEvents(Requestor, 0);
+            Flush();
+        }
+    }
+
+    // The requestor's window has gone: so have its transfers. A window made
+    // later with the same id is another reader's.
+    void DropTransfersOf(xcb_window_t Requestor)
+    {
+        Transfers.erase(Transfers.lower_bound({Requestor, 0}),
+                        Transfers.upper_bound({Requestor, UINT32_MAX}));
+    }
+
+    void DropIdleTransfers(TClock::time_point Now)
+    {
+        for (auto Entry = Transfers.begin(); Entry != Transfers.end();) {
+            const auto Next = std::next(Entry);
+            if (Now - Entry->second.LastTaken >= IdleTime)
+                EndTransfer(Entry);
+            Entry = Next;
+        }
+    }
+
+    // Puts Data into the requestor's property, or starts an INCR transfer;
+    // false when the transfer cannot be kept.
+    bool SendData(xcb_window_t Requestor, xcb_atom_t Property, xcb_atom_t Type, const char* Data,
                   std::size_t Size)
     {
         if (Size <= Chunk) {
             WriteProperty(Requestor, Property, Type, Data, Size);
-            return;
+            return true;
         }
-        const uint32_t Mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(Connection, Requestor, XCB_CW_EVENT_MASK, &Mask);
+        const bool Watched = HasTransfers(Requestor);
+        try {
+            // A new request into the property of a transfer under way means
+            // that its requestor has given the old one up.
+            Transfers.insert_or_assign({Requestor, Property},
+                                       TTransfer{Type, Data, Size, 0, TClock::now()});
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        // Selected before the INCR property is written: the requestor's
+        // deletion of it is the first one it can make.
+        if (!Watched)
+            SelectRequestorEvents(Requestor, RequestorEvents);
         const uint32_t Total = uint32_t(std::min<std::size_t>(Size, UINT32_MAX));
         xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Requestor, Property, Atoms[AtomIncr],
                             32, 1, &Total);
-        if (Transfers.size() >= MaxTransfers)
-            Transfers.erase(Transfers.begin());
-        Transfers.push_back({Requestor, Property, Type, Data, Size, 0});
+        return true;
     }
 
     bool Convert(xcb_window_t Requestor, xcb_atom_t Target, xcb_atom_t Property)
@@ -223,27 +471,65 @@ struct TX11ClipboardOwner::TState
         if (IsTextTarget(Target)) {
             const xcb_atom_t Type =
                 Target == Atoms[AtomText] ? xcb_atom_t(XCB_ATOM_STRING) : Target;
-            SendData(Requestor, Property, Type, Text.Data(), Text.Size());
-            return true;
+            return SendData(Requestor, Property, Type, Text.Data(), Text.Size());
         }
         for (std::size_t I = AtomFirstHint; I < AtomCount; ++I) {
             if (Target == Atoms[I]) {
                 const TClipboardHint& Hint = SecretClipboardHints[I - AtomFirstHint];
-                SendData(Requestor, Property, Target, Hint.Value.data(), Hint.Value.size());
-                return true;
+                return SendData(Requestor, Property, Target, Hint.Value.data(), Hint.Value.size());
             }
         }
         return false;
     }
 
+    // MULTIPLE: Property holds (target, property) pairs; each target is
+    // converted into its property in turn, and the list is written back with
+    // the property of each pair that could not be converted set to None.
+    bool ConvertMultiple(xcb_window_t Requestor, xcb_atom_t Property)
+    {
+        const TXcbPointer<xcb_get_property_reply_t> Reply(
+            xcb_get_property_reply(Connection,
+                                   xcb_get_property(Connection, 0, Requestor, Property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, MaxMultipleAtoms),
+                                   nullptr));
+        if (Reply == nullptr || Reply->format != 32 || Reply->bytes_after != 0)
+            return false;
+        const int Length = xcb_get_property_value_length(Reply.get());
+        const auto* Listed = static_cast<const xcb_atom_t*>(xcb_get_property_value(Reply.get()));
+        const std::size_t Count = std::size_t(Length) / sizeof(xcb_atom_t);
+        if (Count == 0 || Count % 2 != 0)
+            return false;
+        std::vector<xcb_atom_t> Pairs(Listed, Listed + Count);
+        for (std::size_t I = 0; I < Count; I += 2) {
+            const xcb_atom_t Target = Pairs[I];
+            const xcb_atom_t Into = Pairs[I + 1];
+            if (Into == XCB_NONE || Target == Atoms[AtomMultiple] ||
+                !Convert(Requestor, Target, Into))
+                Pairs[I + 1] = XCB_NONE;
+        }
+        xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Requestor, Property, Reply->type, 32,
+                            uint32_t(Count), Pairs.data());
+        return true;
+    }
+
     void OnSelectionRequest(const xcb_selection_request_event_t& Request)
     {
         // A requestor of the old kind names no property: the target serves.
+        // MULTIPLE always names the property that holds its list.
+        const bool Multiple = Request.target == Atoms[AtomMultiple];
         const xcb_atom_t Property =
-            Request.property == XCB_NONE ? Request.target : Request.property;
-        const bool Granted = Owned && Request.selection == Atoms[AtomClipboard] &&
-                             (Request.time == XCB_CURRENT_TIME || Request.time >= Time) &&
-                             Convert(Request.requestor, Request.target, Property);
+            Request.property == XCB_NONE && !Multiple ? Request.target : Request.property;
+        bool Granted = Owned && Request.selection == Atoms[AtomClipboard] &&
+                       (Request.time == XCB_CURRENT_TIME || Request.time >= Time) &&
+                       Property != XCB_NONE;
+        // A request that finds no memory for its answer is refused.
+        try {
+            if (Granted)
+                Granted = Multiple ? ConvertMultiple(Request.requestor, Property)
+                                   : Convert(Request.requestor, Request.target, Property);
+        } catch (const std::bad_alloc&) {
+            Granted = false;
+        }
         xcb_selection_notify_event_t Notify = {};
         Notify.response_type = XCB_SELECTION_NOTIFY;
         Notify.time = Request.time;
@@ -257,49 +543,66 @@ struct TX11ClipboardOwner::TState
     }
 
     // The requestor has taken a piece of an INCR transfer: the next one, and
-    // after the last a piece of nothing.
+    // after the last a piece of nothing, which ends the transfer.
     void OnPropertyDeleted(xcb_window_t Requestor, xcb_atom_t Property)
     {
-        const auto Found =
-            std::find_if(Transfers.begin(), Transfers.end(), [&](const TTransfer& T) {
-                return T.Requestor == Requestor && T.Property == Property;
-            });
+        const auto Found = Transfers.find({Requestor, Property});
         if (Found == Transfers.end())
             return;
-        const std::size_t Piece = std::min(Chunk, Found->Size - Found->Offset);
-        WriteProperty(Requestor, Property, Found->Type, Found->Data + Found->Offset, Piece);
-        Found->Offset += Piece;
-        if (Piece == 0) {
-            const uint32_t NoEvents = 0;
-            xcb_change_window_attributes(Connection, Requestor, XCB_CW_EVENT_MASK, &NoEvents);
-            Flush();
-            Transfers.erase(Found);
-        }
+        TTransfer& Transfer = Found->second;
+        const std::size_t Piece = std::min(Chunk, Transfer.Size - Transfer.Offset);
+        WriteProperty(Requestor, Property, Transfer.Type, Transfer.Data + Transfer.Offset, Piece);
+        Transfer.Offset += Piece;
+        Transfer.LastTaken = TClock::now();
+        if (Piece == 0)
+            EndTransfer(Found);
     }
 
-    // Handles one event; false once the clipboard is no longer ours.
-    bool Handle(const xcb_generic_event_t& Event)
+    // Gives the clipboard up, with the time at which it was taken: the
+    // display ignores that when another program has taken it since.
+    void GiveUp()
     {
+        xcb_set_selection_owner(Connection, XCB_NONE, Atoms[AtomClipboard], Time);
+        Flush();
+        Owned = false;
+    }
+
+    // Handles one event. Events that another client sent (the "synthetic"
+    // ones) say nothing about the clipboard or the readers, and are ignored:
+    // only the display tells of a loss, a deletion or a window gone.
+    void Handle(const xcb_generic_event_t& Event)
+    {
+        const bool Sent = (Event.response_type & 0x80) != 0;
         switch (Event.response_type & 0x7F) {
+        case 0: {
+            // A request to a requestor's window that has gone.
+            const auto& Error = reinterpret_cast<const xcb_generic_error_t&>(Event);
+            if (Error.error_code == XCB_WINDOW)
+                DropTransfersOf(Error.resource_id);
+            break;
+        }
         case XCB_SELECTION_REQUEST:
             OnSelectionRequest(reinterpret_cast<const xcb_selection_request_event_t&>(Event));
             break;
         case XCB_SELECTION_CLEAR:
             // Another program owns the clipboard now, or it was cleared.
-            if (reinterpret_cast<const xcb_selection_clear_event_t&>(Event).selection ==
-                Atoms[AtomClipboard])
+            if (!Sent && reinterpret_cast<const xcb_selection_clear_event_t&>(Event).selection ==
+                             Atoms[AtomClipboard])
                 Owned = false;
             break;
         case XCB_PROPERTY_NOTIFY: {
             const auto& Change = reinterpret_cast<const xcb_property_notify_event_t&>(Event);
-            if (Change.state == XCB_PROPERTY_DELETE)
+            if (!Sent && Change.state == XCB_PROPERTY_DELETE)
                 OnPropertyDeleted(Change.window, Change.atom);
             break;
         }
+        case XCB_DESTROY_NOTIFY:
+            if (!Sent)
+                DropTransfersOf(reinterpret_cast<const xcb_destroy_notify_event_t&>(Event).window);
+            break;
         default:
-            break; // errors of requests to windows that have gone, and the like
+            break;
         }
-        return Owned;
     }
 };
 
@@ -313,6 +616,9 @@ TX11ClipboardOwner::~TX11ClipboardOwner() = default;
 bool TX11ClipboardOwner::Connect()
 {
     TState& S = *FState;
+    const TSocket Probe(AnsweringDisplay());
+    if (Probe.Fd() < 0)
+        return false;
     int ScreenNumber = 0;
     S.Connection = xcb_connect(nullptr, &ScreenNumber);
     if (xcb_connection_has_error(S.Connection)) {
@@ -361,7 +667,7 @@ bool TX11ClipboardOwner::Take()
         // question.
         bool WasOurs = false;
         while (TEvent Event{xcb_poll_for_queued_event(S.Connection)}) {
-            if ((Event->response_type & 0x7F) == XCB_SELECTION_CLEAR &&
+            if (Event->response_type == XCB_SELECTION_CLEAR &&
                 reinterpret_cast<const xcb_selection_clear_event_t*>(Event.get())->selection ==
                     S.Atoms[AtomClipboard])
                 WasOurs = true;
@@ -373,19 +679,47 @@ bool TX11ClipboardOwner::Take()
     return false;
 }
 
-void TX11ClipboardOwner::Serve()
+void TX11ClipboardOwner::Serve(int ClearAfterSeconds)
 {
     TState& S = *FState;
-    // What came while the clipboard was being taken, then everything else.
-    while (S.Owned && !S.Pending.empty()) {
-        const TEvent Event = std::move(S.Pending.front());
-        S.Pending.pop_front();
-        S.Handle(*Event);
-    }
-    while (S.Owned) {
-        const TEvent Event(xcb_wait_for_event(S.Connection));
-        if (Event == nullptr)
+    std::optional<TClock::time_point> ClearAt;
+    if (ClearAfterSeconds > 0)
+        ClearAt = TClock::now() + std::chrono::seconds(ClearAfterSeconds);
+    const int Fd = xcb_get_file_descriptor(S.Connection);
+    // What came while the clipboard was being taken, then everything else,
+    // until the clipboard is no longer ours and the last transfer has ended.
+    while (S.Owned || !S.Transfers.empty()) {
+        TEvent Event;
+        if (!S.Pending.empty()) {
+            Event = std::move(S.Pending.front());
+            S.Pending.pop_front();
+        } else {
+            Event.reset(xcb_poll_for_event(S.Connection));
+        }
+        if (Event != nullptr) {
+            S.Handle(*Event);
+            continue;
+        }
+        if (xcb_connection_has_error(S.Connection))
             return; // the display has gone
-        S.Handle(*Event);
+        S.Flush();
+        const TClock::time_point Now = TClock::now();
+        if (S.Owned && ClearAt && Now >= *ClearAt) {
+            S.GiveUp();
+            continue;
+        }
+        if (!S.Transfers.empty() && Now >= S.NextSweep) {
+            S.DropIdleTransfers(Now);
+            S.NextSweep = Now + SweepInterval;
+            continue;
+        }
+        std::optional<TClock::time_point> WakeAt;
+        if (S.Owned && ClearAt)
+            WakeAt = *ClearAt;
+        if (!S.Transfers.empty())
+            WakeAt = WakeAt ? std::min(*WakeAt, S.NextSweep) : S.NextSweep;
+        pollfd Poll{Fd, POLLIN, 0};
+        poll(&Poll, 1, WakeAt ? TDeadline(*WakeAt).MillisecondsLeft() : -1);
     }
+    S.Sync();
 }

@@ -134,7 +134,7 @@ private:
 // No session bus (one where none can listen: /dev/null is no folder), so no
 // desktop portal of the machine shows its dialogs; a test that means one
 // starts its own bus and names it.
-inline QProcessEnvironment KestrixEnvironment(const QString& Display = {},
+inline QProcessEnvironment KestrixEnvironment(const QString& DisplayName = {},
                                               const QString& RuntimeDir = {})
 {
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
@@ -145,8 +145,8 @@ inline QProcessEnvironment KestrixEnvironment(const QString& Display = {},
     Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                QStringLiteral("unix:path=/dev/null/no-session-bus"));
-    if (!Display.isEmpty())
-        Env.insert(QStringLiteral("DISPLAY"), Display);
+    if (!DisplayName.isEmpty())
+        Env.insert(QStringLiteral("DISPLAY"), DisplayName);
     if (!RuntimeDir.isEmpty())
         Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeDir);
     return Env;
