@@ -22,6 +22,12 @@
 
 namespace {
 
+// A logout, a closed terminal or Ctrl+C dismissed a box of the run.
+bool EndedBySignal()
+{
+    return IsGuiModuleLoaded() && GuiModule().EndedBySignal();
+}
+
 // A batch into State.Passwords; the empty pool is a warning, not an error.
 void GenerateInto(TStartupState& State)
 {
@@ -33,11 +39,14 @@ void GenerateInto(TStartupState& State)
                        ResourceStrings::SEmptyPool);
 }
 
-// Runs a recognised switch. Returns normally when the batch was delivered;
+// Runs a recognised switch. Returns true when the batch was delivered, false
+// when a signal dismissed the empty-pool warning and the run ends undelivered;
 // errors pass to the caller.
-void RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartupState& State)
+bool RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartupState& State)
 {
     GenerateInto(State);
+    if (EndedBySignal())
+        return false;
     if (Switch == TSwitch::File) {
         // The argument as the system gave it: on Linux its bytes, which name
         // the file even where they are not valid in the locale's encoding.
@@ -48,6 +57,7 @@ void RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartu
     } else {
         GuiModule().PublishClipboardTextDetached(State.Passwords);
     }
+    return true;
 }
 
 // The first box of a run decides where the boxes go. With a display that
@@ -103,6 +113,11 @@ int RunKestrix(int Argc, char** Argv)
         ShowApplicationErrorBox(ErrorReportOf(Error).Message);
         Failed = true;
     }
+    // A signal over the error box: the run ends as it would after the window.
+    if (EndedBySignal()) {
+        StopGui();
+        return 1;
+    }
 
     const QList<TNativeFileName> Parameters =
         WithoutEmptyParameters(CommandLineParameters(Argc, Argv));
@@ -111,14 +126,18 @@ int RunKestrix(int Argc, char** Argv)
         if (Recognised == TSwitch::None)
             return 0;
         try {
-            RunSwitch(Recognised, Parameters, State);
+            const bool Delivered = RunSwitch(Recognised, Parameters, State);
             StopGui();
-            return 0;
+            return Delivered ? 0 : 1;
         } catch (const std::exception& Error) {
             const TErrorReport Report = ErrorReportOf(Error);
             ShowApplicationErrorBox(ComposeCommandLineError(Report.TypeName, Report.Message));
         }
         Failed = true;
+        if (EndedBySignal()) {
+            StopGui();
+            return 1;
+        }
     }
 
     if (!HasDisplay()) {

@@ -6,6 +6,7 @@
 #include "common/KestrixErrors.h"
 #include "common/MessageBox.h"
 #include "common/TextUnits.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -20,10 +21,14 @@
 #include <algorithm>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int PaintThreadExpiryMs = 100;
+
+// A termination signal dismissed a box shown before the window: the run ends.
+bool GEndedBySignal = false;
 
 // QApplication keeps references to argc and argv for its whole life.
 int GArgc = 1;
@@ -111,13 +116,30 @@ void FitTextToScreen(QMessageBox& Box)
 
 void ShowWindowBox(TMessageKind Kind, const QString& Caption, const QString& Text)
 {
+    // The run is ending: no box waits for an answer any more.
+    if (GEndedBySignal)
+        return;
     // The text keeps its lone CRs; the box shows each as a line break, and
     // so gives it to a screen reader, whole, as its label and its value.
     QMessageBox Box(IconOf(Kind), Caption, FoldLineBreaksToLf(Text), QMessageBox::Ok,
                     QApplication::activeWindow());
     Box.setTextFormat(Qt::PlainText);
     FitTextToScreen(Box);
+    // The window watches the signals of a session's end while it is open.
+    // Before it (a command-line run's boxes) each box does: a logout, a
+    // closed terminal or Ctrl+C dismisses it, and the run then ends.
+    std::optional<TTerminationSignalWatch> Signals;
+    if (!TTerminationSignalWatch::Active())
+        Signals.emplace([&Box](int) {
+            GEndedBySignal = true;
+            Box.reject();
+        });
     Box.exec();
+}
+
+bool BoxEndedBySignal()
+{
+    return GEndedBySignal;
 }
 
 void StartGuiApplication()

@@ -41,6 +41,7 @@ const TGuiModule GModule = {
     .ServeClipboard = ServeClipboard,
     .RunInteractive = RunInteractive,
     .StopGui = StopGuiApplication,
+    .EndedBySignal = BoxEndedBySignal,
 };
 
 } // namespace
