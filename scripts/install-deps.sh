@@ -3,8 +3,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
 # when every one of them is already there.
-# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows|reproducible ...
+# Usage: install-deps.sh [--list] GROUP...   GROUP: make build run test format
+#        license tidy package icons bench fuzz windows reproducible
+# --list prints the groups' packages, one a line, and installs nothing.
 set -euo pipefail
+list_only=0
+if [[ ${1:-} == --list ]]; then
+    list_only=1
+    shift
+fi
 
 packages_for() {
     case "$1" in
@@ -24,6 +31,11 @@ packages_for() {
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
                    desktop-file-utils appstream groff-base reuse \
                    sway weston xwayland wl-clipboard copyq ;;
+        # The layout of the sources, their licence lines, clang-tidy over them;
+        # git lists the sources of a checkout (scripts/source-files.sh).
+        format) echo clang-format git ;;
+        license) echo reuse git ;;
+        tidy) echo clang-tidy git ;;
         # The Debian package, its computed dependencies and its checks.
         package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool lintian ;;
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).
@@ -34,8 +46,8 @@ packages_for() {
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe, zip for the zip, NSIS for the setup program
         # and unzip for the test of the zip; mingw-w64, Wine and the Windows Qt
-        # come from build-windows-qt.sh
-        windows) echo imagemagick zip nsis unzip ;;
+        # come from build-windows-qt.sh (cmake from both: the build runs it)
+        windows) echo cmake imagemagick zip nsis unzip ;;
         # Two builds compared (scripts/check-reproducible.sh); diffoscope
         # explains a difference.
         reproducible) echo git diffoscope-minimal ;;
@@ -49,6 +61,11 @@ for group in "$@"; do
         [[ " ${wanted[*]} " == *" $p "* ]] || wanted+=("$p")
     done
 done
+
+if ((list_only)); then
+    printf '%s\n' "${wanted[@]}"
+    exit 0
+fi
 
 # One install at a time: a second run (a parallel make, another checkout)
 # waits here, then finds the packages the first one installed.
