@@ -130,13 +130,13 @@ license-check:
 
 # clang-tidy's small set of .clang-tidy over the program's own sources (the
 # tests are left to the compiler's warnings), against the default build's
-# compile commands. Fails on any finding.
+# compile commands. Fails on any finding; prints nothing else.
 tidy: build
 	@$(DEPS) tidy
 	$(SOURCES) 'app/*.cpp' 'common/*.cpp' 'encoding/*.cpp' 'generation/*.cpp' \
 	    'listfile/*.cpp' 'listtools/*.cpp' 'platform/*.cpp' 'resources/*.cpp' \
 	    'settings/*.cpp' 'ui/*.cpp' 'versioninfo/*.cpp' | grep -v '_win\.cpp$$' | \
-	    xargs -r -P $(JOBS) -n 1 clang-tidy -p build --quiet
+	    xargs -r -P $(JOBS) -n 1 scripts/tidy-file.sh build
 
 # Fails on any layout difference from .clang-format in the sources.
 format-check:
