@@ -48,10 +48,13 @@ bool RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartu
     if (EndedBySignal())
         return false;
     if (Switch == TSwitch::File) {
+        // Without a name there is no file to create; the error says so
+        // rather than naming the current folder.
+        if (Parameters.size() < 2)
+            throw EFCreateError(ResourceStrings::SNoFileNameGiven.arg(Parameters.first().Text()));
         // The argument as the system gave it: on Linux its bytes, which name
         // the file even where they are not valid in the locale's encoding.
-        const TNativeFileName FileName =
-            Parameters.size() > 1 ? Parameters.at(1) : TNativeFileName();
+        const TNativeFileName& FileName = Parameters.at(1);
         WritePasswordListFile(FileName, State.Passwords,
                               State.IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8);
     } else {

@@ -22,6 +22,9 @@ inline const QString SFoundDuplicate = QStringLiteral("Found at least one duplic
 inline const QString SCommandLineError =
     QStringLiteral("Error occurred while running in command line mode.");
 inline const QString SCannotCreateFile = QStringLiteral("Cannot create file \"%1\". %2");
+// /file without a file name after it: %1 is the switch as it was typed.
+inline const QString SNoFileNameGiven =
+    QStringLiteral("Cannot create file: no file name was given after %1");
 inline const QString SCannotOpenFile = QStringLiteral("Cannot open file \"%1\". %2");
 inline const QString SCannotOpenClipboard = QStringLiteral("Cannot open clipboard: %1");
 inline const QString SOutOfResources = QStringLiteral("Out of system resources");

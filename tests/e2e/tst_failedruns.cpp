@@ -116,14 +116,17 @@ void TestFailedRuns::commandLineErrors_data()
     QTest::addColumn<bool>("isPattern");
 
     // The system's text has no period of its own: the box adds the only one.
-    const QString AnySystemText = u" [^\r]*[^.\r]\\."_s;
 
+    // What is missing is the name, not the current folder, which exists.
     QTest::addRow("/file without a name")
         << QStringList{u"/file"_s}
-        << u"EFCreateError: Cannot create file \"%CWD%\"\\."_s + AnySystemText << true;
+        << u"EFCreateError: Cannot create file: no file name was given after /file."_s << false;
     QTest::addRow("/FILE without a name")
         << QStringList{u"/FILE"_s}
-        << u"EFCreateError: Cannot create file \"%CWD%\"\\."_s + AnySystemText << true;
+        << u"EFCreateError: Cannot create file: no file name was given after /FILE."_s << false;
+    QTest::addRow("/file with an empty name")
+        << QStringList{u"/file"_s, u""_s}
+        << u"EFCreateError: Cannot create file: no file name was given after /file."_s << false;
     QTest::addRow("folder that does not exist")
         << QStringList{u"/file"_s, u"nosuch/out.txt"_s}
         << u"EFCreateError: Cannot create file \"%CWD%/nosuch/out.txt\". %1."_s.arg(
