@@ -49,6 +49,9 @@ inline const QString SOutOfMemory = QStringLiteral("Out of memory");
 
 inline const QString SCouldNotOpenFile =
     QStringLiteral("Could not open the following file:\r\r%1\r\rError: %2 (%3).");
+// The shell found no program set to open the file or address.
+inline const QString SNoProgramToOpen =
+    QStringLiteral("Could not open the following file:\r\r%1\r\rNo program is set to open it.");
 // The shell's opener itself is missing: %2 names it, %3 is the system's text.
 inline const QString SCouldNotStartOpener =
     QStringLiteral("Could not open the following file:\r\r%1\r\r%2 could not be started: %3. "

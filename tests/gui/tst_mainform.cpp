@@ -1397,7 +1397,7 @@ void TestMainForm::openDocument_data()
     QTest::addColumn<QString>("target");   // "@" stands for the test's folder
     QTest::addColumn<QString>("argument"); // what xdg-open gets; empty: not started
     QTest::addColumn<int>("status");       // xdg-open's exit status
-    QTest::addColumn<QString>("warning");  // the error part of the warning, if any
+    QTest::addColumn<QString>("warning");  // the warning after the name, if any
 
     QTest::newRow("relative file") << u"History.txt"_s << u"./History.txt"_s << 0 << QString();
     QTest::newRow("relative file like an option") << u"-h"_s << u"./-h"_s << 0 << QString();
@@ -1407,13 +1407,22 @@ void TestMainForm::openDocument_data()
     QTest::newRow("mail address") << u"mailto:support@kestrix.example.org"_s
                                   << u"mailto:support@kestrix.example.org"_s << 0 << QString();
     QTest::newRow("missing file") << u"Missing.txt"_s << QString() << 0
-                                  << u"No such file or directory (2)"_s;
-    QTest::newRow("missing absolute file")
-        << u"@/nowhere/History.txt"_s << QString() << 0 << u"No such file or directory (2)"_s;
-    QTest::newRow("no handler") << u"History.txt"_s << u"./History.txt"_s << 3
-                                << u"Package not installed (65)"_s;
-    QTest::newRow("handler failed")
-        << u"History.txt"_s << u"./History.txt"_s << 4 << u"Input/output error (5)"_s;
+                                  << u"Error: No such file or directory (2)."_s;
+    QTest::newRow("missing absolute file") << u"@/nowhere/History.txt"_s << QString() << 0
+                                           << u"Error: No such file or directory (2)."_s;
+    // xdg-open's generic mode without a viewer or a browser, and a desktop's
+    // opener with no application set for the type.
+    const QString NoProgram = u"No program is set to open it."_s;
+    QTest::newRow("no handler, status 3")
+        << u"History.txt"_s << u"./History.txt"_s << 3 << NoProgram;
+    QTest::newRow("no handler, status 4")
+        << u"History.txt"_s << u"./History.txt"_s << 4 << NoProgram;
+    QTest::newRow("no browser") << u"http://kestrix.example.org/"_s
+                                << u"http://kestrix.example.org/"_s << 3 << NoProgram;
+    QTest::newRow("wrong command line")
+        << u"History.txt"_s << u"./History.txt"_s << 1 << u"Error: Invalid argument (22)."_s;
+    QTest::newRow("no permission to read")
+        << u"History.txt"_s << u"./History.txt"_s << 5 << u"Error: Input/output error (5)."_s;
 }
 
 // Puts a stand-in for xdg-open first on PATH; cleanup() restores PATH.
@@ -1467,7 +1476,7 @@ void TestMainForm::openDocument()
         QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
         QCOMPARE(FBoxes[0].Caption, u"Warning"_s);
         QCOMPARE(FBoxes[0].Text,
-                 u"Could not open the following file:\r\r%1\r\rError: %2."_s.arg(target, warning));
+                 u"Could not open the following file:\r\r%1\r\r%2"_s.arg(target, warning));
     }
 }
 
