@@ -20,6 +20,7 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -154,6 +155,31 @@ QAccessibleInterface* AboutAccessibleFactory(const QString& ClassName, QObject* 
     auto* Label = qobject_cast<QLabel*>(Object);
     const TFormAbout* Form = Label ? qobject_cast<const TFormAbout*>(Label->window()) : nullptr;
     return Form && !Form->LinkTarget(Label).isEmpty() ? new TLinkLabelAccessible(Label) : nullptr;
+}
+
+// The room a header label keeps from the header's right edge.
+constexpr int HeaderRightMargin = 4;
+
+// Label, sized to its text, narrowed until it ends within its parent (less
+// the margin): a long version ("65535.65535.65535.65535 Beta") in a font wider
+// than Tahoma, where Tahoma is missing, would otherwise be cut at the edge.
+// The face is stretched narrower first, then made smaller where it will not
+// narrow any further.
+void FitWithinParent(QLabel* Label)
+{
+    const int Room = Label->parentWidget()->width() - HeaderRightMargin - Label->x();
+    const int Needed = Label->sizeHint().width();
+    if (Needed <= Room || Room <= 0)
+        return;
+    QFont Font = Label->font();
+    const int Stretch = Font.stretch() > 0 ? Font.stretch() : int(QFont::Unstretched);
+    Font.setStretch(std::max(int(QFont::UltraCondensed), Stretch * Room / Needed));
+    Label->setFont(Font);
+    while (Label->sizeHint().width() > Room && Font.pointSizeF() > 5) {
+        Font.setPointSizeF(Font.pointSizeF() - 0.5);
+        Label->setFont(Font);
+    }
+    Label->adjustSize();
 }
 
 } // namespace
@@ -338,6 +364,7 @@ void TFormAbout::SizeLabelsToText()
     for (QLabel* Label : findChildren<QLabel*>())
         if (Label != ui->Image)
             Label->adjustSize();
+    FitWithinParent(ui->Label_Version);
 }
 
 void TFormAbout::FormShow()
