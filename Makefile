@@ -112,13 +112,15 @@ fuzz:
 SOURCES := scripts/source-files.sh
 
 format:
+	@$(DEPS) format
 	$(SOURCES) '*.cpp' '*.h' | xargs -r clang-format -i
 
 # Fails on any file without its licence and copyright (an SPDX header, or a
 # FILE.license beside an image or data file), checked by reuse. Outside a git
 # checkout reuse would also read the build folders, so it reads a copy of the
 # source files alone.
-license-check: deps
+license-check:
+	@$(DEPS) license
 	@if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
 	    reuse lint --quiet || reuse lint; \
 	else \
@@ -128,15 +130,17 @@ license-check: deps
 
 # clang-tidy's small set of .clang-tidy over the program's own sources (the
 # tests are left to the compiler's warnings), against the default build's
-# compile commands. Fails on any finding.
+# compile commands. Fails on any finding; prints nothing else.
 tidy: build
+	@$(DEPS) tidy
 	$(SOURCES) 'app/*.cpp' 'common/*.cpp' 'encoding/*.cpp' 'generation/*.cpp' \
 	    'listfile/*.cpp' 'listtools/*.cpp' 'platform/*.cpp' 'resources/*.cpp' \
 	    'settings/*.cpp' 'ui/*.cpp' 'versioninfo/*.cpp' | grep -v '_win\.cpp$$' | \
-	    xargs -r -P $(JOBS) -n 1 clang-tidy -p build --quiet
+	    xargs -r -P $(JOBS) -n 1 scripts/tidy-file.sh build
 
 # Fails on any layout difference from .clang-format in the sources.
-format-check: deps
+format-check:
+	@$(DEPS) format
 	$(SOURCES) '*.cpp' '*.h' | xargs -r clang-format --dry-run -Werror
 
 # The .ts files of translations/ brought in step with the sources: new texts

@@ -14,16 +14,17 @@ targets() {
 Usage: ./kestrix.sh TARGET...   (make TARGET... where make is installed)
 Each target first installs the Debian packages it needs and are missing.
 
-  run                 build Kestrix and start it
+  run                 build Kestrix and start it (make and the rest installed first)
   test                every test: source layout, licences, build, ctest, then ASan/UBSan
-  windows             Kestrix for Windows: build-windows/Kestrix/ and its zip
+  windows             Kestrix for Windows: a portable folder, its zip, a setup program
   test-windows        the Windows build's tests, under Wine
-  package             the Debian package build-package/kestrix_VERSION_amd64.deb, checked
-  release             dist/: the source tarball, the .deb, the Windows zip and SHA256SUMS
-  check-reproducible  build the .deb and the Windows zip twice and compare them
+  package             the Debian package, checked by lintian and more
+  release             dist/: source tarball, .deb, Windows zip and setup, SHA256SUMS
+  check-reproducible  the .deb, the zip and the setup built twice, compared byte for byte
   bench               the benchmarks
   fuzz                every fuzz target for FUZZ_SECONDS (60) seconds
   build               build everything (the default preset) without testing
+  deps                install the packages that build, run and test need, and nothing else
   test-asan           the core, the windows and their tests under ASan and UBSan
   format              lay out the C++ sources by .clang-format
   format-check        check that layout
@@ -31,7 +32,7 @@ Each target first installs the Debian packages it needs and are missing.
   tidy                clang-tidy's small set over the program's sources
   translations        bring the .ts files of translations/ in step with the sources
   clean               remove the build folders
-  help                this list
+  help                every target, with a line on each
 LIST
 }
 

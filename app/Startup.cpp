@@ -25,6 +25,12 @@
 
 namespace {
 
+// A logout, a closed terminal or Ctrl+C dismissed a box of the run.
+bool EndedBySignal()
+{
+    return IsGuiModuleLoaded() && GuiModule().EndedBySignal();
+}
+
 // A batch into State.Passwords; the empty pool is a warning, not an error.
 void GenerateInto(TStartupState& State)
 {
@@ -36,21 +42,28 @@ void GenerateInto(TStartupState& State)
                        ResourceStrings::SEmptyPool);
 }
 
-// Runs a recognised switch. Returns normally when the batch was delivered;
+// Runs a recognised switch. Returns true when the batch was delivered, false
+// when a signal dismissed the empty-pool warning and the run ends undelivered;
 // errors pass to the caller.
-void RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartupState& State)
+bool RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartupState& State)
 {
     GenerateInto(State);
+    if (EndedBySignal())
+        return false;
     if (Switch == TSwitch::File) {
+        // Without a name there is no file to create; the error says so
+        // rather than naming the current folder.
+        if (Parameters.size() < 2)
+            throw EFCreateError(ResourceStrings::SNoFileNameGiven.arg(Parameters.first().Text()));
         // The argument as the system gave it: on Linux its bytes, which name
         // the file even where they are not valid in the locale's encoding.
-        const TNativeFileName FileName =
-            Parameters.size() > 1 ? Parameters.at(1) : TNativeFileName();
+        const TNativeFileName& FileName = Parameters.at(1);
         WritePasswordListFile(FileName, State.Passwords,
                               State.IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8);
     } else {
         GuiModule().PublishClipboardTextDetached(State.Passwords);
     }
+    return true;
 }
 
 // The first box of a run decides where the boxes go. With a display that
@@ -125,6 +138,11 @@ int RunKestrix(int Argc, char** Argv)
         ShowApplicationErrorBox(ErrorReportOf(Error).Message);
         Failed = true;
     }
+    // A signal over the error box: the run ends as it would after the window.
+    if (EndedBySignal()) {
+        StopGui();
+        return 1;
+    }
 
     if (!Failed && !Parameters.isEmpty()) {
         if (Recognised == TSwitch::None) {
@@ -136,9 +154,9 @@ int RunKestrix(int Argc, char** Argv)
             return 0;
         }
         try {
-            RunSwitch(Recognised, Parameters, State);
+            const bool Delivered = RunSwitch(Recognised, Parameters, State);
             StopGui();
-            return 0;
+            return Delivered ? 0 : 1;
         } catch (const EOptionsError& Error) {
             // Stored options that no batch can meet: nothing was drawn or
             // written, and a window would only hide that from the script
@@ -157,6 +175,10 @@ int RunKestrix(int Argc, char** Argv)
             ShowApplicationErrorBox(ComposeCommandLineError(Report.TypeName, Report.Message));
         }
         Failed = true;
+        if (EndedBySignal()) {
+            StopGui();
+            return 1;
+        }
     }
 
     // The console program, which a script waits for, ends a failed

@@ -3,7 +3,9 @@
 
 // F5 with 1000 passwords of 1000 characters: from the action to the pane
 // holding (and showing) the text, against the core batch alone in the same run,
-// and with a pool of separators against the design pool.
+// and with a pool of separators against the design pool. Then the resident
+// memory that whole-list conversions add to such a list: the pane's undo
+// history must not keep every earlier list.
 
 #include "generation/PasswordGenerator.h"
 #include "ui/MainForm.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -129,6 +132,59 @@ void BM_WindowUpperCase(benchmark::State& State)
 }
 BENCHMARK(BM_WindowUpperCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The process's resident memory in kB, from /proc/self/status.
+long ResidentKb()
+{
+    std::ifstream Status("/proc/self/status");
+    std::string Key;
+    long Kb = -1;
+    while (Status >> Key) {
+        if (Key == "VmRSS:") {
+            Status >> Kb;
+            break;
+        }
+        Status.ignore(1 << 20, '\n');
+    }
+    return Kb;
+}
+
+// F5 with 1000 x 1000 in a window of its own, then Ctrl+R (random case) ten
+// times and ten times more: the resident memory after the batch and after
+// each ten. The first conversions may raise it by what one conversion holds
+// (the list before it, for its undo); the later ten must keep no more.
+void PrintConversionMemory(double GoalMb)
+{
+    auto Form = std::make_unique<TFormMain>(LargestBatch(), QString(), false);
+    Form->show();
+    QApplication::processEvents();
+    auto* Pane = Form->findChild<QPlainTextEdit*>(QStringLiteral("Memo_Passwords"));
+    Form->findChild<QAction*>(QStringLiteral("ActionGenerate"))->trigger();
+    Pane->viewport()->repaint();
+    QApplication::processEvents();
+    auto* RandomCase = Form->findChild<QAction*>(QStringLiteral("ActionRandomCase"));
+    const auto Convert = [&] {
+        for (int Conversion = 0; Conversion < 10; ++Conversion) {
+            RandomCase->trigger();
+            Pane->viewport()->repaint();
+            QApplication::processEvents();
+        }
+        return ResidentKb();
+    };
+    const long AfterBatch = ResidentKb();
+    const long AfterTen = Convert();
+    const long AfterTwenty = Convert();
+    if (AfterBatch < 0 || AfterTen < 0 || AfterTwenty < 0) {
+        std::printf("resident memory after conversions: not measured\n");
+        return;
+    }
+    const double LaterMb = double(AfterTwenty - AfterTen) / 1024;
+    std::printf("resident memory after F5 1000 x 1000: %.1f MB, after 10 random-case "
+                "conversions: %.1f MB, after 20: %.1f MB; the later 10 add %.1f MB (goal: at "
+                "most %g) %s\n",
+                double(AfterBatch) / 1024, double(AfterTen) / 1024, double(AfterTwenty) / 1024,
+                LaterMb, GoalMb, LaterMb <= GoalMb ? "met" : "MISSED");
+}
+
 class TRatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -182,5 +238,8 @@ int main(int argc, char** argv)
                         "BM_CoreBatch/real_time", 5);
     Reporter.PrintRatio("F5 with pool \"x\" + U+2029 / design pool, 1000 x 1000",
                         "BM_WindowGenerateSeparators/real_time", "BM_WindowGenerate/real_time", 2);
+    // A conversion's undo step holds the list before it (2 MB of UTF-16);
+    // ten more conversions must not hold ten more lists.
+    PrintConversionMemory(2);
     return 0;
 }

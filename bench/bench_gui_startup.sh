@@ -89,8 +89,11 @@ settle() {
         [[ "$(cat "$comm")" == "Thread (pooled)" ]] && pooled=$((pooled + 1))
     done
     thread_names=$(cat /proc/"$pid"/task/*/comm | sort | uniq -c | awk '{ $1 = $1 "x"; print }' | paste -sd, -)
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
+    # Closed to bash's note on a program ended by the signal.
+    {
+        kill "$pid"
+        wait "$pid" || true
+    } 2>/dev/null
 }
 settle "$work/bin/kestrix"
 kestrix_rss=$rss_kb kestrix_threads=$threads kestrix_pooled=$pooled kestrix_names=$thread_names

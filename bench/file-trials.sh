@@ -10,7 +10,11 @@
 #      (creating the new file, writing, fsync, linking it in, renaming);
 #   3. full disks: a small tmpfs in a mount namespace of its own, the list
 #      in the user's own folder and a user's list in a root folder.
-# Usage: bench/file-trials.sh BUILD_DIR   (run as root: namespaces, setpriv)
+# Usage: bench/file-trials.sh BUILD_DIR
+# Part 3 needs a mount namespace: root's, or a user namespace of one's own
+# where the system allows them; its second trial needs root (another user's
+# file, setpriv). A trial that cannot run here is skipped with the reason
+# (as in a chroot, where no namespace can be made), and the rest runs.
 # Needs strace, Xvfb and xdotool for part 2 (scripts/install-deps.sh test).
 set -euo pipefail
 build=${1:?build folder}
@@ -37,6 +41,9 @@ settings() { # length count
         >"$work/bin/kestrix.ini"
 }
 unset DISPLAY WAYLAND_DISPLAY
+# The script's own standard error, for the runs inside the groups below whose
+# standard error is closed to bash's notes on the processes killed on purpose.
+exec 3>&2
 batch_size=$((1000 * 1000 + 999 * 2))
 
 echo "== 1. kill -9 of /file, $kills trials, 1000 x 1000 over a 20,000-byte list"
@@ -48,12 +55,14 @@ head -c 20000 /dev/zero | tr '\0' o >"$old"
 whole_old=0 whole_new=0 damaged=0 left=0
 for ((i = 0; i < kills; i++)); do
     cp "$old" "$out/list.txt"
-    "$work/bin/kestrix" /file "$out/list.txt" &
-    pid=$!
-    # 0 to 24 ms: the batch takes about 15, the write a few.
-    sleep "0.0$(printf '%02d' $((RANDOM % 25)))"
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    {
+        "$work/bin/kestrix" /file "$out/list.txt" 2>&3 &
+        pid=$!
+        # 0 to 24 ms: the batch takes about 15, the write a few.
+        sleep "0.0$(printf '%02d' $((RANDOM % 25)))"
+        kill -9 "$pid" || true
+        wait "$pid" || true
+    } 2>/dev/null
     if cmp -s "$old" "$out/list.txt"; then
         whole_old=$((whole_old + 1))
     elif [[ $(stat -c %s "$out/list.txt") -eq $batch_size ]] &&
@@ -85,6 +94,7 @@ else
         call=${calls[$((i % ${#calls[@]}))]}
         settings 12 5
         cp "$work/bin/kestrix.ini" "$work/ini.old"
+        exec 4>&2 2>/dev/null # the kills below are no news
         "$work/bin/kestrix" >/dev/null 2>&1 &
         pid=$!
         window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kestrix' 2>/dev/null | head -1 || true)
@@ -104,6 +114,7 @@ else
         kill -9 "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
         wait "$tracer" 2>/dev/null || true
+        exec 2>&4 4>&-
         extra=$(find "$work/bin" -maxdepth 1 -name '.kestrix.ini.*' | wc -l)
         left=$((left + extra))
         per_call[$call]=$(( ${per_call[$call]:-0} + extra ))
@@ -128,9 +139,23 @@ fi
 
 echo "== 3. full disks (a 256 KiB tmpfs of its own)"
 settings 1000 1000
-unshare -m bash -s "$work" "$batch_size" <<'EOF'
+# Root makes a mount namespace; anyone else a user namespace with one, where
+# the system allows that. A chroot allows neither, even to root.
+namespace=() as_root=0
+if [[ $(id -u) == 0 ]] && unshare -m true 2>/dev/null; then
+    namespace=(unshare -m) as_root=1
+elif unshare -r -m true 2>/dev/null; then
+    namespace=(unshare -r -m)
+fi
+if ((${#namespace[@]} == 0)); then
+    why=$(unshare -m true 2>&1 || true)
+    echo "skipped: no mount namespace can be made here for the small disk" \
+         "(unshare -m: ${why#unshare: }); run as root outside a chroot"
+else
+"${namespace[@]}" bash -s "$work" "$batch_size" "$as_root" <<'EOF'
 set -u
 work=$1
+as_root=$3
 mount --make-rprivate /
 disk=$work/disk
 mkdir -p "$disk"
@@ -146,11 +171,16 @@ cp "$work/old.txt" "$disk/list.txt"
 "$work/bin/kestrix" /file "$disk/list.txt" 2>"$work/err" >/dev/null; st=$?
 report "own folder" $st list.txt; sed 's/^/  /' "$work/err"
 # A user's list in a root folder: refused before it is touched.
-mkdir "$disk/root-folder"
-cp "$work/old.txt" "$disk/root-folder/list.txt"
-chown 65534:65534 "$disk/root-folder/list.txt"
-setpriv --reuid=65534 --regid=65534 --clear-groups \
-    "$work/bin/kestrix" /file "$disk/root-folder/list.txt" 2>"$work/err" >/dev/null; st=$?
-report "user's list in a root folder" $st root-folder/list.txt; sed 's/^/  /' "$work/err"
+if ((as_root)); then
+    mkdir "$disk/root-folder"
+    cp "$work/old.txt" "$disk/root-folder/list.txt"
+    chown 65534:65534 "$disk/root-folder/list.txt"
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+        "$work/bin/kestrix" /file "$disk/root-folder/list.txt" 2>"$work/err" >/dev/null; st=$?
+    report "user's list in a root folder" $st root-folder/list.txt; sed 's/^/  /' "$work/err"
+else
+    echo "user's list in a root folder: skipped: needs root (a file of another user, setpriv)"
+fi
 umount "$disk"
 EOF
+fi

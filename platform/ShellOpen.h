@@ -30,7 +30,11 @@ QString ShellOpenArgument(const QString& Target, int& ErrorNumber);
 // Hands Target to xdg-open and waits up to Wait for its verdict. Returns 0 when
 // it was accepted (xdg-open ended with status 0, or is still busy after Wait),
 // else an errno value: the file is missing, or xdg-open reported a failure
-// (status 1: EINVAL, 2: ENOENT, 3: ENOPKG, other: EIO). When xdg-open itself
+// (status 1: EINVAL, 2: ENOENT, 3 and 4: ENOPKG, other: EIO). Status 3 is
+// xdg-open's "a required tool could not be found", which its generic mode
+// gives when no program opens the target; 4, "the action failed", is what a
+// desktop's own opener (gio, kde-open) gives when no application is set for
+// it. When xdg-open itself
 // could not be started (not installed: xdg-utils is only recommended), the
 // errno value of that failure negated, so that it is never taken for the
 // target's.
@@ -40,6 +44,11 @@ QString ShellOpenArgument(const QString& Target, int& ErrorNumber);
 // returned (32 or less), a system error number; StillRunning stays empty.
 KESTRIX_CORE_EXPORT int ShellOpen(const QString& Target, std::chrono::milliseconds Wait,
                                   TShellChild* StillRunning);
+
+// Whether ShellOpen's ErrorNumber says that no program is set to open the
+// target: ENOPKG from xdg-open; on Windows SE_ERR_NOASSOC, or
+// SE_ERR_ASSOCINCOMPLETE.
+KESTRIX_CORE_EXPORT bool IsNoProgramToOpen(int ErrorNumber);
 
 // The program ShellOpen hands the target to, as a message names it when it
 // could not be started: "xdg-open"; "ShellExecuteW" on Windows, which never

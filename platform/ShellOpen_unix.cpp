@@ -64,8 +64,9 @@ int ErrorFromStatus(int Status)
             return EINVAL; // wrong command line
         case 2:
             return ENOENT; // a file named does not exist
-        case 3:
-            return ENOPKG; // a required tool is not installed
+        case 3:            // a required tool is not installed: no handler, no browser
+        case 4:            // the action failed: the desktop's opener found no application
+            return ENOPKG;
         default:
             return EIO; // the action failed
         }
@@ -178,6 +179,11 @@ int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild
         close(PidFd);
     }
     return ErrorFromStatus(Status);
+}
+
+bool IsNoProgramToOpen(int ErrorNumber)
+{
+    return ErrorNumber == ENOPKG;
 }
 
 QString ShellOpenerName()

@@ -24,6 +24,11 @@ int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild
     return Number == 0 ? ERROR_NOT_ENOUGH_MEMORY : int(Number);
 }
 
+bool IsNoProgramToOpen(int ErrorNumber)
+{
+    return ErrorNumber == SE_ERR_NOASSOC || ErrorNumber == SE_ERR_ASSOCINCOMPLETE;
+}
+
 QString ShellOpenerName()
 {
     return QStringLiteral("ShellExecuteW");

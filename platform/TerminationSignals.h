@@ -30,6 +30,9 @@ public:
     TTerminationSignalWatch(const TTerminationSignalWatch&) = delete;
     TTerminationSignalWatch& operator=(const TTerminationSignalWatch&) = delete;
 
+    // Whether a watch is in place now (never on Windows).
+    KESTRIX_CORE_EXPORT static bool Active();
+
 private:
     std::unique_ptr<QObject> FNotifier;
     int FReadFd = -1;

@@ -71,6 +71,11 @@ TTerminationSignalWatch::TTerminationSignalWatch(std::function<void(int Signal)>
     SetDisposition(OnTerminationSignal, SA_RESTART | SA_RESETHAND);
 }
 
+bool TTerminationSignalWatch::Active()
+{
+    return GSignalPipe >= 0;
+}
+
 TTerminationSignalWatch::~TTerminationSignalWatch()
 {
     if (FWriteFd < 0)

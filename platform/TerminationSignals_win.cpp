@@ -14,3 +14,8 @@ TTerminationSignalWatch::TTerminationSignalWatch(std::function<void(int Signal)>
 }
 
 TTerminationSignalWatch::~TTerminationSignalWatch() = default;
+
+bool TTerminationSignalWatch::Active()
+{
+    return false;
+}

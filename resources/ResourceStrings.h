@@ -67,6 +67,9 @@ inline constexpr TResourceString SCommandLineError{
     QT_TRANSLATE_NOOP("ResourceStrings", "Error occurred while running in command line mode.")};
 inline constexpr TResourceString SCannotCreateFile{
     QT_TRANSLATE_NOOP("ResourceStrings", "Cannot create file \"%1\". %2")};
+// /file without a file name after it: %1 is the switch as it was typed.
+inline constexpr TResourceString SNoFileNameGiven{
+    QT_TRANSLATE_NOOP("ResourceStrings", "Cannot create file: no file name was given after %1")};
 inline constexpr TResourceString SCannotOpenFile{
     QT_TRANSLATE_NOOP("ResourceStrings", "Cannot open file \"%1\". %2")};
 inline constexpr TResourceString SCannotOpenClipboard{
@@ -100,6 +103,10 @@ inline constexpr TResourceString SOutOfMemory{
 
 inline constexpr TResourceString SCouldNotOpenFile{QT_TRANSLATE_NOOP(
     "ResourceStrings", "Could not open the following file:\r\r%1\r\rError: %2 (%3).")};
+// The shell found no program set to open the file or address.
+inline constexpr TResourceString SNoProgramToOpen{
+    QT_TRANSLATE_NOOP("ResourceStrings",
+                      "Could not open the following file:\r\r%1\r\rNo program is set to open it.")};
 // The shell's opener itself is missing: %2 names it, %3 is the system's text.
 inline constexpr TResourceString SCouldNotStartOpener{QT_TRANSLATE_NOOP(
     "ResourceStrings", "Could not open the following file:\r\r%1\r\r%2 could not be started: %3. "

@@ -214,8 +214,22 @@ echo "not this one" >"$scratch/work/History.txt"
 # On a display number that the server picks itself, written to fd 3.
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 150); do [[ -s $scratch/display ]] && break; sleep 0.1; done
-[[ -s $scratch/display ]] || { fail "Xvfb did not start"; exit 1; }
+# Each wait below is for its condition, as long as the process that should
+# bring it about runs: a loaded machine is slow, never a reason to fail. The
+# limit (5 minutes) only keeps a hung process from holding the check forever.
+# waits_for PID COMMAND...: true once COMMAND succeeds, false once PID has
+# ended without it (or at the limit).
+waits_for() {
+    local pid=$1 tries
+    shift
+    for ((tries = 0; tries < 3000; ++tries)); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || { "$@"; return; }
+        sleep 0.1
+    done
+    return 1
+}
+waits_for "$xvfb_pid" test -s "$scratch/display" || { fail "Xvfb did not start"; exit 1; }
 export DISPLAY=:$(head -n 1 "$scratch/display")
 
 newconfig=$scratch/newconfig # missing: saving creates it and kestrix/ in it
@@ -223,27 +237,27 @@ newconfig=$scratch/newconfig # missing: saving creates it and kestrix/ in it
     XDG_CONFIG_HOME="$newconfig" XDG_RUNTIME_DIR="$scratch/runtime" \
     PATH="$scratch/fake:$PATH" "$kestrix") &
 kestrix_pid=$!
-window=
-for _ in $(seq 150); do
+# The visible windows of kestrix: the main window, and a menu once it is open.
+kestrix_windows() { xdotool search --onlyvisible --class '^kestrix$' 2>/dev/null | wc -l; }
+window_shown() {
     window=$(xdotool search --onlyvisible --name '^Kestrix$' 2>/dev/null | head -n 1) || true
-    [[ -n $window ]] && break
-    sleep 0.1
-done
-if [[ -z $window ]]; then
+    [[ -n $window ]]
+}
+menu_open() { (($(kestrix_windows) > 1)); }
+window=
+if ! waits_for "$kestrix_pid" window_shown; then
     fail "the window did not appear"
 else
     pass "the window appeared"
     xdotool windowfocus --sync "$window"
-    sleep 0.3
     xdotool key alt+h
-    sleep 0.3
+    waits_for "$kestrix_pid" menu_open || fail "the Help menu did not open"
     xdotool key v
-    for _ in $(seq 100); do [[ -s $scratch/opened ]] && break; sleep 0.1; done
+    waits_for "$kestrix_pid" test -s "$scratch/opened"
     opened=$(cat "$scratch/opened" 2>/dev/null || true)
     [[ $opened == "$root/usr/share/doc/kestrix/History.txt" ]] ||
         fail "Version History opened '$opened'"
     xdotool windowfocus --sync "$window"
-    sleep 0.3
     xdotool key alt+F4
     status=0
     wait "$kestrix_pid" || status=$?

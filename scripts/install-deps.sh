@@ -3,8 +3,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that a group of Kestrix tasks needs, and nothing
 # when every one of them is already there.
-# Usage: install-deps.sh make|build|run|test|package|icons|bench|fuzz|windows|reproducible ...
+# Usage: install-deps.sh [--list] GROUP...   GROUP: make build run test format
+#        license tidy package icons bench fuzz windows reproducible
+# --list prints the groups' packages, one a line, and installs nothing.
 set -euo pipefail
+list_only=0
+if [[ ${1:-} == --list ]]; then
+    list_only=1
+    shift
+fi
 
 packages_for() {
     case "$1" in
@@ -27,6 +34,11 @@ packages_for() {
                    xdg-desktop-portal xdg-desktop-portal-gtk \
                    desktop-file-utils appstream groff-base reuse \
                    sway weston xwayland wl-clipboard copyq ;;
+        # The layout of the sources, their licence lines, clang-tidy over them;
+        # git lists the sources of a checkout (scripts/source-files.sh).
+        format) echo clang-format git ;;
+        license) echo reuse git ;;
+        tidy) echo clang-tidy git ;;
         # The Debian package, its computed dependencies and its checks.
         package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool lintian ;;
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).
@@ -39,8 +51,9 @@ packages_for() {
         # zip for the zip, NSIS for the setup program, unzip for the test of
         # the zip, Qt's own translations for the folder, and Wine's own fonts,
         # which the tests and screenshots of the windows under Wine need;
-        # mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
-        windows) echo imagemagick python3 zip nsis unzip qt6-translations-l10n fonts-wine ;;
+        # mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh (cmake
+        # from both: the build runs it)
+        windows) echo cmake imagemagick python3 zip nsis unzip qt6-translations-l10n fonts-wine ;;
         # Two builds compared (scripts/check-reproducible.sh); diffoscope
         # explains a difference.
         reproducible) echo git diffoscope-minimal ;;
@@ -54,6 +67,11 @@ for group in "$@"; do
         [[ " ${wanted[*]} " == *" $p "* ]] || wanted+=("$p")
     done
 done
+
+if ((list_only)); then
+    printf '%s\n' "${wanted[@]}"
+    exit 0
+fi
 
 # One install at a time: a second run (a parallel make, another checkout)
 # waits here, then finds the packages the first one installed.

@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: The Kestrix developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes a release of the commit checked out, into dist/:
-#   kestrix-VERSION.tar.gz                the source (git archive, gzip -9n)
+#   kestrix-VERSION.tar.gz                the source (scripts/source-tarball.sh)
 #   kestrix_VERSION_amd64.deb             make package, checked by check-package.sh
 #   Kestrix-VERSION-windows-x86_64.zip    make windows
 #   Kestrix-VERSION-setup.exe             make windows, the Windows setup program
@@ -31,7 +31,7 @@ commit=$(git rev-parse HEAD)
 work=$top/build-release
 rm -rf "$work"
 mkdir -p "$work/kestrix"
-git archive --format=tar "$commit" | tar -x -C "$work/kestrix"
+git -c tar.umask=0022 archive --format=tar "$commit" | tar -x -C "$work/kestrix"
 log=$work/build.log
 say "building the package and the Windows zip of ${commit:0:12} in $work/kestrix (log: $log)"
 # No git there: the builds take the commit's time from .source-date-epoch.
@@ -48,7 +48,7 @@ dist=$top/dist
 rm -rf "$dist"
 mkdir -p "$dist"
 tarball=kestrix-$version.tar.gz
-git archive --format=tar --prefix="kestrix-$version/" "$commit" | gzip -9n >"$dist/$tarball"
+"$top/scripts/source-tarball.sh" "$commit" "kestrix-$version" "$dist/$tarball"
 cp "$work/kestrix/build-package/kestrix_${KESTRIX_PACKAGE_VERSION}_amd64.deb" "$dist/"
 cp "$work/kestrix/build-windows/Kestrix-$version-windows-x86_64.zip" "$dist/"
 cp "$work/kestrix/build-windows/Kestrix-$version-setup.exe" "$dist/"

@@ -239,6 +239,14 @@ The manual page tells more: man kestrix
         <source>Encoding:</source>
         <translation>الترميز:</translation>
     </message>
+    <message>
+        <source>Cannot create file: no file name was given after %1</source>
+        <translation>تعذّر إنشاء الملف: لم يُعطَ اسم ملف بعد %1</translation>
+    </message>
+    <message>
+        <source>Could not open the following file:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>No program is set to open it.</source>
+        <translation>تعذّر فتح الملف التالي:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>لا يوجد برنامج مضبوط لفتحه.</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>

@@ -242,6 +242,14 @@ Mehr steht in der Handbuchseite: man kestrix
         <source>Encoding:</source>
         <translation>Kodierung:</translation>
     </message>
+    <message>
+        <source>Cannot create file: no file name was given after %1</source>
+        <translation>Die Datei kann nicht angelegt werden: Nach %1 wurde kein Dateiname angegeben</translation>
+    </message>
+    <message>
+        <source>Could not open the following file:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>No program is set to open it.</source>
+        <translation>Die folgende Datei konnte nicht geöffnet werden:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Kein Programm ist zum Öffnen eingerichtet.</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>

@@ -241,6 +241,14 @@ La página de manual cuenta más: man kestrix
         <source>Encoding:</source>
         <translation>Codificación:</translation>
     </message>
+    <message>
+        <source>Cannot create file: no file name was given after %1</source>
+        <translation>No se puede crear el archivo: no se indicó ningún nombre de archivo tras %1</translation>
+    </message>
+    <message>
+        <source>Could not open the following file:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>No program is set to open it.</source>
+        <translation>No se ha podido abrir el siguiente archivo:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Ningún programa está configurado para abrirlo.</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>

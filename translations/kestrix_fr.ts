@@ -241,6 +241,14 @@ La page de manuel en dit plus : man kestrix
         <source>Encoding:</source>
         <translation>Encodage :</translation>
     </message>
+    <message>
+        <source>Cannot create file: no file name was given after %1</source>
+        <translation>Impossible de créer le fichier : aucun nom de fichier n’a été donné après %1</translation>
+    </message>
+    <message>
+        <source>Could not open the following file:<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>No program is set to open it.</source>
+        <translation>Impossible d’ouvrir le fichier suivant :<byte value="xd"/><byte value="xd"/>%1<byte value="xd"/><byte value="xd"/>Aucun programme n’est défini pour l’ouvrir.</translation>
+    </message>
 </context>
 <context>
     <name>TFormAbout</name>

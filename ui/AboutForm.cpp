@@ -20,6 +20,7 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -155,6 +156,31 @@ QAccessibleInterface* AboutAccessibleFactory(const QString& ClassName, QObject* 
     auto* Label = qobject_cast<QLabel*>(Object);
     const TFormAbout* Form = Label ? qobject_cast<const TFormAbout*>(Label->window()) : nullptr;
     return Form && !Form->LinkTarget(Label).isEmpty() ? new TLinkLabelAccessible(Label) : nullptr;
+}
+
+// The room a header label keeps from the header's right edge.
+constexpr int HeaderRightMargin = 4;
+
+// Label, sized to its text, narrowed until it ends within its parent (less
+// the margin): a long version ("65535.65535.65535.65535 Beta") in a font wider
+// than Tahoma, where Tahoma is missing, would otherwise be cut at the edge.
+// The face is stretched narrower first, then made smaller where it will not
+// narrow any further.
+void FitWithinParent(QLabel* Label)
+{
+    const int Room = Label->parentWidget()->width() - HeaderRightMargin - Label->x();
+    const int Needed = Label->sizeHint().width();
+    if (Needed <= Room || Room <= 0)
+        return;
+    QFont Font = Label->font();
+    const int Stretch = Font.stretch() > 0 ? Font.stretch() : int(QFont::Unstretched);
+    Font.setStretch(std::max(int(QFont::UltraCondensed), Stretch * Room / Needed));
+    Label->setFont(Font);
+    while (Label->sizeHint().width() > Room && Font.pointSizeF() > 5) {
+        Font.setPointSizeF(Font.pointSizeF() - 0.5);
+        Label->setFont(Font);
+    }
+    Label->adjustSize();
 }
 
 } // namespace
@@ -340,6 +366,8 @@ void TFormAbout::SizeLabelsToText()
         if (Label != ui->Image)
             Label->adjustSize();
     FitTranslatedTexts();
+    FitWithinParent(ui->Label_Version);
+    MirrorForRightToLeft();
 }
 
 void TFormAbout::FitTranslatedTexts()
@@ -361,7 +389,8 @@ void TFormAbout::FitTranslatedTexts()
         Value->move(Value->x() + Shift, Value->y());
         Right = std::max(Right, Value->geometry().right() + 1);
     }
-    for (const QLabel* Header : {ui->Label_Title, ui->Label_Version, ui->Label_Date})
+    // The version fits itself into the header (FitWithinParent).
+    for (const QLabel* Header : {ui->Label_Title, ui->Label_Date})
         Right = std::max(Right, Header->geometry().right() + 1);
     const int Width = std::max(width(), Right + RightMargin);
     if (Width != width()) {
@@ -370,14 +399,16 @@ void TFormAbout::FitTranslatedTexts()
         ui->Bevel->resize(Width, ui->Bevel->height());
         ui->Bevel->setFrameRect(QRect(0, ui->Bevel->height() - 2, ui->Bevel->width(), 2));
     }
+}
 
+void TFormAbout::MirrorForRightToLeft()
+{
     // Right to left, the window is mirrored: the logo on the right, the
     // names right of their values.
     if (layoutDirection() == Qt::RightToLeft) {
         for (QWidget* Parent :
              {static_cast<QWidget*>(this), static_cast<QWidget*>(ui->Panel_Header)}) {
-            const QRect Area(QPoint(0, 0),
-                             Parent == this ? QSize(Width, height()) : ui->Panel_Header->size());
+            const QRect Area(QPoint(0, 0), Parent == this ? size() : ui->Panel_Header->size());
             for (QWidget* Child : Parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (Child != ui->Panel_Header && Child != ui->Bevel)
                     Child->setGeometry(

@@ -45,6 +45,7 @@ private:
     void FormCreate();
     void SizeLabelsToText();
     void FitTranslatedTexts();
+    void MirrorForRightToLeft();
     void FormShow();
     void WMAfterShow();
     bool FormKeyPress(QKeyEvent* Event);

@@ -4,6 +4,7 @@
 #include "ui/ClipboardHandOver.h"
 
 #include "common/KestrixErrors.h"
+#include "platform/BrokenPipes.h"
 #include "platform/ClipboardServerLink.h"
 #include "platform/Deadline.h"
 #include "platform/FileDescriptor.h"
@@ -42,25 +43,6 @@ void MakePipe(TFileDescriptor& Read, TFileDescriptor& Write)
     Read = TFileDescriptor(Fds[0]);
     Write = TFileDescriptor(Fds[1]);
 }
-
-// While it lives, a write to a pipe whose reader has gone fails with EPIPE
-// instead of ending the process.
-class TBrokenPipesIgnored
-{
-public:
-    TBrokenPipesIgnored()
-    {
-        struct sigaction Ignore = {};
-        Ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &Ignore, &FBefore);
-    }
-    ~TBrokenPipesIgnored() { sigaction(SIGPIPE, &FBefore, nullptr); }
-    TBrokenPipesIgnored(const TBrokenPipesIgnored&) = delete;
-    TBrokenPipesIgnored& operator=(const TBrokenPipesIgnored&) = delete;
-
-private:
-    struct sigaction FBefore = {};
-};
 
 // What the first child reports before it ends: the server's process id, or
 // why there is none.

@@ -6,6 +6,7 @@
 #include "common/KestrixErrors.h"
 #include "common/MessageBox.h"
 #include "common/TextUnits.h"
+#include "platform/TerminationSignals.h"
 #include "resources/Translation.h"
 
 #include <QApplication>
@@ -21,10 +22,14 @@
 #include <algorithm>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int PaintThreadExpiryMs = 100;
+
+// A termination signal dismissed a box shown before the window: the run ends.
+bool GEndedBySignal = false;
 
 // QApplication keeps references to argc and argv for its whole life.
 int GArgc = 1;
@@ -60,6 +65,30 @@ QMessageBox::Icon IconOf(TMessageKind Kind)
 // The widest a box's text runs before the box wraps it (QMessageBox's own
 // soft limit), and the part of the screen's height its text may take.
 constexpr int WrapWidth = 500;
+
+// How far past the wrap width a line of a box may run and still be kept
+// whole: a line that is only a little wider would leave a word or two alone
+// on a line of their own ("file." of Help > Command Line Use).
+constexpr int WholeLineWidth = WrapWidth * 3 / 2;
+
+// Widens the box's label to its widest line where that line is only a little
+// wider than the box would wrap at, and the screen has the room; longer
+// lines are wrapped as before.
+void KeepShortLinesWhole(QMessageBox& Box)
+{
+    auto* Label = Box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* Screen = Box.screen() ? Box.screen() : QGuiApplication::primaryScreen();
+    if (!Label || !Screen)
+        return;
+    const QFontMetrics Metrics(Label->font());
+    int Widest = 0;
+    for (const QString& Line : Label->text().split(u'\n'))
+        Widest = std::max(Widest, Metrics.horizontalAdvance(Line));
+    // The icon, the margins and the frame take about 100 px beside the text.
+    const int Room = std::min(WholeLineWidth, Screen->availableGeometry().width() - 100);
+    if (Widest <= Room)
+        Label->setMinimumWidth(Widest + 1);
+}
 
 // A text taller than the screen allows (Show characters with a pool of
 // 100,000 custom characters) would make the box taller than the screen, its
@@ -112,13 +141,31 @@ void FitTextToScreen(QMessageBox& Box)
 
 void ShowWindowBox(TMessageKind Kind, const QString& Caption, const QString& Text)
 {
+    // The run is ending: no box waits for an answer any more.
+    if (GEndedBySignal)
+        return;
     // The text keeps its lone CRs; the box shows each as a line break, and
     // so gives it to a screen reader, whole, as its label and its value.
     QMessageBox Box(IconOf(Kind), Caption, FoldLineBreaksToLf(Text), QMessageBox::Ok,
                     QApplication::activeWindow());
     Box.setTextFormat(Qt::PlainText);
+    KeepShortLinesWhole(Box);
     FitTextToScreen(Box);
+    // The window watches the signals of a session's end while it is open.
+    // Before it (a command-line run's boxes) each box does: a logout, a
+    // closed terminal or Ctrl+C dismisses it, and the run then ends.
+    std::optional<TTerminationSignalWatch> Signals;
+    if (!TTerminationSignalWatch::Active())
+        Signals.emplace([&Box](int) {
+            GEndedBySignal = true;
+            Box.reject();
+        });
     Box.exec();
+}
+
+bool BoxEndedBySignal()
+{
+    return GEndedBySignal;
 }
 
 void StartGuiApplication()

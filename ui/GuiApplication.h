@@ -14,6 +14,10 @@
 // Creates the QApplication on first use and makes the message boxes real
 // windows. Does nothing when an application object already exists.
 void StartGuiApplication();
+// Whether a termination signal (SIGTERM, SIGHUP, SIGINT) dismissed a box shown
+// before the window opened; every later box then returns at once, and the run
+// is to end without the window.
+bool BoxEndedBySignal();
 // Destroys the QApplication that StartGuiApplication made, if any, and sends
 // the boxes back where they went before.
 void StopGuiApplication();

@@ -9,6 +9,7 @@
 #include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
 
+#include "platform/BrokenPipes.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -19,6 +20,9 @@ int RunInteractive(const TStartupState& State)
 {
     StartGuiApplication();
     {
+        // A save into a pipe whose reader has gone is a write error that the
+        // window reports, not the end of the window and its list.
+        const TBrokenPipesIgnored BrokenPipes;
         TFormMain formMain(State.Options, State.Passwords, State.IsPasswordAscii);
         TFormAbout formAbout(&formMain);
         formMain.SetAboutForm(&formAbout);
@@ -37,6 +41,7 @@ const TGuiModule GModule = {
     .ServeClipboard = ServeClipboard,
     .RunInteractive = RunInteractive,
     .StopGui = StopGuiApplication,
+    .EndedBySignal = BoxEndedBySignal,
 };
 
 } // namespace

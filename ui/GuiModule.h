@@ -32,6 +32,9 @@ struct TGuiModule
     int (*RunInteractive)(const TStartupState& State);
     // Ends the GUI application, if one was started.
     void (*StopGui)();
+    // A termination signal dismissed a box of the command-line run: the run
+    // ends, with no window.
+    bool (*EndedBySignal)();
 };
 
 extern "C" KESTRIX_GUI_EXPORT const TGuiModule* KestrixGuiModule();

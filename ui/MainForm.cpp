@@ -640,26 +640,45 @@ void TFormMain::SetAboutForm(TFormAbout* FormAbout)
     FFormAbout = FormAbout;
 }
 
+void TFormMain::CentreOnScreen()
+{
+    const QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!Screen) {
+        return;
+    }
+    const QRect Area = Screen->availableGeometry();
+    const QSize Size = frameGeometry().size();
+    move(Area.left() + (Area.width() - Size.width()) / 2,
+         Area.top() + (Area.height() - Size.height()) / 2);
+}
+
 void TFormMain::ShowCentered()
 {
-    QScreen* Screen = screen() ? screen() : QGuiApplication::primaryScreen();
-    const auto Centre = [this, Screen] {
-        const QRect Area = Screen->availableGeometry();
-        const QSize Size = frameGeometry().size();
-        move(Area.left() + (Area.width() - Size.width()) / 2,
-             Area.top() + (Area.height() - Size.height()) / 2);
-        return Size;
-    };
-    const QSize Before = Screen ? Centre() : QSize();
+    CentreOnScreen();
+    const QSize Before = frameGeometry().size();
     // As when Tab reaches it: the text is selected, so typing replaces it.
     ui->Edit_PasswordLength->setFocus(Qt::OtherFocusReason);
     ui->Edit_PasswordLength->selectAll();
     show();
-    // The frame is known once the window is shown; centre again by it.
-    if (Screen && frameGeometry().size() != Before) {
-        Centre();
+    // Shown at the design size; the frame as far as the window system knows
+    // it by now: centre again by them.
+    if (frameGeometry().size() != Before) {
+        CentreOnScreen();
     }
+    // An X window manager frames the window only after it is mapped, and
+    // tells its size later still: until then the frame looks like none, and
+    // the window would stand lower by half its title bar.
+    FCentreByFrame = frameGeometry().size() == size();
     ActionSelectAllUpdate();
+}
+
+void TFormMain::moveEvent(QMoveEvent* Event)
+{
+    QMainWindow::moveEvent(Event);
+    if (FCentreByFrame && frameGeometry().size() != size()) {
+        FCentreByFrame = false;
+        CentreOnScreen();
+    }
 }
 
 // The pane ----------------------------------------------------------------

@@ -100,11 +100,14 @@ public Q_SLOTS:
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void SetUpFonts();
+    // Centres the window, its frame as far as it is known, in the work area.
+    void CentreOnScreen();
     // The window icon in all its sizes. Decoding and handing them to the
     // window system waits until the window is first on the screen.
     void SetUpWindowIcon();
@@ -150,6 +153,9 @@ private:
     int FLabelGrowth = 0;
     QRect FGroupGeometry;
     QRect FButtonGeometry;
+    // Shown centred before the window manager framed it: centred again, by
+    // the frame, once the frame is known.
+    bool FCentreByFrame = false;
     // Set once the session ends: no box may wait for an answer any more.
     bool FClosingWithoutBoxes = false;
     bool FIconPending = true;

@@ -96,6 +96,12 @@ bool OpenDocument(const QString& Target)
                                                                  SystemErrorText(-ErrorNumber)));
         return false;
     }
+    if (IsNoProgramToOpen(ErrorNumber)) {
+        // "Package not installed (65)" would say nothing to the user.
+        ShowMessageBox(TMessageKind::Warning, ResourceStrings::SCaptionWarning,
+                       ResourceStrings::SNoProgramToOpen.arg(Shown));
+        return false;
+    }
     ShowMessageBox(TMessageKind::Warning, ResourceStrings::SCaptionWarning,
                    ResourceStrings::SCouldNotOpenFile.arg(Shown, SystemErrorText(ErrorNumber),
                                                           QString::number(ErrorNumber)));

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -164,6 +165,12 @@ QStringList TPasswordMemo::Lines() const
 void TPasswordMemo::ReplaceLines(const QStringList& NewLines)
 {
     QTextDocument* Document = document();
+    // A whole-list change keeps one level of undo: the history before it
+    // goes. The document keeps every text it held while undo was on, so the
+    // list is first put in afresh, without history; the change then holds
+    // at most the list before it and the lines it replaced, however many
+    // conversions came before.
+    PutInAfresh();
     QTextCursor Cursor(Document);
     Cursor.beginEditBlock();
     QTextBlock Block = Document->begin();
@@ -184,6 +191,24 @@ void TPasswordMemo::ReplaceLines(const QStringList& NewLines)
         Block = Next;
     }
     Cursor.endEditBlock();
+}
+
+void TPasswordMemo::PutInAfresh()
+{
+    const QTextCursor Before = textCursor();
+    const int Anchor = Before.anchor();
+    const int Position = Before.position();
+    const int Down = verticalScrollBar()->value();
+    const int Across = horizontalScrollBar()->value();
+    const bool Modified = document()->isModified();
+    SetText(Text());
+    QTextCursor After(document());
+    After.setPosition(Anchor);
+    After.setPosition(Position, QTextCursor::KeepAnchor);
+    setTextCursor(After);
+    verticalScrollBar()->setValue(Down);
+    horizontalScrollBar()->setValue(Across);
+    document()->setModified(Modified);
 }
 
 QMimeData* TPasswordMemo::createMimeDataFromSelection() const

@@ -35,8 +35,9 @@ public:
     QString Text() const;
     // Every line, an empty last one included.
     QStringList Lines() const;
-    // Replaces the first Lines.size() lines in place, as one undo step; lines
-    // beyond the last are left alone, and none are added.
+    // Replaces the first Lines.size() lines in place, as one undo step and the
+    // only one kept (the history before it goes); lines beyond the last are
+    // left alone, and none are added.
     void ReplaceLines(const QStringList& Lines);
 
 protected:
@@ -56,6 +57,9 @@ private:
     // characters given back as the ones they hold.
     static QString LineText(const QTextBlock& Block, int From, int To);
     void ResetTypingFormat();
+    // The same text in a fresh document state, without undo history, the
+    // selection and the scrolled position kept.
+    void PutInAfresh();
 
     // Set once a stand-in may be in the document (undo can bring one back),
     // cleared when the whole text is replaced by one without any: a list

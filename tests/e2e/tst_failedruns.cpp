@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ private slots:
     void failedRunLeavesBatchInPane();
     void failedRunEndsWithStatusOne_data();
     void failedRunEndsWithStatusOne();
+    void signalOverStartupBox_data();
+    void signalOverStartupBox();
 };
 
 void TestFailedRuns::initTestCase()
@@ -115,14 +118,17 @@ void TestFailedRuns::commandLineErrors_data()
     QTest::addColumn<bool>("isPattern");
 
     // The system's text has no period of its own: the box adds the only one.
-    const QString AnySystemText = u" [^\r]*[^.\r]\\."_s;
 
+    // What is missing is the name, not the current folder, which exists.
     QTest::addRow("/file without a name")
         << QStringList{u"/file"_s}
-        << u"EFCreateError: Cannot create file \"%CWD%\"\\."_s + AnySystemText << true;
+        << u"EFCreateError: Cannot create file: no file name was given after /file."_s << false;
     QTest::addRow("/FILE without a name")
         << QStringList{u"/FILE"_s}
-        << u"EFCreateError: Cannot create file \"%CWD%\"\\."_s + AnySystemText << true;
+        << u"EFCreateError: Cannot create file: no file name was given after /FILE."_s << false;
+    QTest::addRow("/file with an empty name")
+        << QStringList{u"/file"_s, u""_s}
+        << u"EFCreateError: Cannot create file: no file name was given after /file."_s << false;
     QTest::addRow("folder that does not exist")
         << QStringList{u"/file"_s, u"nosuch/out.txt"_s}
         << u"EFCreateError: Cannot create file \"%CWD%/nosuch/out.txt\". %1."_s.arg(
@@ -601,6 +607,57 @@ void TestFailedRuns::failedRunEndsWithStatusOne()
     QCOMPARE(Entries(Box.Cwd()), QStringList());
     // The window closed as usual: its close query stored the options.
     QCOMPARE(ReadAll(Box.SettingsPath()), DefaultSettingsFile);
+}
+
+// A logout, a closed terminal or Ctrl+C while a box of the command-line run
+// waits: the box goes, no window opens, and the run ends with status 1, as a
+// failed run does: nothing was delivered, and the settings file is as it was.
+void TestFailedRuns::signalOverStartupBox_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("settings"); // 0: none, 1: a folder in its place, 2: an empty pool
+
+    const QStringList MissingFolder = {u"/file"_s, u"nosuch/dir/out.txt"_s};
+    QTest::addRow("SIGTERM, missing folder") << SIGTERM << MissingFolder << u"kestrix"_s << 0;
+    QTest::addRow("SIGHUP, missing folder") << SIGHUP << MissingFolder << u"kestrix"_s << 0;
+    QTest::addRow("SIGINT, missing folder") << SIGINT << MissingFolder << u"kestrix"_s << 0;
+    QTest::addRow("SIGTERM, settings file a folder")
+        << SIGTERM << QStringList{u"/file"_s, u"out.txt"_s} << u"kestrix"_s << 1;
+    QTest::addRow("SIGHUP, settings file a folder, no parameters")
+        << SIGHUP << QStringList() << u"kestrix"_s << 1;
+    QTest::addRow("SIGTERM, empty-pool warning")
+        << SIGTERM << QStringList{u"/file"_s, u"out.txt"_s} << u"Warning"_s << 2;
+}
+
+void TestFailedRuns::signalOverStartupBox()
+{
+    QFETCH(int, signal);
+    QFETCH(QStringList, args);
+    QFETCH(QString, caption);
+    QFETCH(int, settings);
+
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box(settings == 2 ? EmptyPoolSettings() : QByteArray());
+    QVERIFY(Box.IsValid());
+    if (settings == 1)
+        QVERIFY(QDir().mkdir(Box.SettingsPath()));
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), args, Box.Cwd(), DisplayEnvironment()));
+
+    const QString Shown = WaitForWindow(caption);
+    QVERIFY2(!Shown.isEmpty(), qPrintable(u"no box appeared; "_s + StateOf(Kestrix)));
+    QVERIFY(CatchesSignal(Kestrix.processId(), signal));
+    QCOMPARE(::kill(pid_t(Kestrix.processId()), signal), 0);
+
+    VERIFY_ENDS(Kestrix, 1, "the signal");
+    QCOMPARE(VisibleWindows(Tools(), u"Kestrix"_s), QStringList());
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
+    if (settings == 1)
+        QVERIFY(QFileInfo(Box.SettingsPath()).isDir());
+    else
+        VERIFY_SANDBOX_CLEAN(Box);
 }
 
 QTEST_GUILESS_MAIN(TestFailedRuns)

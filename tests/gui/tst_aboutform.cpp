@@ -60,6 +60,7 @@ private slots:
     void executableWithoutVersionShowsZero();
 
     void labelsAfterCreation();
+    void longestVersionFits();
     void translatorRule_data();
     void translatorRule();
     void windowProperties();
@@ -161,6 +162,27 @@ void TestAboutForm::labelsAfterCreation()
     QVERIFY(Control("Image")->pixmap().hasAlphaChannel());
     // Created hidden: the main window's About action shows it.
     QVERIFY(!Form->isVisible());
+}
+
+// The longest version there can be stays whole inside the header, whatever
+// font stands in for Tahoma (tst_aboutform_corefonts: one without condensed
+// faces).
+void TestAboutForm::longestVersionFits()
+{
+    SetApplicationVersionForTesting({65535, 65535, 65535, 65535});
+    Form = std::make_unique<TFormAbout>(MainWindow.get());
+    ShowAndWait();
+    QLabel* Version = Control("Label_Version");
+    QCOMPARE(Version->text(), QStringLiteral("Version: 65535.65535.65535.65535 Beta"));
+    QVERIFY2(Version->sizeHint().width() <= Version->width(),
+             qPrintable(QStringLiteral("needs %1, has %2")
+                            .arg(Version->sizeHint().width())
+                            .arg(Version->width())));
+    QVERIFY2(Version->geometry().right() < Version->parentWidget()->width(),
+             qPrintable(QStringLiteral("ends at %1 in a header %2 wide")
+                            .arg(Version->geometry().right())
+                            .arg(Version->parentWidget()->width())));
+    SetApplicationVersionForTesting({});
 }
 
 void TestAboutForm::translatorRule_data()

@@ -154,27 +154,30 @@ void TestClipboardServer::serverGetsTextAndAnswers()
 
 void TestClipboardServer::serverStartsDetachedAndBare()
 {
-    // The stand-in becomes a sleep that keeps what it was given to look at.
-    const QString Server = StandIn(u"echo $# > \"$D/parameters\"\n"
-                                   u"cat <&$T > /dev/null; printf 1 >&$R; exec sleep 30"_s);
+    // The stand-in becomes a shell that stops itself at once, keeping what it
+    // was given to look at: a stopped process opens nothing, so its
+    // descriptors are read while nothing can come or go (a program that ran
+    // on, such as sleep, opens its locale files for a moment as it starts).
+    const QString Server =
+        StandIn(u"echo $# > \"$D/parameters\"\n"
+                u"cat <&$T > /dev/null; printf 1 >&$R; exec sh -c 'kill -STOP $$'"_s);
     QVERIFY(!Server.isEmpty());
     QCOMPARE(Outcome(u"x"_s, Server, 20s), u"OK"_s);
     const qint64 Pid = StandInPid();
     QVERIFY(Pid > 0);
     const QString Proc = u"/proc/%1/"_s.arg(Pid);
-    // The kernel names the process first, then closes the descriptors marked
-    // close-on-exec (the shell's script among them), and only then lays out
-    // the new environment: an environment that holds the variable means the
-    // exec is done. On a loaded machine that takes a while.
-    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(Proc + u"comm"_s), QByteArray("sleep\n"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        ReadAll(Proc + u"environ"_s).split('\0').contains("KESTRIX_CLIPBOARD_SERVER=3,4"), 20000);
+    // Stopped ("T") after the exec: the script's shell is named after the
+    // script, the shell it becomes "sh". On a loaded machine that takes a while.
+    const auto Stopped = [&] {
+        const QByteArray Stat = ReadAll(Proc + u"stat"_s);
+        return ReadAll(Proc + u"comm"_s) == "sh\n" && Stat.mid(Stat.lastIndexOf(')') + 2, 1) == "T";
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(Stopped(), 20000);
 
     // No parameters; the two pipes named; none of the run's streams or folder.
     QCOMPARE(ReadAll(InDir(u"parameters"_s)), QByteArray("0\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        QDir(Proc + u"fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System, QDir::Name),
-        QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}), 20000);
+    QCOMPARE(QDir(Proc + u"fd"_s).entryList(QDir::NoDotAndDotDot | QDir::System, QDir::Name),
+             QStringList({u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     for (const QString& Fd : {u"0"_s, u"1"_s, u"2"_s})
         QCOMPARE(LinkTarget(Proc + u"fd/"_s + Fd), u"/dev/null"_s);
     for (const QString& Fd : {u"3"_s, u"4"_s})

@@ -94,6 +94,7 @@ private slots:
     void randomCaseOnTypedList();
     void conversionsOnEmptyPane();
     void actionsOnGeneratedList();
+    void conversionKeepsOneUndoLevel();
 
 private:
     // A fresh window with its pane focused, shown so that it takes keys.
@@ -369,6 +370,26 @@ void TestListActions::actionsOnGeneratedList()
     QCOMPARE(Boxes.size(), 1);
     QCOMPARE(Boxes[0].Kind, TMessageKind::Warning);
     QCOMPARE(Boxes[0].Text, u"Found at least one duplicated password:\r\r"_qs + Generated[2]);
+}
+
+// A whole-list conversion is one step of undo, and the only one kept: the
+// history before it goes, so that conversions one after another never hold
+// a copy of every earlier list.
+void TestListActions::conversionKeepsOneUndoLevel()
+{
+    CreateForm();
+    TypeLines({u"abc"_qs, u"Def"_qs}, false);
+    Trigger("ActionUpperCase");
+    Trigger("ActionLowerCase");
+    QCOMPARE(Memo->toPlainText(), u"abc\ndef"_qs);
+
+    Memo->undo();
+    QCOMPARE(Memo->toPlainText(), u"ABC\nDEF"_qs);
+    QVERIFY(!Memo->document()->isUndoAvailable());
+    Memo->undo();
+    QCOMPARE(Memo->toPlainText(), u"ABC\nDEF"_qs);
+    Memo->redo();
+    QCOMPARE(Memo->toPlainText(), u"abc\ndef"_qs);
 }
 
 QTEST_MAIN(TestListActions)

@@ -11,6 +11,7 @@
 #include "common/MyConfig.h"
 #include "common/MyFunctions.h"
 #include "platform/RandomSource.h"
+#include "platform/SystemError.h"
 #include "settings/MySettings.h"
 #include "support/ChildProcess.h"
 #include "support/MainWindow.h"
@@ -18,6 +19,7 @@
 #include "support/SettingsFiles.h"
 #include "support/TestFiles.h"
 #include "ui/AboutForm.h"
+#include "ui/GuiModule.h"
 #include "ui/MyFunctionsGui.h"
 #include "ui/UpDown.h"
 
@@ -38,6 +40,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -47,12 +50,15 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 using namespace Qt::StringLiterals;
 
@@ -215,6 +221,7 @@ private slots:
     void saveDialogRemembersChoices();
     void saveDialogCancelWritesNothing();
     void saveErrorReachesErrorBox();
+    void windowOutlivesSaveIntoClosedPipe();
 
     void closeWritesSettings();
     void closeQueryOnReadOnlyFolder();
@@ -1399,7 +1406,7 @@ void TestMainForm::openDocument_data()
     QTest::addColumn<QString>("target");   // "@" stands for the test's folder
     QTest::addColumn<QString>("argument"); // what xdg-open gets; empty: not started
     QTest::addColumn<int>("status");       // xdg-open's exit status
-    QTest::addColumn<QString>("warning");  // the error part of the warning, if any
+    QTest::addColumn<QString>("warning");  // the warning after the name, if any
 
     QTest::newRow("relative file") << u"History.txt"_s << u"./History.txt"_s << 0 << QString();
     QTest::newRow("relative file like an option") << u"-h"_s << u"./-h"_s << 0 << QString();
@@ -1409,13 +1416,22 @@ void TestMainForm::openDocument_data()
     QTest::newRow("mail address") << u"mailto:support@kestrix.example.org"_s
                                   << u"mailto:support@kestrix.example.org"_s << 0 << QString();
     QTest::newRow("missing file") << u"Missing.txt"_s << QString() << 0
-                                  << u"No such file or directory (2)"_s;
-    QTest::newRow("missing absolute file")
-        << u"@/nowhere/History.txt"_s << QString() << 0 << u"No such file or directory (2)"_s;
-    QTest::newRow("no handler") << u"History.txt"_s << u"./History.txt"_s << 3
-                                << u"Package not installed (65)"_s;
-    QTest::newRow("handler failed")
-        << u"History.txt"_s << u"./History.txt"_s << 4 << u"Input/output error (5)"_s;
+                                  << u"Error: No such file or directory (2)."_s;
+    QTest::newRow("missing absolute file") << u"@/nowhere/History.txt"_s << QString() << 0
+                                           << u"Error: No such file or directory (2)."_s;
+    // xdg-open's generic mode without a viewer or a browser, and a desktop's
+    // opener with no application set for the type.
+    const QString NoProgram = u"No program is set to open it."_s;
+    QTest::newRow("no handler, status 3")
+        << u"History.txt"_s << u"./History.txt"_s << 3 << NoProgram;
+    QTest::newRow("no handler, status 4")
+        << u"History.txt"_s << u"./History.txt"_s << 4 << NoProgram;
+    QTest::newRow("no browser") << u"http://kestrix.example.org/"_s
+                                << u"http://kestrix.example.org/"_s << 3 << NoProgram;
+    QTest::newRow("wrong command line")
+        << u"History.txt"_s << u"./History.txt"_s << 1 << u"Error: Invalid argument (22)."_s;
+    QTest::newRow("no permission to read")
+        << u"History.txt"_s << u"./History.txt"_s << 5 << u"Error: Input/output error (5)."_s;
 }
 
 // Puts a stand-in for xdg-open first on PATH; cleanup() restores PATH.
@@ -1469,7 +1485,7 @@ void TestMainForm::openDocument()
         QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
         QCOMPARE(FBoxes[0].Caption, u"Warning"_s);
         QCOMPARE(FBoxes[0].Text,
-                 u"Could not open the following file:\r\r%1\r\rError: %2."_s.arg(target, warning));
+                 u"Could not open the following file:\r\r%1\r\r%2"_s.arg(target, warning));
     }
 }
 
@@ -1693,6 +1709,59 @@ void TestMainForm::saveErrorReachesErrorBox()
     QCOMPARE(FBoxes[0].Caption, GetApplicationTitle());
     QCOMPARE(FBoxes[0].Text, u"Cannot create file \"%1\". No such file or directory."_s.arg(Name));
     QCOMPARE(Form().PasswordsText(), u"kept"_s);
+}
+
+// The window as the program runs it (the module's interactive run): a save
+// into a FIFO whose reader goes after 10 bytes is a write error in its box,
+// and the window, its list and the process stay.
+void TestMainForm::windowOutlivesSaveIntoClosedPipe()
+{
+    // Named with the dialog's default suffix, which it would add.
+    const QString Fifo = FDir->filePath(u"fifo.txt"_s);
+    QCOMPARE(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    // Far more than a pipe holds, so that a write meets the reader's end.
+    const QString Passwords = QStringList(1000, QString(1000, u'x')).join(u"\r\n"_s);
+    TStartupState State;
+    State.Passwords = Passwords;
+    State.IsPasswordAscii = true;
+
+    QProcess Reader;
+    Reader.start(u"head"_s, {u"-c"_s, u"10"_s, Fifo});
+    QVERIFY(Reader.waitForStarted());
+    bool Seen = false;
+    QString Left;
+    bool WindowOpen = false;
+    QTimer::singleShot(0, [&] {
+        TFormMain* Window = nullptr;
+        for (QWidget* Widget : QApplication::topLevelWidgets())
+            if (auto* Main = qobject_cast<TFormMain*>(Widget))
+                Window = Main;
+        if (!Window) {
+            QCoreApplication::exit(2);
+            return;
+        }
+        OnSaveDialog(
+            [&](QFileDialog& Dialog) {
+                Dialog.findChild<QLineEdit*>(u"fileNameEdit"_s)->setText(Fifo);
+                return true;
+            },
+            &Seen);
+        Window->ActionSavePasswordsExecute();
+        Left = Window->PasswordsText();
+        WindowOpen = Window->isVisible();
+        Window->close();
+    });
+    QCOMPARE(KestrixGuiModule()->RunInteractive(State), 0);
+
+    QVERIFY(Seen);
+    QVERIFY(WindowOpen);
+    QCOMPARE(Left, Passwords);
+    QVERIFY(Reader.state() == QProcess::NotRunning || Reader.waitForFinished());
+    QCOMPARE(Reader.readAllStandardOutput(), QByteArray(10, 'x'));
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes[0].Kind, TMessageKind::Error);
+    QCOMPARE(FBoxes[0].Text,
+             u"Stream write error: \"%1\": %2."_s.arg(Fifo, SystemErrorText(EPIPE)));
 }
 
 // Closing -----------------------------------------------------------------------------

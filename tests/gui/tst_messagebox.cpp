@@ -37,6 +37,7 @@ struct TBoxSeen
     QRect Button;
     QString Text;
     bool Scrolls = false;
+    int LabelLines = 0; // the lines the label lays its text out in
 };
 
 // Looks at the modal box once it is up, then answers it.
@@ -56,6 +57,12 @@ void InspectNextBox(TBoxSeen& Seen)
         Seen.Button = QRect(Ok->mapToGlobal(QPoint(0, 0)), Ok->size());
         auto* Label = Box->findChild<QLabel*>(u"qt_msgbox_label"_s);
         Seen.Text = Label->text();
+        const QFontMetrics Metrics(Label->font());
+        Seen.LabelLines = Metrics
+                              .boundingRect(QRect(0, 0, Label->contentsRect().width(), 1 << 24),
+                                            Qt::TextWordWrap, Label->text())
+                              .height() /
+                          Metrics.lineSpacing();
         if (auto* View = Box->findChild<QPlainTextEdit*>(u"Text_Box"_s)) {
             Seen.Scrolls = View->isVisible() && !Label->isVisible() &&
                            View->verticalScrollBar()->maximum() > 0;
@@ -76,6 +83,7 @@ private slots:
     void boxKeepsWithinTheScreen_data();
     void boxKeepsWithinTheScreen();
     void showCharactersOfAHugePool();
+    void commandLineUseKeepsItsLinesWhole();
 };
 
 void TestMessageBox::boxKeepsWithinTheScreen_data()
@@ -136,6 +144,29 @@ void TestMessageBox::showCharactersOfAHugePool()
     QVERIFY(Seen.Scrolls);
     QCOMPARE(Seen.Text.size(),
              qsizetype(u"Characters to be used for password:\n\n"_s.size() + 100000));
+}
+
+// Help > Command Line Use: a line a little wider than the box's usual wrap
+// width is kept whole, not broken to leave its last word ("file.") alone.
+void TestMessageBox::commandLineUseKeepsItsLinesWhole()
+{
+    QTemporaryDir Dir;
+    QVERIFY(Dir.isValid());
+    SetSettingsFileNameForTesting(Dir.filePath(u"kestrix.ini"_s));
+    SetMessageBoxHookForTesting(ShowWindowBox);
+    TFormMain Form(TPasswordOptions(), QString(), false);
+    Form.show();
+    TBoxSeen Seen;
+    InspectNextBox(Seen);
+    Form.MI_CommandLineHelpClick();
+    SetMessageBoxHookForTesting({});
+    SetSettingsFileNameForTesting({});
+
+    QVERIFY(Seen.Seen);
+    // Its lines, the two switches and the two that print, each one line.
+    QCOMPARE(Seen.Text.count(u'\n') + 1, 6);
+    QCOMPARE(Seen.LabelLines, 6);
+    QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(Seen.Frame));
 }
 
 QTEST_MAIN(TestMessageBox)

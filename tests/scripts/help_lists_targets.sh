@@ -19,5 +19,20 @@ phony=$(sed -n '/^\.PHONY:/,/^$/p' Makefile | tr -d '\\' | tr ' ' '\n' | grep -v
 for target in $listed; do
     grep -qx "$target" <<<"$phony" || { echo "help lists '$target', which the Makefile lacks"; failures=1; }
 done
+# Every target of the Makefile is listed (all is build by another name).
+for target in $phony; do
+    [[ $target == all ]] && continue
+    grep -qx "$target" <<<"$listed" || { echo "the Makefile has '$target', help does not list it"; failures=1; }
+done
+# The README's list of ./kestrix.sh commands (its first block of code) says
+# of each what help says.
+while IFS= read -r row; do
+    target=$(sed -E 's/^\.\/kestrix\.sh ([a-z-]+) .*/\1/' <<<"$row")
+    said=$(sed -E 's/^[^#]*# //' <<<"$row")
+    line=$(./kestrix.sh help | awk -v t="$target" '$1 == t' | sed -E 's/^  [a-z-]+ +//')
+    [[ $line == "$said" ]] ||
+        { echo "the README says of '$target' \"$said\", help \"$line\""; failures=1; }
+done < <(awk '/^```/ { if (++fences == 2) exit; next } fences == 1' README.md |
+    grep -E '^\./kestrix\.sh [a-z-]+ +# ')
 ((failures == 0)) && echo "help lists the $(wc -w <<<"$named") targets the README names; all are Makefile targets"
 exit "$failures"

@@ -74,6 +74,7 @@ private slots:
     void fileBytes();
     void unknownNameIsAnsi();
     void replacesLongerFile();
+    void replaceLeavesHardLinkAlone();
     void newFileIsPrivate_data();
     void newFileIsPrivate();
     void existingFileKeepsMode();
@@ -191,6 +192,22 @@ void TestPasswordList::replacesLongerFile()
     QVERIFY(WriteAll(Name, QByteArray(4096, 'x')));
     WritePasswordListFile(Name, QStringLiteral("short"), QStringLiteral("ASCII"));
     QCOMPARE(ReadAll(Name), QByteArray("short"));
+}
+
+// The list is replaced by a new file: another name for the old one (a hard
+// link) keeps the old content, as the README and the manual say.
+void TestPasswordList::replaceLeavesHardLinkAlone()
+{
+    const QString Name = FDir->filePath(QStringLiteral("list.txt"));
+    const QString Other = FDir->filePath(QStringLiteral("other.txt"));
+    QVERIFY(WriteAll(Name, "old"));
+    QCOMPARE(::link(QFile::encodeName(Name).constData(), QFile::encodeName(Other).constData()), 0);
+    WritePasswordListFile(Name, QStringLiteral("new"), QStringLiteral("ASCII"));
+    QCOMPARE(ReadAll(Name), QByteArray("new"));
+    QCOMPARE(ReadAll(Other), QByteArray("old"));
+    struct stat Info;
+    QCOMPARE(::stat(QFile::encodeName(Other).constData(), &Info), 0);
+    QCOMPARE(Info.st_nlink, nlink_t(1));
 }
 
 void TestPasswordList::newFileIsPrivate_data()

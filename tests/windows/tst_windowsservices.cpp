@@ -139,7 +139,7 @@ void TestWindowsServices::openDocumentWarning_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("error");          // 0: no program is set to open it
     const QString Folder = QDir::tempPath(); // Qt's separators: "Z:/tmp"
     QTest::newRow("relative name")
         << QStringLiteral("History-missing.txt") << QStringLiteral("History-missing.txt")
@@ -152,15 +152,16 @@ void TestWindowsServices::openDocumentWarning_data()
         << QDir::toNativeSeparators(Folder) + QStringLiteral("/History-missing.txt")
         << QDir::toNativeSeparators(Folder) + QStringLiteral("\\History-missing.txt")
         << int(ERROR_FILE_NOT_FOUND);
-    QTest::newRow("an address stays as it is")
+    // The shell's SE_ERR_NOASSOC (31), whose system text as an error number
+    // would be "General failure".
+    QTest::newRow("an address stays as it is, no program for it")
         << QStringLiteral("kestrix-no-such-scheme:a/b")
-        << QStringLiteral("kestrix-no-such-scheme:a/b")
-        << int(SE_ERR_NOASSOC); // the shell's number, taken as a system error number
+        << QStringLiteral("kestrix-no-such-scheme:a/b") << 0;
 }
 
 // A result of 32 or less is the failure: the warning names the target, with
 // the system's separators where it is a file name, the system's text for the
-// number and the number.
+// number and the number; or, where the shell has no program for it, says so.
 void TestWindowsServices::openDocumentWarning()
 {
     QFETCH(QString, target);
@@ -175,8 +176,11 @@ void TestWindowsServices::openDocumentWarning()
         });
     QVERIFY(!OpenDocument(target));
     SetMessageBoxHookForTesting(nullptr);
-    QCOMPARE(Texts, QList<QString>{ResourceStrings::SCouldNotOpenFile.arg(
-                        shown, SystemErrorText(error), QString::number(error))});
+    const QString Expected =
+        error == 0 ? ResourceStrings::SNoProgramToOpen.arg(shown)
+                   : ResourceStrings::SCouldNotOpenFile.arg(shown, SystemErrorText(error),
+                                                            QString::number(error));
+    QCOMPARE(Texts, QList<QString>{Expected});
     QVERIFY(Texts.first().startsWith(QStringLiteral("Could not open the following file:\r\r")));
 }
 
