@@ -9,15 +9,14 @@
 #include <optional>
 
 // On X11 and on Wayland the clipboard lives only as long as the program that
-// owns it, and a /clipboard run ends at once. So the run starts a fresh copy
-// of the executable (fork and exec, never a bare fork: after a message box the
-// process has threads) as a clipboard server and sends it the text through a
-// pipe; the server answers once it owns the clipboard, and serves it until
-// another program takes it.
+// owns it, and a /clipboard run ends at once. So the run starts the clipboard
+// server, kestrix-clipboard, a small program beside the window module (fork
+// and exec, never a bare fork: after a message box the process has threads),
+// and sends it the text through a pipe; the server answers once it owns the
+// clipboard, and serves it until another program takes it.
 //
-// A server start is told apart from a user's start by two things at once: it
-// has no parameters, so every command line a user can type keeps its meaning,
-// and the environment variable KESTRIX_CLIPBOARD_SERVER names two descriptors
+// A server start is told apart from a start by hand by two things at once: it
+// has no parameters, and the environment variable KESTRIX_CLIPBOARD_SERVER names two descriptors
 // it inherited, "TEXT,READY": the read end of the pipe that brings the text
 // and the write end of the pipe that takes the answer. Only when both are open
 // pipes in those directions is the start a server start; a variable left in a

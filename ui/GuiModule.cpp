@@ -4,8 +4,6 @@
 #include "ui/GuiModule.h"
 
 #include "ui/AboutForm.h"
-#include "ui/Clipboard.h"
-#include "ui/ClipboardServer.h"
 #include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
 
@@ -33,8 +31,6 @@ int RunInteractive(const TStartupState& State)
 
 const TGuiModule GModule = {
     .StartGui = StartGuiApplication,
-    .PublishClipboardTextDetached = PublishClipboardTextDetached,
-    .ServeClipboard = ServeClipboard,
     .RunInteractive = RunInteractive,
     .StopGui = StopGuiApplication,
 };

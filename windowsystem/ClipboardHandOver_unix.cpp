@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/ClipboardHandOver.h"
+#include "windowsystem/ClipboardHandOver.h"
 
 #include "common/KestrixErrors.h"
 #include "platform/ClipboardServerLink.h"
@@ -9,8 +9,6 @@
 #include "platform/FileDescriptor.h"
 #include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <csignal>
@@ -121,11 +119,11 @@ struct TStartedServer
 };
 
 // Program is what is run, Name what its command line says.
-void StartServer(const QString& Program, const QString& Name, TStartedServer& Server)
+void StartServer(const QByteArray& Program, const QByteArray& Name, TStartedServer& Server)
 {
     // Everything the children need is made before the fork.
-    const QByteArray ProgramPath = QFile::encodeName(Program);
-    QByteArray ArgumentZero = QFile::encodeName(Name);
+    const QByteArray ProgramPath = Program;
+    QByteArray ArgumentZero = Name;
     char* Argv[] = {ArgumentZero.data(), nullptr};
     const QByteArray Variable = ClipboardServerVariable(ServerDescriptors);
     const QByteArray VariableName = Variable.left(Variable.indexOf('=') + 1);
@@ -206,8 +204,8 @@ TSent SendText(int Fd, const QByteArray& Text, const TDeadline& Deadline)
 
 } // namespace
 
-void HandClipboardTextToServer(const QString& Text, const QString& Program, const QString& Name,
-                               std::chrono::milliseconds TimeOut)
+void HandClipboardTextToServer(const QString& Text, const QByteArray& Program,
+                               const QByteArray& Name, std::chrono::milliseconds TimeOut)
 {
     const TBrokenPipesIgnored BrokenPipesIgnored;
     const TDeadline Deadline = TDeadline::In(TimeOut);

@@ -13,5 +13,7 @@
 // names (XWayland included) or, failing that, of the Wayland compositor
 // through its data-control protocol, answers the run, and serves the text
 // until the clipboard has another owner or none. It makes itself undumpable
-// first and wipes the text however it ends. Returns the exit status.
-int ServeClipboard(const TClipboardServerLink& Link);
+// first, takes the file name of Name (its argument zero, the executable of the
+// run that started it) as its process name, and wipes the text however it
+// ends. Returns the exit status.
+int ServeClipboard(const TClipboardServerLink& Link, const char* Name);

@@ -1,16 +1,15 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/ClipboardServer.h"
+#include "windowsystem/ClipboardServer.h"
 
 #include "platform/FileDescriptor.h"
-#include "ui/ClipboardText.h"
-#include "ui/WaylandClipboardOwner.h"
-#include "ui/X11ClipboardOwner.h"
+#include "windowsystem/ClipboardText.h"
+#include "windowsystem/WaylandClipboardOwner.h"
+#include "windowsystem/X11ClipboardOwner.h"
 
 #include <QByteArrayView>
 
-#include <climits>
 #include <csignal>
 #include <cstring>
 #include <sys/prctl.h>
@@ -18,19 +17,12 @@
 
 namespace {
 
-// The server is started through /proc/self/exe, which would make its name
-// "exe"; a user looks for the program's own name in ps and pgrep.
-void TakeExecutableName()
+// A user looks for the program's own name in ps and pgrep, not for the
+// server's file.
+void TakeExecutableName(const char* Name)
 {
-    char Path[PATH_MAX];
-    const ssize_t Size = readlink("/proc/self/exe", Path, sizeof Path - 1);
-    if (Size <= 0)
-        return;
-    Path[Size] = '\0';
-    if (char* Deleted = std::strstr(Path, " (deleted)"); Deleted != nullptr && Deleted[10] == '\0')
-        *Deleted = '\0';
-    const char* Slash = std::strrchr(Path, '/');
-    prctl(PR_SET_NAME, Slash != nullptr ? Slash + 1 : Path, 0, 0, 0);
+    const char* Slash = std::strrchr(Name, '/');
+    prctl(PR_SET_NAME, Slash != nullptr ? Slash + 1 : Name, 0, 0, 0);
 }
 
 // False when the run has given up waiting: it has reported a failure, so the
@@ -76,11 +68,11 @@ void Serve(const TClipboardText& Text, const TFileDescriptor& Ready)
 
 } // namespace
 
-int ServeClipboard(const TClipboardServerLink& Link)
+int ServeClipboard(const TClipboardServerLink& Link, const char* Name)
 {
     // Nobody reads the text through ptrace, /proc/PID/mem or a core file.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-    TakeExecutableName();
+    TakeExecutableName(Name);
     // A reader that closes its end early must not end the server.
     signal(SIGPIPE, SIG_IGN);
     TClipboardText::WipeOnEndingSignals();

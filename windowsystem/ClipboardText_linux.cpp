@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/ClipboardText.h"
+#include "windowsystem/ClipboardText.h"
 
 #include "platform/ClipboardServerLink.h"
 

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/WaylandClipboardOwner.h"
+#include "windowsystem/WaylandClipboardOwner.h"
 
 #include "platform/Deadline.h"
 
-#include "ui/ClipboardHints.h"
-#include "ui/ClipboardText.h"
+#include "common/ClipboardHints.h"
+#include "windowsystem/ClipboardText.h"
 
 #include <wayland-client.h>
 #include <wlr-data-control-unstable-v1-client-protocol.h>

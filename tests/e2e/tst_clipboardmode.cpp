@@ -65,6 +65,7 @@ private slots:
     void clipboardParallelRunsLeaveOneServer();
     void clipboardClearedEndsServer();
     void clipboardServerIsNotDumpable();
+    void clipboardRunAndServerMapNoWindows();
     void clipboardServerKeepsOneCopy_data();
     void clipboardServerKeepsOneCopy();
     void clipboardAfterEmptyPoolWarning();
@@ -249,6 +250,33 @@ void TestClipboardMode::clipboardServerIsNotDumpable()
     struct stat Info;
     QCOMPARE(::stat(QFile::encodeName(Status).constData(), &Info), 0);
     QVERIFY2(Info.st_uid == 0, "the clipboard server is dumpable");
+
+    VERIFY_SERVER_ENDS_ONCE_TAKEN(Box.Exe());
+}
+
+// The run loads the windows only for a box, and the server that holds the
+// batch maps none of the window stack: neither Qt Gui nor Qt Widgets nor fonts.
+void TestClipboardMode::clipboardRunAndServerMapNoWindows()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box(OnlyCustomChars(u"m"_s, 3, 3));
+    QVERIFY(Box.IsValid());
+    const QString Module = QFileInfo(ClipboardServerOf(Box.Exe())).absolutePath() + u'/' +
+                           QFileInfo(QStringLiteral(KESTRIX_GUI_LIBRARY)).fileName();
+    QVERIFY(QFile::remove(Module));
+
+    const TRun Run = Box.Run({u"/clipboard"_s}, DisplayEnvironment());
+    VERIFY_QUIET_RUN(Run);
+    QCOMPARE(ReadClipboard(), QByteArray("mmm\r\nmmm\r\nmmm"));
+    const QList<qint64> Servers = ProcessesOf(Box.Exe());
+    QCOMPARE(Servers.size(), 1);
+    if (::geteuid() == 0) {
+        const QString Maps = QString::fromLatin1(ReadAll(u"/proc/%1/maps"_s.arg(Servers.front())));
+        QVERIFY2(Maps.contains(u"libxcb"_s), qPrintable(Maps));
+        for (const QString& Library : {u"libQt6Gui"_s, u"libQt6Widgets"_s, u"libkestrix-gui"_s,
+                                       u"libfontconfig"_s, u"libfreetype"_s, u"libEGL"_s})
+            QVERIFY2(!Maps.contains(Library), qPrintable(Library));
+    }
 
     VERIFY_SERVER_ENDS_ONCE_TAKEN(Box.Exe());
 }

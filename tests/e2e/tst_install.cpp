@@ -142,6 +142,7 @@ void TestInstall::installsEveryFile()
     QStringList Expected{
         u"bin/History.txt"_s,
         u"bin/kestrix"_s,
+        u"lib/kestrix/kestrix-clipboard"_s,
         u"lib/kestrix/libkestrix-core.so"_s,
         u"lib/kestrix/libkestrix-gui.so"_s,
         u"share/applications/kestrix.desktop"_s,
@@ -179,6 +180,8 @@ void TestInstall::binariesAreStripped_data()
                                   << QStringLiteral(KESTRIX_CORE_LIBRARY);
     QTest::newRow("window module")
         << u"lib/kestrix/libkestrix-gui.so"_s << QStringLiteral(KESTRIX_GUI_LIBRARY);
+    QTest::newRow("clipboard server")
+        << u"lib/kestrix/kestrix-clipboard"_s << QStringLiteral(KESTRIX_CLIPBOARD_SERVER);
 }
 
 void TestInstall::binariesAreStripped()

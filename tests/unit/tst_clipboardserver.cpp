@@ -4,7 +4,7 @@
 // The run's side of the clipboard hand-over, against stand-in servers: shell
 // scripts that answer, stay silent or die as a broken server would.
 
-#include "ui/ClipboardHandOver.h"
+#include "windowsystem/ClipboardHandOver.h"
 
 #include "common/KestrixErrors.h"
 #include "support/TestFiles.h"
@@ -43,7 +43,8 @@ QByteArray WireBytes(const QString& Text)
 QString Outcome(const QString& Text, const QString& Program, std::chrono::milliseconds TimeOut)
 {
     try {
-        HandClipboardTextToServer(Text, Program, Program, TimeOut);
+        HandClipboardTextToServer(Text, QFile::encodeName(Program), QFile::encodeName(Program),
+                                  TimeOut);
         return u"OK"_s;
     } catch (const EKestrixError& Error) {
         return Error.TypeName() + u": "_s + Error.Message();

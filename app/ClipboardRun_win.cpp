@@ -1,0 +1,12 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "app/ClipboardRun.h"
+
+#include "ui/Clipboard.h"
+
+void PublishClipboardTextDetached(const QString& Text)
+{
+    // The Windows clipboard keeps what it was given after the process ends.
+    SetClipboardText(Text, true);
+}
