@@ -10,6 +10,7 @@
 
 #include <QByteArrayView>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <sys/prctl.h>
@@ -33,6 +34,20 @@ bool Answer(const TFileDescriptor& Ready, TClipboardAnswer Reply)
     return WriteAllBytes(Ready.Get(), QByteArrayView(&Byte, 1)) == 0;
 }
 
+// A display that has not answered in this time counts as none, as it does
+// for the display check.
+constexpr std::chrono::milliseconds AnswerTime{3000};
+
+// Serves the clipboard, cleared after ClearAfterSeconds if still ours (0:
+// never). An owner without clearing serves until another program takes it.
+template <class TOwner> void ServeOwned(TOwner& Owner, int ClearAfterSeconds)
+{
+    if constexpr (requires { Owner.Serve(ClearAfterSeconds); })
+        Owner.Serve(ClearAfterSeconds);
+    else
+        Owner.Serve();
+}
+
 template <class TOwner> void TakeAndServe(TOwner& Owner, const TFileDescriptor& Ready)
 {
     if (!Owner.Take()) {
@@ -40,30 +55,31 @@ template <class TOwner> void TakeAndServe(TOwner& Owner, const TFileDescriptor& 
         return;
     }
     if (Answer(Ready, TClipboardAnswer::Owned))
-        Owner.Serve();
+        ServeOwned(Owner, 0);
 }
 
 void Serve(const TClipboardText& Text, const TFileDescriptor& Ready)
 {
-    // X first: where DISPLAY names a display that answers, XWayland included,
-    // the desktop bridges its clipboard to every program.
+    // Wayland first: where the compositor offers data-control, its own
+    // clipboard is the one its native programs read, and it hands the text
+    // to XWayland's programs itself; the other way round, many compositors
+    // do not carry an X selection over to Wayland programs.
+    TWaylandClipboardOwner Wayland(Text);
+    const TWaylandClipboardOwner::TConnection Compositor = Wayland.Connect(AnswerTime);
+    if (Compositor == TWaylandClipboardOwner::TConnection::Ready) {
+        TakeAndServe(Wayland, Ready);
+        return;
+    }
+    // Then X where DISPLAY answers: X11 sessions, and XWayland under GNOME
+    // and weston, which bridge it to their Wayland programs.
     TX11ClipboardOwner X11(Text);
     if (X11.Connect()) {
         TakeAndServe(X11, Ready);
         return;
     }
-    TWaylandClipboardOwner Wayland(Text);
-    switch (Wayland.Connect()) {
-    case TWaylandClipboardOwner::TConnection::NoCompositor:
-        Answer(Ready, TClipboardAnswer::NoDisplay);
-        return;
-    case TWaylandClipboardOwner::TConnection::NoDataControl:
-        Answer(Ready, TClipboardAnswer::NoDataControl);
-        return;
-    case TWaylandClipboardOwner::TConnection::Ready:
-        TakeAndServe(Wayland, Ready);
-        return;
-    }
+    Answer(Ready, Compositor == TWaylandClipboardOwner::TConnection::NoDataControl
+                      ? TClipboardAnswer::NoDataControl
+                      : TClipboardAnswer::NoDisplay);
 }
 
 } // namespace

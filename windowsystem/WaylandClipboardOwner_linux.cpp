@@ -11,6 +11,7 @@
 #include <wayland-client.h>
 #include <wlr-data-control-unstable-v1-client-protocol.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -20,12 +21,14 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// A reader that stops reading must not keep the server from noticing that
-// another program has taken the clipboard.
-constexpr std::chrono::milliseconds WriteTimeOut{5000};
+// A reader that has taken nothing for this long has stopped reading.
+constexpr std::chrono::seconds ReaderIdleTime{30};
+// How long the compositor may take to answer a request once we serve.
+constexpr std::chrono::milliseconds RequestTime{10000};
 
 constexpr std::string_view Utf8TextTypes[] = {"text/plain;charset=utf-8", "text/plain",
                                               "UTF8_STRING"};
@@ -40,26 +43,88 @@ bool Contains(const auto& Types, std::string_view Type)
     return false;
 }
 
-// Writes the data to the reader's pipe, then closes it.
-void SendAndClose(int Fd, const char* Data, std::size_t Size)
+// One program reading the clipboard: the rest of what it asked for, written
+// to its pipe as fast as it reads.
+struct TReader
 {
-    fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK);
-    const TDeadline Deadline = TDeadline::In(WriteTimeOut);
-    while (Size > 0) {
-        const ssize_t Written = write(Fd, Data, Size);
+    int Fd;
+    const char* Data;
+    std::size_t Left;
+    TDeadline IdleUntil;
+};
+
+enum class TWritten
+{
+    More, // the pipe is full for now
+    Done, // everything is written
+    Gone, // the reader has closed its end
+};
+
+TWritten WriteWhatFits(TReader& Reader)
+{
+    bool Took = false;
+    TWritten Result = TWritten::More;
+    while (Reader.Left > 0) {
+        const ssize_t Written = write(Reader.Fd, Reader.Data, Reader.Left);
         if (Written > 0) {
-            Data += Written;
-            Size -= static_cast<std::size_t>(Written);
+            Reader.Data += Written;
+            Reader.Left -= static_cast<std::size_t>(Written);
+            Took = true;
+        } else if (Written < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (Written < 0 && errno != EAGAIN)
+                Result = TWritten::Gone;
+            break;
+        }
+    }
+    if (Took)
+        Reader.IdleUntil = TDeadline::In(ReaderIdleTime);
+    return Reader.Left == 0 ? TWritten::Done : Result;
+}
+
+void OnSyncDone(void* Data, wl_callback*, uint32_t)
+{
+    *static_cast<bool*>(Data) = true;
+}
+constexpr wl_callback_listener SyncListener = {OnSyncDone};
+
+// The requests sent so far written to the compositor, and every event it
+// sends read and dispatched, until Done is true or the deadline has passed.
+// False when the deadline passed or the connection failed.
+bool DispatchUntil(wl_display* Display, const bool& Done, const TDeadline& Deadline)
+{
+    const int Fd = wl_display_get_fd(Display);
+    while (!Done) {
+        if (wl_display_prepare_read(Display) != 0) {
+            if (wl_display_dispatch_pending(Display) < 0)
+                return false;
             continue;
         }
-        if (Written < 0 && errno == EINTR)
-            continue;
-        if (Written < 0 && errno != EAGAIN)
-            break; // the reader has gone
-        if (WaitForDescriptor(Fd, POLLOUT, Deadline) == TDescriptorWait::TimedOut)
-            break;
+        int Flushed;
+        while ((Flushed = wl_display_flush(Display)) < 0 && errno == EAGAIN &&
+               WaitForDescriptor(Fd, POLLOUT, Deadline) == TDescriptorWait::Ready) {
+        }
+        if (Flushed < 0 || WaitForDescriptor(Fd, POLLIN, Deadline) == TDescriptorWait::TimedOut) {
+            wl_display_cancel_read(Display);
+            return false;
+        }
+        if (wl_display_read_events(Display) < 0 || wl_display_dispatch_pending(Display) < 0)
+            return false;
     }
-    close(Fd);
+    return true;
+}
+
+// wl_display_roundtrip with a deadline: a compositor that has stopped (a
+// suspended session, a hung process) must not hold the server for ever.
+bool RoundTripBefore(wl_display* Display, const TDeadline& Deadline)
+{
+    bool Done = false;
+    wl_callback* Callback = wl_display_sync(Display);
+    wl_callback_add_listener(Callback, &SyncListener, &Done);
+    const bool Answered = DispatchUntil(Display, Done, Deadline);
+    wl_callback_destroy(Callback);
+    return Answered;
 }
 
 } // namespace
@@ -70,6 +135,8 @@ struct TWaylandClipboardOwner::TState
 
     ~TState()
     {
+        for (const TReader& Reader : Readers)
+            close(Reader.Fd);
         if (Selection != nullptr)
             zwlr_data_control_offer_v1_destroy(Selection);
         if (Source != nullptr)
@@ -96,6 +163,34 @@ struct TWaylandClipboardOwner::TState
     // The selection the compositor last announced; ours to destroy.
     zwlr_data_control_offer_v1* Selection = nullptr;
     bool Lost = false;
+    std::vector<TReader> Readers;
+
+    void AddReader(int Fd, const char* Data, std::size_t Size)
+    {
+        fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK);
+        Readers.push_back({Fd, Data, Size, TDeadline::In(ReaderIdleTime)});
+    }
+
+    // Writes to every reader whose pipe has room (Polled holds the display
+    // and then the readers as they were when polled; those that came since
+    // are tried at once), and drops those that are served, gone or idle for
+    // too long.
+    void ServeReaders(const std::vector<pollfd>& Polled)
+    {
+        std::size_t Kept = 0;
+        for (std::size_t I = 0; I < Readers.size(); ++I) {
+            TReader& Reader = Readers[I];
+            TWritten Written = TWritten::More;
+            if (I + 1 >= Polled.size() || Polled[I + 1].revents != 0)
+                Written = WriteWhatFits(Reader);
+            if (Written != TWritten::More || Reader.IdleUntil.Passed()) {
+                close(Reader.Fd);
+                continue;
+            }
+            Readers[Kept++] = Reader;
+        }
+        Readers.erase(Readers.begin() + std::ptrdiff_t(Kept), Readers.end());
+    }
 
     static void OnGlobal(void* Data, wl_registry* Registry, uint32_t Name, const char* Interface,
                          uint32_t)
@@ -133,15 +228,15 @@ struct TWaylandClipboardOwner::TState
 
     static void OnSend(void* Data, zwlr_data_control_source_v1*, const char* MimeType, int32_t Fd)
     {
-        const auto& S = *static_cast<TState*>(Data);
+        auto& S = *static_cast<TState*>(Data);
         const std::string_view Type(MimeType);
         if (Contains(Utf8TextTypes, Type) || (S.Text.IsAscii() && Contains(AsciiTextTypes, Type))) {
-            SendAndClose(Fd, S.Text.Data(), S.Text.Size());
+            S.AddReader(Fd, S.Text.Data(), S.Text.Size());
             return;
         }
         for (const TClipboardHint& Hint : SecretClipboardHints) {
             if (Hint.Type == Type) {
-                SendAndClose(Fd, Hint.Value.data(), Hint.Value.size());
+                S.AddReader(Fd, Hint.Value.data(), Hint.Value.size());
                 return;
             }
         }
@@ -166,7 +261,8 @@ TWaylandClipboardOwner::TWaylandClipboardOwner(const TClipboardText& Text)
 
 TWaylandClipboardOwner::~TWaylandClipboardOwner() = default;
 
-TWaylandClipboardOwner::TConnection TWaylandClipboardOwner::Connect()
+TWaylandClipboardOwner::TConnection
+TWaylandClipboardOwner::Connect(std::chrono::milliseconds AnswerTime)
 {
     TState& S = *FState;
     const char* Name = std::getenv("WAYLAND_DISPLAY");
@@ -175,12 +271,13 @@ TWaylandClipboardOwner::TConnection TWaylandClipboardOwner::Connect()
     // A socket handed down by a compositor was meant for the program it
     // started, and this process no longer holds it.
     unsetenv("WAYLAND_SOCKET");
+    const TDeadline Deadline = TDeadline::In(AnswerTime);
     S.Display = wl_display_connect(nullptr);
     if (S.Display == nullptr)
         return TConnection::NoCompositor;
     S.Registry = wl_display_get_registry(S.Display);
     wl_registry_add_listener(S.Registry, &TState::RegistryListener, &S);
-    if (wl_display_roundtrip(S.Display) < 0)
+    if (!RoundTripBefore(S.Display, Deadline))
         return TConnection::NoCompositor;
     if (S.Manager == nullptr || S.Seat == nullptr)
         return TConnection::NoDataControl;
@@ -207,12 +304,65 @@ bool TWaylandClipboardOwner::Take()
     zwlr_data_control_device_v1_set_selection(S.Device, S.Source);
     // The compositor handles requests in order: once it has answered the
     // round trip, the selection is ours unless it has already cancelled it.
-    return wl_display_roundtrip(S.Display) >= 0 && !S.Lost;
+    return RoundTripBefore(S.Display, TDeadline::In(RequestTime)) && !S.Lost;
 }
 
-void TWaylandClipboardOwner::Serve()
+void TWaylandClipboardOwner::Serve(int ClearAfterSeconds)
 {
     TState& S = *FState;
-    while (!S.Lost && wl_display_dispatch(S.Display) >= 0) {
+    bool Clearing = ClearAfterSeconds > 0;
+    const TDeadline ClearAt = TDeadline::In(std::chrono::seconds(std::max(ClearAfterSeconds, 0)));
+    const int DisplayFd = wl_display_get_fd(S.Display);
+    std::vector<pollfd> Polled;
+    bool Connected = true;
+    // Once the clipboard has gone to another program, the readers that
+    // asked before are still served; no new one comes.
+    while ((Connected && !S.Lost) || !S.Readers.empty()) {
+        if (Clearing && ClearAt.Passed() && Connected && !S.Lost) {
+            // Still ours: nothing holds the passwords any more.
+            zwlr_data_control_device_v1_set_selection(S.Device, nullptr);
+            Clearing = false;
+            Connected = RoundTripBefore(S.Display, TDeadline::In(RequestTime));
+            S.Lost = true;
+            continue;
+        }
+        Polled.assign(1, pollfd{Connected ? DisplayFd : -1, POLLIN, 0});
+        for (const TReader& Reader : S.Readers)
+            Polled.push_back(pollfd{Reader.Fd, POLLOUT, 0});
+        bool Reading = false;
+        if (Connected) {
+            while (wl_display_prepare_read(S.Display) != 0) {
+                if (wl_display_dispatch_pending(S.Display) < 0) {
+                    Connected = false;
+                    break;
+                }
+            }
+            if (!Connected)
+                continue;
+            Reading = true;
+            if (wl_display_flush(S.Display) < 0 && errno != EAGAIN) {
+                wl_display_cancel_read(S.Display);
+                Connected = false;
+                continue;
+            }
+        }
+        // The next moment something is due: a reader's idle time, the clearing.
+        TDeadline Next = TDeadline::In(ReaderIdleTime);
+        for (const TReader& Reader : S.Readers)
+            Next = std::min(Next, Reader.IdleUntil,
+                            [](const TDeadline& A, const TDeadline& B) { return A.At() < B.At(); });
+        if (Clearing && ClearAt.At() < Next.At())
+            Next = ClearAt;
+        const int Ready = poll(Polled.data(), nfds_t(Polled.size()), Next.MillisecondsLeft());
+        if (Reading) {
+            if (Ready > 0 && Polled[0].revents != 0) {
+                if (wl_display_read_events(S.Display) < 0 ||
+                    wl_display_dispatch_pending(S.Display) < 0)
+                    Connected = false;
+            } else {
+                wl_display_cancel_read(S.Display);
+            }
+        }
+        S.ServeReaders(Polled);
     }
 }

@@ -6,6 +6,7 @@
 // bridged), and weston alone (neither: the run must fail and say why).
 
 #include "support/KestrixRun.h"
+#include "support/ListeningSocket.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -32,6 +33,9 @@ QByteArray OneCharBatch(const QByteArray& Char, int Length, int Count)
 }
 const QByteArray BatchSettings = OnlyCustomChars(u"w"_s, 3, 3);
 const QByteArray Batch = OneCharBatch("w", 3, 3);
+// The largest batch, of a character of four bytes in UTF-8.
+const QByteArray LargestSettings = OnlyCustomChars(u"\U0001F511"_s, 1000, 1000);
+const QByteArray LargestBatch = OneCharBatch("\xF0\x9F\x94\x91", 1000, 1000);
 
 // A compositor started for one test, stopped with the object.
 class TCompositor
@@ -75,10 +79,21 @@ private slots:
 
     void swayServesBatch_data();
     void swayServesBatch();
+    void swayWithXwaylandServesBothSides();
     void westonXwaylandServesBatch();
     void westonAloneFailsAndSaysWhy();
 
 private:
+    // Sway in headless mode, as the unprivileged user when the tests run as
+    // root (sway refuses root), with XWayland or without; the name of its
+    // socket, or empty. With XWayland, FXDisplay is its DISPLAY.
+    QString StartSway(bool WithXwayland);
+    // Program run in the session as the compositor's user, with Env.
+    QPair<QString, QStringList> InSession(const QString& Program, const QStringList& Args) const
+    {
+        return FAsUnprivileged ? AsUnprivileged(Program, Args) : qMakePair(Program, Args);
+    }
+
     // A private runtime folder, for the compositor's user.
     bool MakeRuntimeDir(bool ForUnprivileged);
     // The name of the compositor's socket once it listens, or empty.
@@ -97,13 +112,15 @@ private:
     std::unique_ptr<QTemporaryDir> FRuntime;
     std::unique_ptr<QTemporaryDir> FSandbox;
     QString FExe;
+    QString FXDisplay;
+    bool FAsUnprivileged = false;
     TCompositor FCompositor;
 };
 
 void TestClipboardWayland::initTestCase()
 {
-    for (const QString& Tool :
-         {u"sway"_s, u"weston"_s, u"Xwayland"_s, u"wl-paste"_s, u"wl-copy"_s, u"xclip"_s})
+    for (const QString& Tool : {u"sway"_s, u"weston"_s, u"Xwayland"_s, u"wl-paste"_s, u"wl-copy"_s,
+                                u"xclip"_s, u"xev"_s, u"setpriv"_s, u"python3"_s})
         QVERIFY2(!QStandardPaths::findExecutable(Tool).isEmpty(),
                  qPrintable(Tool + u" is missing (scripts/install-deps.sh test)"_s));
     FSandbox = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/kestrix-wayland-XXXXXX"_s);
@@ -144,6 +161,45 @@ QString TestClipboardWayland::WaitForSocket() const
     }
 }
 
+QString TestClipboardWayland::StartSway(bool WithXwayland)
+{
+    FAsUnprivileged = ::geteuid() == 0;
+    if (!MakeRuntimeDir(FAsUnprivileged))
+        return QString();
+    const QString Config = FRuntime->filePath(u"config"_s);
+    const QString DisplayFile = FRuntime->filePath(u"display"_s);
+    // Sway sets DISPLAY for what it starts once XWayland is set up.
+    const QByteArray Lines = WithXwayland ? "xwayland enable\nexec sh -c 'echo \"$DISPLAY\" > " +
+                                                QFile::encodeName(DisplayFile) + "'\n"
+                                          : QByteArray("xwayland disable\n");
+    if (!WriteAll(Config, Lines))
+        return QString();
+    QProcessEnvironment Env;
+    Env.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+    Env.insert(u"HOME"_s, FRuntime->path());
+    Env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime->path());
+    Env.insert(u"WLR_BACKENDS"_s, u"headless"_s);
+    Env.insert(u"WLR_LIBINPUT_NO_DEVICES"_s, u"1"_s);
+    Env.insert(u"WLR_RENDERER"_s, u"pixman"_s);
+    const auto [Program, Args] = InSession(u"sway"_s, {u"-c"_s, Config});
+    const QString Log = FSandbox->filePath(u"sway.log"_s);
+    if (!FCompositor.Start(Program, Args, Env, Log))
+        return QString();
+    const QString Socket = WaitForSocket();
+    if (Socket.isEmpty())
+        qWarning("%s", ReadAll(Log).right(2000).constData());
+    FXDisplay.clear();
+    if (WithXwayland && !Socket.isEmpty()) {
+        const QDeadlineTimer Deadline(10000);
+        while ((FXDisplay = QString::fromUtf8(ReadAll(DisplayFile)).trimmed()).isEmpty() &&
+               !Deadline.hasExpired())
+            QTest::qWait(50);
+        if (FXDisplay.isEmpty())
+            return QString();
+    }
+    return Socket;
+}
+
 void TestClipboardWayland::swayServesBatch_data()
 {
     QTest::addColumn<QByteArray>("settings");
@@ -157,6 +213,10 @@ void TestClipboardWayland::swayServesBatch_data()
     // A DISPLAY left over from another session names no server: Wayland serves.
     QTest::newRow("stale DISPLAY")
         << BatchSettings << Batch << false << u":%1"_s.arg(UnusedXDisplayNumber());
+    // A host that takes the connection and never answers: Wayland serves
+    // without asking it.
+    QTest::newRow("DISPLAY of a host that never answers")
+        << BatchSettings << Batch << false << u"mute"_s;
     // Far more than a pipe holds: the server waits for the reader.
     QTest::newRow("largest batch") << OnlyCustomChars(u"w"_s, 1000, 1000)
                                    << OneCharBatch("w", 1000, 1000) << false << QString();
@@ -173,26 +233,14 @@ void TestClipboardWayland::swayServesBatch()
     QFETCH(QString, display);
 
     QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, settings));
+    TMuteXServer Mute;
+    if (display == u"mute"_s) {
+        QVERIFY(Mute.Listen());
+        display = Mute.Display();
+    }
 
-    const bool DropRoot = ::geteuid() == 0;
-    if (DropRoot && QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
-        QSKIP("sway refuses root, and setpriv is not there to run it as another user");
-    QVERIFY(MakeRuntimeDir(DropRoot));
-    const QString Config = FRuntime->filePath(u"config"_s);
-    QVERIFY(WriteAll(Config, "xwayland disable\n"));
-    QProcessEnvironment Env;
-    Env.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
-    Env.insert(u"HOME"_s, FRuntime->path());
-    Env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime->path());
-    Env.insert(u"WLR_BACKENDS"_s, u"headless"_s);
-    Env.insert(u"WLR_LIBINPUT_NO_DEVICES"_s, u"1"_s);
-    Env.insert(u"WLR_RENDERER"_s, u"pixman"_s);
-    // Sway refuses to run as root; the tests run as root in CI.
-    const auto [Program, Args] = AsUnprivileged(u"sway"_s, {u"-c"_s, Config});
-    const QString Log = FSandbox->filePath(u"sway.log"_s);
-    QVERIFY(FCompositor.Start(Program, Args, Env, Log));
-    const QString Socket = WaitForSocket();
-    QVERIFY2(!Socket.isEmpty(), ReadAll(Log).right(2000).constData());
+    const QString Socket = StartSway(false);
+    QVERIFY(!Socket.isEmpty());
 
     // No X display that answers: the data-control protocol alone.
     QProcess Run;
@@ -232,6 +280,49 @@ void TestClipboardWayland::swayServesBatch()
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FExe).isEmpty(), 10000);
     if (!clear)
         QTRY_COMPARE_WITH_TIMEOUT(WlPaste(Socket, {u"--no-newline"_s}), QByteArray("after"), 5000);
+    StopProcess(Other);
+}
+
+// DISPLAY set as sway sets it with XWayland: the Wayland clipboard is
+// served, and the compositor hands it to X programs once one of their
+// windows has the focus.
+void TestClipboardWayland::swayWithXwaylandServesBothSides()
+{
+    QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, LargestSettings));
+    const QString Socket = StartSway(true);
+    QVERIFY(!Socket.isEmpty());
+    QProcessEnvironment Session = SessionEnvironment(Socket, FXDisplay);
+
+    QProcess Run;
+    Run.setProcessEnvironment(Session);
+    Run.start(FExe, {u"/clipboard"_s});
+    QVERIFY(Run.waitForFinished(30000));
+    QCOMPARE(Run.readAllStandardError(), QByteArray());
+    QCOMPARE(Run.exitCode(), 0);
+    bool Ok = false;
+    QCOMPARE(WlPaste(Socket, {u"--no-newline"_s}, &Ok), LargestBatch);
+    QVERIFY(Ok);
+
+    // An X window with the focus, as a user pasting into an X program has.
+    QProcess XWindow;
+    XWindow.setProcessEnvironment(Session);
+    XWindow.setStandardOutputFile(QProcess::nullDevice());
+    const auto [Xev, XevArgs] = InSession(u"xev"_s, {});
+    XWindow.start(Xev, XevArgs);
+    QVERIFY(XWindow.waitForStarted(10000));
+    const auto [Xclip, XclipArgs] =
+        InSession(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(RunTool(Xclip, XclipArgs, Session), LargestBatch, 15000);
+    const auto [Targets, TargetsArgs] =
+        InSession(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-t"_s, u"TARGETS"_s});
+    QVERIFY(RunTool(Targets, TargetsArgs, Session).split('\n').contains("UTF8_STRING"));
+    StopProcess(XWindow);
+
+    QProcess Other;
+    Other.setProcessEnvironment(SessionEnvironment(Socket));
+    Other.start(u"wl-copy"_s, {u"--foreground"_s, u"after"_s});
+    QVERIFY(Other.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FExe).isEmpty(), 10000);
     StopProcess(Other);
 }
 
@@ -286,8 +377,13 @@ void TestClipboardWayland::westonAloneFailsAndSaysWhy()
         Log));
     QVERIFY2(!WaitForSocket().isEmpty(), ReadAll(Log).right(2000).constData());
 
+    // The error box goes to standard error: no X display answers, and the
+    // toolkit is held to X, so that its Wayland plugin, where it is
+    // installed, does not show the box on weston instead.
+    QProcessEnvironment Session = SessionEnvironment(u"kestrix-alone"_s);
+    Session.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
     QProcess Run;
-    Run.setProcessEnvironment(SessionEnvironment(u"kestrix-alone"_s));
+    Run.setProcessEnvironment(Session);
     Run.start(FExe, {u"/clipboard"_s});
     QVERIFY(Run.waitForFinished(30000));
     QCOMPARE(Run.exitStatus(), QProcess::NormalExit);

@@ -6,11 +6,13 @@
 // program takes the clipboard.
 
 #include "support/KestrixRun.h"
+#include "support/ListeningSocket.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -66,6 +68,8 @@ private slots:
     void clipboardClearedEndsServer();
     void clipboardServerIsNotDumpable();
     void clipboardRunAndServerMapNoWindows();
+    void clipboardWithoutCompositorServesX_data();
+    void clipboardWithoutCompositorServesX();
     void clipboardServerKeepsOneCopy_data();
     void clipboardServerKeepsOneCopy();
     void clipboardAfterEmptyPoolWarning();
@@ -278,6 +282,38 @@ void TestClipboardMode::clipboardRunAndServerMapNoWindows()
             QVERIFY2(!Maps.contains(Library), qPrintable(Library));
     }
 
+    VERIFY_SERVER_ENDS_ONCE_TAKEN(Box.Exe());
+}
+
+// WAYLAND_DISPLAY naming a compositor that is not there, or one that takes
+// the connection and never answers (a suspended session): the X display
+// serves, once the compositor's answer time has passed.
+void TestClipboardMode::clipboardWithoutCompositorServesX_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("no compositor") << false;
+    QTest::newRow("a compositor that never answers") << true;
+}
+
+void TestClipboardMode::clipboardWithoutCompositorServesX()
+{
+    QFETCH(bool, silent);
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box(OnlyCustomChars(u"m"_s, 3, 3));
+    QVERIFY(Box.IsValid());
+    QTemporaryDir Runtime;
+    QVERIFY(Runtime.isValid());
+    const QString Socket = Runtime.filePath(u"wayland-silent"_s);
+    TListeningSocket Compositor;
+    if (silent)
+        QVERIFY(Compositor.ListenLocal(Socket));
+    QProcessEnvironment Env = DisplayEnvironment();
+    Env.insert(u"WAYLAND_DISPLAY"_s, Socket);
+    QVERIFY(TakeClipboard("before"));
+
+    const TRun Run = Box.Run({u"/clipboard"_s}, Env);
+    VERIFY_QUIET_RUN(Run);
+    QCOMPARE(ReadClipboard(), QByteArray("mmm\r\nmmm\r\nmmm"));
     VERIFY_SERVER_ENDS_ONCE_TAKEN(Box.Exe());
 }
 
