@@ -23,7 +23,7 @@ packages_for() {
         test) echo "$(packages_for run)" clang-format clang-tidy git xvfb xdotool xclip xsel x11-utils util-linux strace \
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi \
                    desktop-file-utils appstream groff-base reuse \
-                   sway weston xwayland wl-clipboard copyq qt6-wayland ;;
+                   sway weston xwayland wl-clipboard copyq qt6-wayland kwin-wayland ;;
         # The Debian package, its computed dependencies and its checks.
         package) echo dpkg-dev file appstream desktop-file-utils groff-base xvfb xdotool lintian ;;
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).

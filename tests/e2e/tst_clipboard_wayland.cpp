@@ -37,6 +37,17 @@ const QByteArray Batch = OneCharBatch("w", 3, 3);
 const QByteArray LargestSettings = OnlyCustomChars(u"\U0001F511"_s, 1000, 1000);
 const QByteArray LargestBatch = OneCharBatch("\xF0\x9F\x94\x91", 1000, 1000);
 
+// The DISPLAY that a program the compositor started wrote to File, once it
+// has written it.
+QString DisplayWritten(const QString& File)
+{
+    QFile Written(File);
+    if (!Written.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray Line = Written.readAll();
+    return Line.endsWith('\n') ? QString::fromUtf8(Line).trimmed() : QString();
+}
+
 // A compositor started for one test, stopped with the object.
 class TCompositor
 {
@@ -79,7 +90,8 @@ private slots:
 
     void swayServesBatch_data();
     void swayServesBatch();
-    void swayWithXwaylandServesBothSides();
+    void xwaylandDesktopsServeBothSides_data();
+    void xwaylandDesktopsServeBothSides();
     void westonXwaylandServesBatch();
     void westonAloneFailsAndSaysWhy();
 
@@ -88,6 +100,9 @@ private:
     // root (sway refuses root), with XWayland or without; the name of its
     // socket, or empty. With XWayland, FXDisplay is its DISPLAY.
     QString StartSway(bool WithXwayland);
+    // KWin with its virtual output and XWayland, as the test's own user; the
+    // name of its socket, or empty. FXDisplay is its DISPLAY.
+    QString StartKwin();
     // Program run in the session as the compositor's user, with Env.
     QPair<QString, QStringList> InSession(const QString& Program, const QStringList& Args) const
     {
@@ -119,8 +134,9 @@ private:
 
 void TestClipboardWayland::initTestCase()
 {
-    for (const QString& Tool : {u"sway"_s, u"weston"_s, u"Xwayland"_s, u"wl-paste"_s, u"wl-copy"_s,
-                                u"xclip"_s, u"xev"_s, u"setpriv"_s, u"python3"_s})
+    for (const QString& Tool :
+         {u"sway"_s, u"weston"_s, u"Xwayland"_s, u"wl-paste"_s, u"wl-copy"_s, u"xclip"_s, u"xev"_s,
+          u"setpriv"_s, u"python3"_s, u"kwin_wayland"_s})
         QVERIFY2(!QStandardPaths::findExecutable(Tool).isEmpty(),
                  qPrintable(Tool + u" is missing (scripts/install-deps.sh test)"_s));
     FSandbox = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/kestrix-wayland-XXXXXX"_s);
@@ -191,8 +207,7 @@ QString TestClipboardWayland::StartSway(bool WithXwayland)
     FXDisplay.clear();
     if (WithXwayland && !Socket.isEmpty()) {
         const QDeadlineTimer Deadline(10000);
-        while ((FXDisplay = QString::fromUtf8(ReadAll(DisplayFile)).trimmed()).isEmpty() &&
-               !Deadline.hasExpired())
+        while ((FXDisplay = DisplayWritten(DisplayFile)).isEmpty() && !Deadline.hasExpired())
             QTest::qWait(50);
         if (FXDisplay.isEmpty())
             return QString();
@@ -283,13 +298,58 @@ void TestClipboardWayland::swayServesBatch()
     StopProcess(Other);
 }
 
-// DISPLAY set as sway sets it with XWayland: the Wayland clipboard is
-// served, and the compositor hands it to X programs once one of their
-// windows has the focus.
-void TestClipboardWayland::swayWithXwaylandServesBothSides()
+QString TestClipboardWayland::StartKwin()
 {
+    FAsUnprivileged = false;
+    if (!MakeRuntimeDir(false))
+        return QString();
+    // A copy of its own: the installed one carries a file capability, which a
+    // container may refuse to exec. KWin takes its own platform plugin only
+    // under its own name.
+    const QString Kwin = FRuntime->filePath(u"bin/kwin_wayland"_s);
+    if (!QDir().mkpath(QFileInfo(Kwin).absolutePath()) ||
+        !QFile::copy(QStandardPaths::findExecutable(u"kwin_wayland"_s), Kwin))
+        return QString();
+    const QString DisplayFile = FRuntime->filePath(u"display"_s);
+    QProcessEnvironment Env;
+    Env.insert(u"PATH"_s, u"/usr/bin:/bin"_s);
+    Env.insert(u"HOME"_s, FRuntime->path());
+    Env.insert(u"XDG_RUNTIME_DIR"_s, FRuntime->path());
+    const QString Log = FSandbox->filePath(u"kwin.log"_s);
+    // KWin sets DISPLAY for the programs it starts once XWayland is up.
+    if (!FCompositor.Start(Kwin,
+                           {u"--virtual"_s, u"--xwayland"_s, u"--socket"_s, u"kestrix-kwin"_s,
+                            u"sh -c 'echo \"$DISPLAY\" > %1'"_s.arg(DisplayFile)},
+                           Env, Log))
+        return QString();
+    const QDeadlineTimer Deadline(30000);
+    while ((FXDisplay = DisplayWritten(DisplayFile)).isEmpty() && !Deadline.hasExpired() &&
+           FCompositor.IsRunning())
+        QTest::qWait(50);
+    if (FXDisplay.isEmpty()) {
+        qWarning("%s", ReadAll(Log).right(2000).constData());
+        return QString();
+    }
+    return u"kestrix-kwin"_s;
+}
+
+void TestClipboardWayland::xwaylandDesktopsServeBothSides_data()
+{
+    QTest::addColumn<QString>("compositor");
+    QTest::newRow("sway") << u"sway"_s;
+    QTest::newRow("KWin") << u"kwin_wayland"_s;
+}
+
+// DISPLAY set as sway and KWin set it with XWayland: the Wayland clipboard
+// is served, and the compositor hands it to X programs once one of their
+// windows has the focus.
+void TestClipboardWayland::xwaylandDesktopsServeBothSides()
+{
+    QFETCH(QString, compositor);
+    if (QStandardPaths::findExecutable(compositor).isEmpty())
+        QFAIL(qPrintable(compositor + u" is missing (scripts/install-deps.sh test)"_s));
     QVERIFY(WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, LargestSettings));
-    const QString Socket = StartSway(true);
+    const QString Socket = compositor == u"sway"_s ? StartSway(true) : StartKwin();
     QVERIFY(!Socket.isEmpty());
     QProcessEnvironment Session = SessionEnvironment(Socket, FXDisplay);
 
@@ -310,12 +370,17 @@ void TestClipboardWayland::swayWithXwaylandServesBothSides()
     const auto [Xev, XevArgs] = InSession(u"xev"_s, {});
     XWindow.start(Xev, XevArgs);
     QVERIFY(XWindow.waitForStarted(10000));
-    const auto [Xclip, XclipArgs] =
-        InSession(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s});
-    QTRY_COMPARE_WITH_TIMEOUT(RunTool(Xclip, XclipArgs, Session), LargestBatch, 15000);
+    // The compositor lets X programs read the clipboard once their window
+    // is up and has the focus.
     const auto [Targets, TargetsArgs] =
         InSession(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s, u"-t"_s, u"TARGETS"_s});
-    QVERIFY(RunTool(Targets, TargetsArgs, Session).split('\n').contains("UTF8_STRING"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        RunTool(Targets, TargetsArgs, Session).split('\n').contains("UTF8_STRING"), 30000);
+    const auto [Xclip, XclipArgs] =
+        InSession(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s});
+    bool Read = false;
+    QCOMPARE(RunTool(Xclip, XclipArgs, Session, &Read, 60000), LargestBatch);
+    QVERIFY(Read);
     StopProcess(XWindow);
 
     QProcess Other;
