@@ -19,9 +19,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <signal.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -92,6 +94,8 @@ private slots:
     void swayServesBatch();
     void xwaylandDesktopsServeBothSides_data();
     void xwaylandDesktopsServeBothSides();
+    void slowReaderGetsWholeBatch();
+    void idleReadersHoldUpNoOne();
     void westonXwaylandServesBatch();
     void westonAloneFailsAndSaysWhy();
 
@@ -103,6 +107,18 @@ private:
     // KWin with its virtual output and XWayland, as the test's own user; the
     // name of its socket, or empty. FXDisplay is its DISPLAY.
     QString StartKwin();
+    // Sway without XWayland, serving the largest batch from a /clipboard run.
+    QString SwayServingLargestBatch();
+    // A reader of the clipboard in the session: Script run by python3 with
+    // the arguments given.
+    bool StartReader(QProcess& Reader, const QString& Socket, const char* Script,
+                     const QStringList& Args) const
+    {
+        Reader.setProcessEnvironment(SessionEnvironment(Socket));
+        Reader.setStandardOutputFile(QProcess::nullDevice());
+        Reader.start(u"python3"_s, QStringList{u"-c"_s, QString::fromUtf8(Script)} + Args);
+        return Reader.waitForStarted(10000);
+    }
     // Program run in the session as the compositor's user, with Env.
     QPair<QString, QStringList> InSession(const QString& Program, const QStringList& Args) const
     {
@@ -389,6 +405,135 @@ void TestClipboardWayland::xwaylandDesktopsServeBothSides()
     QVERIFY(Other.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FExe).isEmpty(), 10000);
     StopProcess(Other);
+}
+
+QString TestClipboardWayland::SwayServingLargestBatch()
+{
+    if (!WriteAll(QFileInfo(FExe).absolutePath() + u"/kestrix.ini"_s, LargestSettings))
+        return QString();
+    const QString Socket = StartSway(false);
+    if (Socket.isEmpty())
+        return QString();
+    QProcess Run;
+    Run.setProcessEnvironment(SessionEnvironment(Socket));
+    Run.start(FExe, {u"/clipboard"_s});
+    if (!Run.waitForFinished(30000) || Run.exitCode() != 0)
+        return QString();
+    return Socket;
+}
+
+namespace {
+
+// Reads what wl-paste gives at 64 KiB a second into the file argv[1].
+const char SlowReader[] = R"(
+import subprocess, sys, time
+paste = subprocess.Popen(["wl-paste", "--no-newline"], stdout=subprocess.PIPE)
+with open(sys.argv[1], "wb") as out:
+    while True:
+        piece = paste.stdout.read(65536)
+        if not piece:
+            break
+        out.write(piece)
+        time.sleep(1)
+sys.exit(paste.wait())
+)";
+
+// Asks for the clipboard and reads nothing until the file argv[1] exists,
+// then reads it all into argv[2].
+const char IdleReader[] = R"(
+import os, subprocess, sys, time
+paste = subprocess.Popen(["wl-paste", "--no-newline"], stdout=subprocess.PIPE)
+while not os.path.exists(sys.argv[1]):
+    time.sleep(0.05)
+data = paste.stdout.read()
+with open(sys.argv[2], "wb") as out:
+    out.write(data)
+sys.exit(paste.wait())
+)";
+
+// Takes ten bytes and closes its end.
+const char ShortReader[] = R"(
+import subprocess, sys
+paste = subprocess.Popen(["wl-paste", "--no-newline"], stdout=subprocess.PIPE)
+paste.stdout.read(10)
+paste.stdout.close()
+paste.wait()
+)";
+
+// The pipes that process Pid holds (only root sees them: the server is
+// undumpable).
+int PipesOf(qint64 Pid)
+{
+    int Count = 0;
+    const QString Folder = u"/proc/%1/fd"_s.arg(Pid);
+    for (const QString& Fd : QDir(Folder).entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        char Target[64] = {};
+        const QByteArray Link = QFile::encodeName(Folder + u'/' + Fd);
+        if (::readlink(Link.constData(), Target, sizeof Target - 1) > 0 &&
+            std::strncmp(Target, "pipe:", 5) == 0)
+            ++Count;
+    }
+    return Count;
+}
+
+} // namespace
+
+// A reader that keeps taking bytes is served to the end, however slowly.
+void TestClipboardWayland::slowReaderGetsWholeBatch()
+{
+    const QString Socket = SwayServingLargestBatch();
+    QVERIFY(!Socket.isEmpty());
+    const QString Out = FSandbox->filePath(u"slow.out"_s);
+    QProcess Reader;
+    QVERIFY(StartReader(Reader, Socket, SlowReader, {Out}));
+    // About a minute at this pace.
+    QVERIFY(Reader.waitForFinished(240000));
+    QCOMPARE(Reader.exitCode(), 0);
+    QCOMPARE(ReadAll(Out), LargestBatch);
+    QCOMPARE(ProcessesOf(FExe).size(), 1);
+}
+
+// Readers that ask and then read nothing, and one that closes its end early,
+// hold up no other reader: one that reads at once gets the whole batch while
+// the idle ones are still being served, and they get theirs when they read.
+void TestClipboardWayland::idleReadersHoldUpNoOne()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root sees which readers the undumpable server still serves");
+    const QString Socket = SwayServingLargestBatch();
+    QVERIFY(!Socket.isEmpty());
+    const QList<qint64> Servers = ProcessesOf(FExe);
+    QCOMPARE(Servers.size(), 1);
+    const int Before = PipesOf(Servers.front());
+
+    const QString Go = FSandbox->filePath(u"go"_s);
+    QFile::remove(Go);
+    std::vector<std::unique_ptr<QProcess>> Idle;
+    for (int I = 0; I < 6; ++I) {
+        Idle.push_back(std::make_unique<QProcess>());
+        QVERIFY(StartReader(*Idle.back(), Socket, IdleReader,
+                            {Go, FSandbox->filePath(u"idle%1.out"_s.arg(I))}));
+    }
+    // Each has asked and holds a pipe of the server's.
+    QTRY_VERIFY_WITH_TIMEOUT(PipesOf(Servers.front()) >= Before + 6, 20000);
+    QProcess Short;
+    QVERIFY(StartReader(Short, Socket, ShortReader, {}));
+    QVERIFY(Short.waitForFinished(30000));
+
+    bool Ok = false;
+    QCOMPARE(WlPaste(Socket, {u"--no-newline"_s}, &Ok), LargestBatch);
+    QVERIFY(Ok);
+    QCOMPARE(PipesOf(Servers.front()), Before + 6);
+    for (const auto& Reader : Idle)
+        QCOMPARE(Reader->state(), QProcess::Running);
+
+    QVERIFY(WriteAll(Go, "go"));
+    for (int I = 0; I < 6; ++I) {
+        QVERIFY(Idle[I]->waitForFinished(60000));
+        QCOMPARE(Idle[I]->exitCode(), 0);
+        QCOMPARE(ReadAll(FSandbox->filePath(u"idle%1.out"_s.arg(I))), LargestBatch);
+    }
+    QCOMPARE(ProcessesOf(FExe).size(), 1);
 }
 
 void TestClipboardWayland::westonXwaylandServesBatch()
