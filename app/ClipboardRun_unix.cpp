@@ -21,7 +21,7 @@ bool IsSet(const char* Name)
 
 } // namespace
 
-void PublishClipboardTextDetached(const QString& Text)
+void PublishClipboardTextDetached(const QString& Text, int ClearAfterSeconds)
 {
     // The server finds out which display answers; with none named there is
     // nothing to start it for.
@@ -31,5 +31,6 @@ void PublishClipboardTextDetached(const QString& Text)
     // Its command line and process name give the executable's own name, the
     // one a user looks for in ps and pgrep.
     HandClipboardTextToServer(Text, InstalledFilePath(KESTRIX_CLIPBOARD_SERVER_PATH),
-                              GetExecutableFileName().Bytes(), ClipboardServerTimeOut);
+                              GetExecutableFileName().Bytes(), ClipboardServerTimeOut,
+                              ClearAfterSeconds);
 }

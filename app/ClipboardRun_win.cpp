@@ -5,8 +5,9 @@
 
 #include "ui/Clipboard.h"
 
-void PublishClipboardTextDetached(const QString& Text)
+void PublishClipboardTextDetached(const QString& Text, int)
 {
-    // The Windows clipboard keeps what it was given after the process ends.
+    // The Windows clipboard keeps what it was given after the process ends;
+    // no process of the run stays behind that could clear it later.
     SetClipboardText(Text, true);
 }

@@ -46,7 +46,7 @@ void RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartu
         WritePasswordListFile(FileName, State.Passwords,
                               State.IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8);
     } else {
-        PublishClipboardTextDetached(State.Passwords);
+        PublishClipboardTextDetached(State.Passwords, State.Options.ClearClipboardSeconds);
     }
 }
 

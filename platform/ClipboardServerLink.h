@@ -27,11 +27,12 @@ struct TClipboardServerLink
     int ReadyFd;
 };
 
-// The text pipe carries this mark, the text's length in bytes (eight bytes in
-// the machine's order: both ends are the same executable) and then the text
-// in UTF-8, the form in which the clipboard serves it, so that the server
-// holds no other copy of it.
-inline constexpr char ClipboardTextMark[8] = {'K', 'X', 'C', 'L', 'I', 'P', '2', '\n'};
+// The text pipe carries this mark, the seconds after which the server clears
+// the clipboard if it is still its own (0: never), the text's length in bytes
+// (each eight bytes in the machine's order: both ends are built together) and
+// then the text in UTF-8, the form in which the clipboard serves it, so that
+// the server holds no other copy of it.
+inline constexpr char ClipboardTextMark[8] = {'K', 'X', 'C', 'L', 'I', 'P', '3', '\n'};
 // Far beyond any batch; a damaged length must not ask for all memory.
 inline constexpr std::uint64_t MaxClipboardTextBytes = std::uint64_t(1) << 32;
 

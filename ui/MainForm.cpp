@@ -18,6 +18,7 @@
 #include "resources/ResourceStrings.h"
 #include "settings/MySettings.h"
 #include "ui/AboutForm.h"
+#include "ui/ClipboardClearing.h"
 #include "ui/GuiApplication.h"
 #include "ui/MyFunctionsGui.h"
 #include "ui/PasswordMemo.h"
@@ -220,6 +221,9 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
 
     ApplySizeConstraints();
     LoadOptions(Options);
+    // No control sets it yet: it goes back into the settings as it came.
+    FClearClipboardSeconds = Options.ClearClipboardSeconds;
+    new TClipboardClearing(FClearClipboardSeconds, this);
     UpdateStrengthReadout();
     ui->Memo_Passwords->SetText(PasswordsText);
     IsPasswordAscii = PasswordAscii;
@@ -636,6 +640,7 @@ TPasswordOptions TFormMain::PeekOptions() const
     Options.CustomChars = ui->Edit_CustomChars->text();
     Options.UseCustomFormat = ui->CB_UseCustomFormat->isChecked();
     Options.CustomFormat = ui->CB_CustomFormat->currentText();
+    Options.ClearClipboardSeconds = FClearClipboardSeconds;
     return Options;
 }
 

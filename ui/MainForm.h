@@ -141,6 +141,9 @@ private:
     // Set once the session ends: no box may wait for an answer any more.
     bool FClosingWithoutBoxes = false;
     bool FIconPending = true;
+    // Seconds after which passwords copied from the window leave the
+    // clipboard; 0: never.
+    int FClearClipboardSeconds = 0;
 
     // One for the run, so that it offers its last choices again.
     TSaveDialog FSaveDialog;

@@ -17,7 +17,9 @@
 inline constexpr std::chrono::milliseconds ClipboardServerTimeOut{10000};
 
 // Starts Program as the clipboard server, detached (a new session, nobody's
-// child), with Name as its command line, and sends it Text. Returns once the
+// child), with Name as its command line, and sends it Text, to be taken off
+// the clipboard after ClearAfterSeconds if the clipboard still holds it (0:
+// served until another program takes the clipboard). Returns once the
 // server owns the clipboard. Raises EClipboardException, with the server's
 // reason, when the server cannot be started, finds no display that lets it
 // take the clipboard, ends without taking it, or has not answered within
@@ -25,4 +27,5 @@ inline constexpr std::chrono::milliseconds ClipboardServerTimeOut{10000};
 // Name are paths as the system takes them, bytes. A /clipboard run runs
 // kestrix-clipboard; tests run a stand-in.
 void HandClipboardTextToServer(const QString& Text, const QByteArray& Program,
-                               const QByteArray& Name, std::chrono::milliseconds TimeOut);
+                               const QByteArray& Name, std::chrono::milliseconds TimeOut,
+                               int ClearAfterSeconds);

@@ -10,6 +10,7 @@
 #include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -187,15 +188,17 @@ TSent WriteBefore(int Fd, const char* Data, std::size_t Size, const TDeadline& D
     return TSent::Sent;
 }
 
-TSent SendText(int Fd, const QByteArray& Text, const TDeadline& Deadline)
+TSent SendText(int Fd, const QByteArray& Text, int ClearAfterSeconds, const TDeadline& Deadline)
 {
     // The server may be slow to read; the deadline holds for the writes too.
     if (fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK) != 0)
         return TSent::ServerGone;
-    char Header[sizeof ClipboardTextMark + sizeof(std::uint64_t)];
+    char Header[sizeof ClipboardTextMark + 2 * sizeof(std::uint64_t)];
+    const std::uint64_t Seconds = static_cast<std::uint64_t>(std::max(ClearAfterSeconds, 0));
     const std::uint64_t Bytes = static_cast<std::uint64_t>(Text.size());
     std::memcpy(Header, ClipboardTextMark, sizeof ClipboardTextMark);
-    std::memcpy(Header + sizeof ClipboardTextMark, &Bytes, sizeof Bytes);
+    std::memcpy(Header + sizeof ClipboardTextMark, &Seconds, sizeof Seconds);
+    std::memcpy(Header + sizeof ClipboardTextMark + sizeof Seconds, &Bytes, sizeof Bytes);
     const TSent Sent = WriteBefore(Fd, Header, sizeof Header, Deadline);
     if (Sent != TSent::Sent)
         return Sent;
@@ -205,14 +208,15 @@ TSent SendText(int Fd, const QByteArray& Text, const TDeadline& Deadline)
 } // namespace
 
 void HandClipboardTextToServer(const QString& Text, const QByteArray& Program,
-                               const QByteArray& Name, std::chrono::milliseconds TimeOut)
+                               const QByteArray& Name, std::chrono::milliseconds TimeOut,
+                               int ClearAfterSeconds)
 {
     const TBrokenPipesIgnored BrokenPipesIgnored;
     const TDeadline Deadline = TDeadline::In(TimeOut);
     TStartedServer Server;
     StartServer(Program, Name, Server);
 
-    TSent Sent = SendText(Server.Text.Get(), Text.toUtf8(), Deadline);
+    TSent Sent = SendText(Server.Text.Get(), Text.toUtf8(), ClearAfterSeconds, Deadline);
     Server.Text.Close();
     char Reply = 0;
     if (Sent == TSent::Sent) {

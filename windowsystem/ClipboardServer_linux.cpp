@@ -48,14 +48,15 @@ template <class TOwner> void ServeOwned(TOwner& Owner, int ClearAfterSeconds)
         Owner.Serve();
 }
 
-template <class TOwner> void TakeAndServe(TOwner& Owner, const TFileDescriptor& Ready)
+template <class TOwner>
+void TakeAndServe(TOwner& Owner, const TClipboardText& Text, const TFileDescriptor& Ready)
 {
     if (!Owner.Take()) {
         Answer(Ready, TClipboardAnswer::NotTaken);
         return;
     }
     if (Answer(Ready, TClipboardAnswer::Owned))
-        ServeOwned(Owner, 0);
+        ServeOwned(Owner, Text.ClearAfterSeconds());
 }
 
 void Serve(const TClipboardText& Text, const TFileDescriptor& Ready)
@@ -67,14 +68,14 @@ void Serve(const TClipboardText& Text, const TFileDescriptor& Ready)
     TWaylandClipboardOwner Wayland(Text);
     const TWaylandClipboardOwner::TConnection Compositor = Wayland.Connect(AnswerTime);
     if (Compositor == TWaylandClipboardOwner::TConnection::Ready) {
-        TakeAndServe(Wayland, Ready);
+        TakeAndServe(Wayland, Text, Ready);
         return;
     }
     // Then X where DISPLAY answers: X11 sessions, and XWayland under GNOME
     // and weston, which bridge it to their Wayland programs.
     TX11ClipboardOwner X11(Text);
     if (X11.Connect()) {
-        TakeAndServe(X11, Ready);
+        TakeAndServe(X11, Text, Ready);
         return;
     }
     Answer(Ready, Compositor == TWaylandClipboardOwner::TConnection::NoDataControl

@@ -5,6 +5,8 @@
 // mode (the data-control protocol), weston with XWayland (the X clipboard,
 // bridged), and weston alone (neither: the run must fail and say why).
 
+#include "windowsystem/ClipboardHandOver.h"
+
 #include "support/KestrixRun.h"
 #include "support/ListeningSocket.h"
 
@@ -94,6 +96,8 @@ private slots:
     void swayServesBatch();
     void xwaylandDesktopsServeBothSides_data();
     void xwaylandDesktopsServeBothSides();
+    void clearingTakesOnlyOurBatch_data();
+    void clearingTakesOnlyOurBatch();
     void slowReaderGetsWholeBatch();
     void idleReadersHoldUpNoOne();
     void westonXwaylandServesBatch();
@@ -477,6 +481,62 @@ int PipesOf(qint64 Pid)
 }
 
 } // namespace
+
+void TestClipboardWayland::clearingTakesOnlyOurBatch_data()
+{
+    QTest::addColumn<bool>("otherCopies");
+    QTest::newRow("still ours: cleared") << false;
+    QTest::newRow("another program copied: left alone") << true;
+}
+
+// The server of a run with a clearing time takes the batch off the
+// clipboard once the time has passed, if the clipboard still holds it.
+void TestClipboardWayland::clearingTakesOnlyOurBatch()
+{
+    QFETCH(bool, otherCopies);
+    const QString Socket = StartSway(false);
+    QVERIFY(!Socket.isEmpty());
+    // The run's side of /clipboard, with the server the program installs.
+    const QProcessEnvironment Session = SessionEnvironment(Socket);
+    const QByteArray SavedDisplay = qgetenv("DISPLAY");
+    const QByteArray SavedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DISPLAY");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime->path()));
+    qputenv("WAYLAND_DISPLAY", Socket.toUtf8());
+    QString Outcome = u"OK"_s;
+    try {
+        HandClipboardTextToServer(QString::fromLatin1(Batch),
+                                  QFile::encodeName(ClipboardServerOf(FExe)),
+                                  QFile::encodeName(FExe), std::chrono::seconds(20), 2);
+    } catch (const std::exception& Error) {
+        Outcome = QString::fromUtf8(Error.what());
+    }
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("XDG_RUNTIME_DIR", SavedRuntime);
+    if (!SavedDisplay.isEmpty())
+        qputenv("DISPLAY", SavedDisplay);
+    QCOMPARE(Outcome, u"OK"_s);
+    bool Ok = false;
+    QCOMPARE(WlPaste(Socket, {u"--no-newline"_s}, &Ok), Batch);
+
+    QProcess Other;
+    Other.setProcessEnvironment(Session);
+    if (otherCopies) {
+        Other.start(u"wl-copy"_s, {u"--foreground"_s, u"after"_s});
+        QVERIFY(Other.waitForStarted(10000));
+    }
+    // Either way the server ends: once cleared, or once another program has
+    // the clipboard, after which nothing is left that could clear it.
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(FExe).isEmpty(), 20000);
+    const QByteArray Left = WlPaste(Socket, {u"--no-newline"_s}, &Ok);
+    if (otherCopies) {
+        QCOMPARE(Left, QByteArray("after"));
+        QVERIFY(Ok);
+    } else {
+        QVERIFY2(!Ok, Left.constData());
+    }
+    StopProcess(Other);
+}
 
 // A reader that keeps taking bytes is served to the end, however slowly.
 void TestClipboardWayland::slowReaderGetsWholeBatch()
