@@ -8,6 +8,7 @@
 #include "ui/MainForm.h"
 
 #include "platform/TerminationSignals.h"
+#include "platform/Undumpable.h"
 
 #include <QApplication>
 
@@ -15,6 +16,8 @@ namespace {
 
 int RunInteractive(const TStartupState& State)
 {
+    // The window holds the passwords for as long as it is open.
+    MakeProcessUndumpable();
     StartGuiApplication();
     {
         TFormMain formMain(State.Options, State.Passwords, State.IsPasswordAscii);
