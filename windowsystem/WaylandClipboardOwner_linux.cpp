@@ -326,9 +326,6 @@ void TWaylandClipboardOwner::Serve(int ClearAfterSeconds)
             S.Lost = true;
             continue;
         }
-        Polled.assign(1, pollfd{Connected ? DisplayFd : -1, POLLIN, 0});
-        for (const TReader& Reader : S.Readers)
-            Polled.push_back(pollfd{Reader.Fd, POLLOUT, 0});
         bool Reading = false;
         if (Connected) {
             while (wl_display_prepare_read(S.Display) != 0) {
@@ -346,6 +343,11 @@ void TWaylandClipboardOwner::Serve(int ClearAfterSeconds)
                 continue;
             }
         }
+        // After the events that came before: readers that asked meanwhile
+        // are polled too.
+        Polled.assign(1, pollfd{Connected ? DisplayFd : -1, POLLIN, 0});
+        for (const TReader& Reader : S.Readers)
+            Polled.push_back(pollfd{Reader.Fd, POLLOUT, 0});
         // The next moment something is due: a reader's idle time, the clearing.
         TDeadline Next = TDeadline::In(ReaderIdleTime);
         for (const TReader& Reader : S.Readers)
