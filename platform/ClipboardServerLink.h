@@ -3,10 +3,11 @@
 
 #pragma once
 
-#include <QByteArray>
-
 #include <cstdint>
 #include <optional>
+
+// The clipboard server includes no Qt header: it links neither Qt nor ICU.
+class QByteArray;
 
 // On X11 and on Wayland the clipboard lives only as long as the program that
 // owns it, and a /clipboard run ends at once. So the run starts the clipboard
@@ -50,6 +51,8 @@ enum class TClipboardAnswer : char
     // window set the clipboard (no data-control protocol).
     NoDataControl = 'W',
 };
+
+inline constexpr char ClipboardServerVariableName[] = "KESTRIX_CLIPBOARD_SERVER";
 
 // "KESTRIX_CLIPBOARD_SERVER=TEXT,READY", for the environment of a server.
 QByteArray ClipboardServerVariable(const TClipboardServerLink& Link);

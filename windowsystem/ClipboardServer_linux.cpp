@@ -3,13 +3,11 @@
 
 #include "windowsystem/ClipboardServer.h"
 
-#include "platform/FileDescriptor.h"
 #include "windowsystem/ClipboardText.h"
 #include "windowsystem/WaylandClipboardOwner.h"
 #include "windowsystem/X11ClipboardOwner.h"
 
-#include <QByteArrayView>
-
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -28,10 +26,13 @@ void TakeExecutableName(const char* Name)
 
 // False when the run has given up waiting: it has reported a failure, so the
 // text must not be served.
-bool Answer(const TFileDescriptor& Ready, TClipboardAnswer Reply)
+bool Answer(int Ready, TClipboardAnswer Reply)
 {
     const char Byte = static_cast<char>(Reply);
-    return WriteAllBytes(Ready.Get(), QByteArrayView(&Byte, 1)) == 0;
+    ssize_t Written;
+    while ((Written = write(Ready, &Byte, 1)) < 0 && errno == EINTR) {
+    }
+    return Written == 1;
 }
 
 // A display that has not answered in this time counts as none, as it does
@@ -48,8 +49,7 @@ template <class TOwner> void ServeOwned(TOwner& Owner, int ClearAfterSeconds)
         Owner.Serve();
 }
 
-template <class TOwner>
-void TakeAndServe(TOwner& Owner, const TClipboardText& Text, const TFileDescriptor& Ready)
+template <class TOwner> void TakeAndServe(TOwner& Owner, const TClipboardText& Text, int Ready)
 {
     if (!Owner.Take()) {
         Answer(Ready, TClipboardAnswer::NotTaken);
@@ -59,7 +59,7 @@ void TakeAndServe(TOwner& Owner, const TClipboardText& Text, const TFileDescript
         ServeOwned(Owner, Text.ClearAfterSeconds());
 }
 
-void Serve(const TClipboardText& Text, const TFileDescriptor& Ready)
+void Serve(const TClipboardText& Text, int Ready)
 {
     // Wayland first: where the compositor offers data-control, its own
     // clipboard is the one its native programs read, and it hands the text
@@ -98,10 +98,10 @@ int ServeClipboard(const TClipboardServerLink& Link, const char* Name)
         TClipboardText Text;
         Received = Text.Receive(Link.TextFd);
         close(Link.TextFd);
-        const TFileDescriptor Ready(Link.ReadyFd);
         if (Received)
-            Serve(Text, Ready);
+            Serve(Text, Link.ReadyFd);
     }
-    // The text is wiped; nothing of the process is worth a clean-up.
+    // The text is wiped; nothing of the process is worth a clean-up, and the
+    // answer pipe closes with it.
     _exit(Received ? 0 : 1);
 }

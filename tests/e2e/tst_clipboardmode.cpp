@@ -259,7 +259,7 @@ void TestClipboardMode::clipboardServerIsNotDumpable()
 }
 
 // The run loads the windows only for a box, and the server that holds the
-// batch maps none of the window stack: neither Qt Gui nor Qt Widgets nor fonts.
+// batch maps none of the window stack, nor even Qt Core and ICU.
 void TestClipboardMode::clipboardRunAndServerMapNoWindows()
 {
     QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
@@ -277,8 +277,9 @@ void TestClipboardMode::clipboardRunAndServerMapNoWindows()
     if (::geteuid() == 0) {
         const QString Maps = QString::fromLatin1(ReadAll(u"/proc/%1/maps"_s.arg(Servers.front())));
         QVERIFY2(Maps.contains(u"libxcb"_s), qPrintable(Maps));
-        for (const QString& Library : {u"libQt6Gui"_s, u"libQt6Widgets"_s, u"libkestrix-gui"_s,
-                                       u"libfontconfig"_s, u"libfreetype"_s, u"libEGL"_s})
+        for (const QString& Library :
+             {u"libQt6Core"_s, u"libQt6Gui"_s, u"libQt6Widgets"_s, u"libkestrix-gui"_s, u"libicu"_s,
+              u"libfontconfig"_s, u"libfreetype"_s, u"libEGL"_s})
             QVERIFY2(!Maps.contains(Library), qPrintable(Library));
     }
 

@@ -268,7 +268,7 @@ void TestInstall::manualPage_data()
     QTest::newRow("new files") << u"mode 0600"_s;
     QTest::newRow("existing files") << u"replaced atomically"_s;
     QTest::newRow("pipes") << u"kestrix /file /dev/stdout >> log appends to the log"_s;
-    QTest::newRow("clipboard server") << u"detached process"_s;
+    QTest::newRow("clipboard server") << u"small detached server"_s;
     QTest::newRow("version")
         << u"Kestrix %1.%2"_s.arg(KESTRIX_VERSION_MAJOR).arg(KESTRIX_VERSION_MINOR);
 }
