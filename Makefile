@@ -132,7 +132,7 @@ license-check: deps
 tidy: build
 	$(SOURCES) 'app/*.cpp' 'common/*.cpp' 'encoding/*.cpp' 'generation/*.cpp' \
 	    'listfile/*.cpp' 'listtools/*.cpp' 'platform/*.cpp' 'resources/*.cpp' \
-	    'settings/*.cpp' 'ui/*.cpp' 'versioninfo/*.cpp' | grep -v '_win\.cpp$$' | \
+	    'settings/*.cpp' 'ui/*.cpp' 'versioninfo/*.cpp' 'windowsystem/*.cpp' | grep -v '_win\.cpp$$' | \
 	    xargs -r -P $(JOBS) -n 1 clang-tidy -p build --quiet
 
 # Fails on any layout difference from .clang-format in the sources.

@@ -123,7 +123,6 @@ struct TStartedServer
 void StartServer(const QByteArray& Program, const QByteArray& Name, TStartedServer& Server)
 {
     // Everything the children need is made before the fork.
-    const QByteArray ProgramPath = Program;
     QByteArray ArgumentZero = Name;
     char* Argv[] = {ArgumentZero.data(), nullptr};
     const QByteArray Variable = ClipboardServerVariable(ServerDescriptors);
@@ -145,7 +144,7 @@ void StartServer(const QByteArray& Program, const QByteArray& Name, TStartedServ
     if (Child < 0)
         RaiseClipboardError(SystemErrorText(errno));
     if (Child == 0)
-        StartServerDetached(ProgramPath.constData(), Argv, Envp.data(), TextRead.Get(),
+        StartServerDetached(Program.constData(), Argv, Envp.data(), TextRead.Get(),
                             ReadyWrite.Get());
     TextRead.Close();
     ReadyWrite.Close();
