@@ -65,11 +65,15 @@ void Serve(const TClipboardText& Text, int Ready)
     // clipboard is the one its native programs read, and it hands the text
     // to XWayland's programs itself; the other way round, many compositors
     // do not carry an X selection over to Wayland programs.
-    TWaylandClipboardOwner Wayland(Text);
-    const TWaylandClipboardOwner::TConnection Compositor = Wayland.Connect(AnswerTime);
-    if (Compositor == TWaylandClipboardOwner::TConnection::Ready) {
-        TakeAndServe(Wayland, Text, Ready);
-        return;
+    TWaylandClipboardOwner::TConnection Compositor;
+    {
+        // Closed again before X serves.
+        TWaylandClipboardOwner Wayland(Text);
+        Compositor = Wayland.Connect(AnswerTime);
+        if (Compositor == TWaylandClipboardOwner::TConnection::Ready) {
+            TakeAndServe(Wayland, Text, Ready);
+            return;
+        }
     }
     // Then X where DISPLAY answers: X11 sessions, and XWayland under GNOME
     // and weston, which bridge it to their Wayland programs.
