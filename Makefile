@@ -22,7 +22,7 @@ endif
 quietly = mkdir -p $(dir $(2)) && { { $(1); } >$(2) 2>&1 || { cat $(2); echo "(log: $(2))"; exit 1; }; }
 
 .PHONY: all help deps build run test test-asan windows test-windows package release check-reproducible \
-        bench fuzz format format-check license-check tidy clean
+        bench fuzz format format-check license-check tidy translations clean
 
 all: build
 
@@ -138,6 +138,12 @@ tidy: build
 # Fails on any layout difference from .clang-format in the sources.
 format-check: deps
 	$(SOURCES) '*.cpp' '*.h' | xargs -r clang-format --dry-run -Werror
+
+# The .ts files of translations/ brought in step with the sources: new texts
+# come in unfinished, for the translators (CONTRIBUTING.md, Translations).
+translations: deps
+	cmake --preset default
+	cmake --build --preset default --target kestrix_update_translations
 
 clean:
 	rm -rf build build-asan build-bench build-fuzz build-windows build-package build-release build-reproducible

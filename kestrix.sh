@@ -29,6 +29,7 @@ Each target first installs the Debian packages it needs and are missing.
   format-check        check that layout
   license-check       check every file's licence and copyright (reuse lint)
   tidy                clang-tidy's small set over the program's sources
+  translations        bring the .ts files of translations/ in step with the sources
   clean               remove the build folders
   help                this list
 LIST

@@ -12,8 +12,10 @@
 #include "generation/PasswordGenerator.h"
 #include "listfile/MyPasswordList.h"
 #include "platform/CommandLine.h"
+#include "platform/ConsoleProgram.h"
 #include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
+#include "resources/Translation.h"
 #include "settings/MySettings.h"
 #include "windowsystem/Display.h"
 
@@ -52,11 +54,11 @@ void RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartu
 
 // The first box of a run decides where the boxes go. With a display that
 // answers it brings up the GUI, whose presenter then shows that box and every
-// later one as a window; without one the boxes go to standard error. A run
-// that shows no box never asks the display.
+// later one as a window; without one, and in the console program, the boxes
+// go to standard error. A run that shows no box never asks the display.
 void StartGuiForBox(TMessageKind Kind, const QString& Caption, const QString& Text)
 {
-    if (HasDisplay())
+    if (!IsConsoleProgram() && HasDisplay())
         GuiModule().StartGui();
     else
         SetMessageBoxPresenter({});
@@ -87,12 +89,15 @@ int RunKestrix(int Argc, char** Argv)
     }
 
     std::setlocale(LC_ALL, "");
+    // The system's language until the settings file names another.
+    ChooseLanguage(QString(), GetTranslationsFolder());
     SetMessageBoxPresenter(StartGuiForBox);
     TStartupState State;
     bool Failed = false;
 
     try {
         LoadSettings(State.Options);
+        ChooseLanguage(State.Options.Language, GetTranslationsFolder());
     } catch (const std::exception& Error) {
         // The command line is not examined; the window opens with the design values.
         State.Options = TPasswordOptions();
@@ -110,6 +115,19 @@ int RunKestrix(int Argc, char** Argv)
             RunSwitch(Recognised, Parameters, State);
             StopGui();
             return 0;
+        } catch (const EOptionsError& Error) {
+            // Stored options that no batch can meet: nothing was drawn or
+            // written, and a window would only hide that from the script
+            // that ran the switch, so the message goes to standard error.
+            const QByteArray Text =
+                MessageBoxConsoleText(GetApplicationTitle(),
+                                      ApplicationErrorText(ComposeCommandLineError(
+                                          Error.TypeName(), Error.Message())))
+                    .toLocal8Bit();
+            std::fwrite(Text.constData(), 1, static_cast<size_t>(Text.size()), stderr);
+            std::fflush(stderr);
+            StopGui();
+            return 1;
         } catch (const std::exception& Error) {
             const TErrorReport Report = ErrorReportOf(Error);
             ShowApplicationErrorBox(ComposeCommandLineError(Report.TypeName, Report.Message));
@@ -117,6 +135,10 @@ int RunKestrix(int Argc, char** Argv)
         Failed = true;
     }
 
+    // The console program, which a script waits for, ends a failed
+    // command-line run with its status; its messages are on standard error.
+    if (Failed && !Parameters.isEmpty() && IsConsoleProgram())
+        return 1;
     if (!HasDisplay()) {
         // Where the window would open, a machine without a display stops.
         if (!Failed) {

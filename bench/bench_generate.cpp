@@ -102,6 +102,16 @@ void BM_Batch1000x1000Format(benchmark::State& State)
     RunBatchBesideBareRead(State, "format {8-4-4-4-12}", LargestBatch("{8-4-4-4-12}"));
 }
 
+// Every chosen class at least once: each password checked, and drawn again
+// where one misses a class, which at this length is next to never (a digit
+// is missing from about one password in 10^127).
+void BM_Batch1000x1000EveryClass(benchmark::State& State)
+{
+    TPasswordOptions Options = LargestBatch(nullptr);
+    Options.EveryClassAtLeastOnce = true;
+    RunBatchBesideBareRead(State, "every class at least once", Options);
+}
+
 // The reference alone: one million bytes and the rejected extra, as a
 // default-pool batch takes them.
 void BM_BareRead(benchmark::State& State)
@@ -115,6 +125,7 @@ void BM_BareRead(benchmark::State& State)
 
 BENCHMARK(BM_Batch1000x1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Batch1000x1000Format)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Batch1000x1000EveryClass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareRead)->Arg(1000000 * 256 / 252)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -46,5 +46,17 @@ BENCHMARK_CAPTURE(Strength, format_8_4_4_4_12, [] {
 }());
 BENCHMARK_CAPTURE(Strength, custom_40000, WithCustomChars(40000, false));
 BENCHMARK_CAPTURE(Strength, custom_1000000_with_pairs, WithCustomChars(1000000, true));
+BENCHMARK_CAPTURE(Strength, every_class_design_values, [] {
+    TPasswordOptions Options;
+    Options.EveryClassAtLeastOnce = true;
+    return Options;
+}());
+BENCHMARK_CAPTURE(Strength, every_class_custom_1000000_with_pairs, [] {
+    TPasswordOptions Options = WithCustomChars(1000000, true);
+    Options.EveryClassAtLeastOnce = true;
+    Options.PasswordLength = 1000;
+    Options.ExcludedChars = QStringLiteral("abc");
+    return Options;
+}());
 
 BENCHMARK_MAIN();

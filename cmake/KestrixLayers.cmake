@@ -89,4 +89,8 @@ needs down; link ${folder}/ only if it lies below the including layer.\"\n" @ONL
     endif()
     add_library(${target} ${type} ${sources} ${headers})
     target_link_libraries(${target} PUBLIC ${target}_headers ${arg_DEPENDS} kestrix_build_options)
+    # What a layer gives the libraries above it is marked for export
+    # (platform/KestrixCoreExport.h); nothing else leaves a shared library.
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
+                                               VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

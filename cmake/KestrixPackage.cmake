@@ -33,8 +33,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_INSTALL_PREFIX}/${KESTRI
 list(TRANSFORM CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS REPLACE "^/" "")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # xdg-open for the Help menu; the condensed face and the stand-ins for
-# Courier New and Times New Roman that the windows prefer.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-dejavu-extra, fonts-liberation2")
+# Courier New and Times New Roman that the windows prefer; Qt's own
+# translations of its dialogs and buttons.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xdg-utils, fonts-dejavu-extra, fonts-liberation2, qt6-translations-l10n")
 
 set(CPACK_STRIP_FILES ON)
 # Then, as dh_strip does, without the compiler's .comment section.

@@ -23,38 +23,62 @@ find_program(KESTRIX_CONVERT convert)
 if(NOT KESTRIX_CONVERT)
     message(FATAL_ERROR "ImageMagick's convert makes the icon of kestrix.exe: scripts/install-deps.sh windows")
 endif()
+# The sizes up to 128 px are bitmaps; the 256 px one goes in as the PNG it
+# is (scripts/add-png-icon.py), as Windows Vista and later take it.
+find_program(KESTRIX_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(KESTRIX_PYTHON python3)
+if(NOT KESTRIX_PYTHON)
+    message(FATAL_ERROR "Python 3 adds the 256 px image to the icon: scripts/install-deps.sh windows")
+endif()
 set(KESTRIX_ICON_FILE ${CMAKE_BINARY_DIR}/generated/kestrix.ico)
-set(kestrix_icon_sizes 16 24 32 48 64 128 256)
+set(kestrix_icon_sizes 16 24 32 48 64 128)
 set(kestrix_icon_pngs)
 foreach(size IN LISTS kestrix_icon_sizes)
     list(APPEND kestrix_icon_pngs ${CMAKE_SOURCE_DIR}/resources/icons/kestrix-${size}.png)
 endforeach()
+set(kestrix_icon_large ${CMAKE_SOURCE_DIR}/resources/icons/kestrix-256.png)
 add_custom_command(OUTPUT ${KESTRIX_ICON_FILE}
-    COMMAND ${KESTRIX_CONVERT} ${kestrix_icon_pngs} ${KESTRIX_ICON_FILE}
-    DEPENDS ${kestrix_icon_pngs}
+    COMMAND ${KESTRIX_CONVERT} ${kestrix_icon_pngs} ICO:${KESTRIX_ICON_FILE}.small
+    COMMAND ${KESTRIX_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/add-png-icon.py
+            ${KESTRIX_ICON_FILE}.small ${kestrix_icon_large} ${KESTRIX_ICON_FILE}
+    DEPENDS ${kestrix_icon_pngs} ${kestrix_icon_large} ${CMAKE_SOURCE_DIR}/scripts/add-png-icon.py
     COMMENT "Making the application icon kestrix.ico"
     VERBATIM)
 add_custom_target(kestrix_icon DEPENDS ${KESTRIX_ICON_FILE})
 
-# History.txt with CR LF line ends, which Notepad before Windows 10 1809
-# needs to show it as lines; it is what the Windows build ships.
-file(READ ${CMAKE_SOURCE_DIR}/resources/History.txt kestrix_history)
-string(REPLACE "\r\n" "\n" kestrix_history "${kestrix_history}")
-string(REPLACE "\n" "\r\n" kestrix_history "${kestrix_history}")
-file(WRITE ${CMAKE_BINARY_DIR}/generated/History.txt.new "${kestrix_history}")
-file(COPY_FILE ${CMAKE_BINARY_DIR}/generated/History.txt.new
-     ${CMAKE_BINARY_DIR}/generated/History.txt ONLY_IF_DIFFERENT)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/History.txt)
+# History.txt and README-Windows.txt with CR LF line ends, which Notepad
+# before Windows 10 1809 needs to show them as lines; they are what the
+# Windows build ships.
+function(kestrix_crlf_copy source target)
+    file(READ ${source} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${target}.new "${text}")
+    file(COPY_FILE ${target}.new ${target} ONLY_IF_DIFFERENT)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endfunction()
+kestrix_crlf_copy(${CMAKE_SOURCE_DIR}/resources/History.txt ${CMAKE_BINARY_DIR}/generated/History.txt)
+kestrix_crlf_copy(${CMAKE_SOURCE_DIR}/resources/README-Windows.txt
+                  ${CMAKE_BINARY_DIR}/generated/README-Windows.txt)
 set(KESTRIX_HISTORY_SOURCE ${CMAKE_BINARY_DIR}/generated/History.txt)
+set(KESTRIX_WINDOWS_README ${CMAKE_BINARY_DIR}/generated/README-Windows.txt)
 
-# kestrix_version_resource(<target>): gives the executable the version
-# resource that ReadFileVersion reads, and the application icon.
-function(kestrix_version_resource target)
+# The copyright line of the version resources and of the setup program.
+set(KESTRIX_RC_COPYRIGHT "Copyright (C) ${KESTRIX_AUTHOR}. GPL-3.0-or-later")
+
+# kestrix_version_resource(<target> <name> <description>): gives the
+# executable <name>.exe the version resource that ReadFileVersion reads, the
+# application icon and the manifest (resources/kestrix.manifest.in).
+function(kestrix_version_resource target name description)
+    set(KESTRIX_RC_NAME ${name})
+    set(KESTRIX_RC_DESCRIPTION ${description})
+    set(KESTRIX_RC_MANIFEST ${CMAKE_BINARY_DIR}/generated/${name}.manifest)
+    configure_file(${CMAKE_SOURCE_DIR}/resources/kestrix.manifest.in ${KESTRIX_RC_MANIFEST} @ONLY)
     configure_file(${CMAKE_SOURCE_DIR}/resources/kestrix.rc.in
-                   ${CMAKE_BINARY_DIR}/generated/kestrix.rc @ONLY)
-    target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated/kestrix.rc)
-    set_source_files_properties(${CMAKE_BINARY_DIR}/generated/kestrix.rc PROPERTIES
-        OBJECT_DEPENDS ${KESTRIX_ICON_FILE})
+                   ${CMAKE_BINARY_DIR}/generated/${name}.rc @ONLY)
+    target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated/${name}.rc)
+    set_source_files_properties(${CMAKE_BINARY_DIR}/generated/${name}.rc PROPERTIES
+        OBJECT_DEPENDS "${KESTRIX_ICON_FILE};${KESTRIX_RC_MANIFEST}")
     add_dependencies(${target} kestrix_icon)
 endfunction()
 
@@ -128,9 +152,10 @@ function(kestrix_portable_folder)
     set(commands
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${folder} ${zip}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kestrix> ${KESTRIX_RUNTIME_DLLS}
-                ${KESTRIX_HISTORY_SOURCE} ${KESTRIX_NOTICE_FILES} ${folder})
-    set(shipped ${folder}/$<TARGET_FILE_NAME:kestrix>)
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kestrix> $<TARGET_FILE:kestrix_cli>
+                ${KESTRIX_RUNTIME_DLLS} ${KESTRIX_HISTORY_SOURCE} ${KESTRIX_NOTICE_FILES}
+                ${KESTRIX_WINDOWS_README} ${folder})
+    set(shipped ${folder}/$<TARGET_FILE_NAME:kestrix> ${folder}/$<TARGET_FILE_NAME:kestrix_cli>)
     foreach(dll IN LISTS KESTRIX_RUNTIME_DLLS)
         get_filename_component(name ${dll} NAME)
         list(APPEND shipped ${folder}/${name})
@@ -152,7 +177,7 @@ function(kestrix_portable_folder)
         # Sorted, with the commit's time and no owner: the same bytes from every build.
         COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-zip.sh ${zip} Kestrix
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        DEPENDS kestrix
+        DEPENDS kestrix kestrix_cli
         COMMENT "Making the portable folder Kestrix/ and ${zip}"
         VERBATIM)
 endfunction()

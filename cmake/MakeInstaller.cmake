@@ -3,12 +3,14 @@
 
 # Makes the Windows setup program from the portable folder, in script mode:
 #   cmake -DFOLDER=... -DWORK=... -DOUTFILE=... -DMAKENSIS=... -DNSI=...
-#         -DICON=... -DVERSION=... -DPUBLISHER=... -DWEBSITE=... -P MakeInstaller.cmake
+#         -DICON=... -DVERSION=... -DPUBLISHER=... -DWEBSITE=... -DCOPYRIGHT=...
+#         -DWELCOME_BITMAP=... -DHEADER_BITMAP=... -P MakeInstaller.cmake
 # The setup program installs whatever the folder holds, file by file, and its
 # uninstaller removes exactly those files and folders again. The lists are
 # sorted, so the same folder always gives the same installer.
 
-foreach(var FOLDER WORK OUTFILE MAKENSIS NSI ICON VERSION DISPLAY_VERSION PUBLISHER WEBSITE)
+foreach(var FOLDER WORK OUTFILE MAKENSIS NSI ICON VERSION DISPLAY_VERSION PUBLISHER WEBSITE COPYRIGHT
+            WELCOME_BITMAP HEADER_BITMAP)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "MakeInstaller.cmake: ${var} is not set")
     endif()
@@ -67,6 +69,7 @@ file(REMOVE ${OUTFILE})
 execute_process(
     COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8
             -DVERSION=${VERSION} "-DDISPLAY_VERSION=${DISPLAY_VERSION}" "-DPUBLISHER=${PUBLISHER}" -DWEBSITE=${WEBSITE}
+            "-DCOPYRIGHT=${COPYRIGHT}" -DWELCOME_BITMAP=${WELCOME_BITMAP} -DHEADER_BITMAP=${HEADER_BITMAP}
             -DICON=${ICON} -DOUTFILE=${OUTFILE}
             -DINSTALL_FILES=${WORK}/install-files.nsh
             -DUNINSTALL_FILES=${WORK}/uninstall-files.nsh

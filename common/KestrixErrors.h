@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
 #include "platform/SystemError.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 
 // Errors travel as exceptions that carry a type name and a message: the
 // command-line mode shows both ("EFCreateError: Cannot create file ...").
-class EKestrixError : public std::exception
+class KESTRIX_CORE_EXPORT EKestrixError : public std::exception
 {
 public:
     EKestrixError(QString TypeName, QString Message);
@@ -28,7 +29,7 @@ private:
 };
 
 #define KESTRIX_ERROR_TYPE(Name, Base)                                                             \
-    class Name : public Base                                                                       \
+    class KESTRIX_CORE_EXPORT Name : public Base                                                   \
     {                                                                                              \
     public:                                                                                        \
         explicit Name(const QString& Message) : Base(QStringLiteral(#Name), Message) {}            \
@@ -39,7 +40,7 @@ private:
 
 // The root of the program's own error types. Its boxes call it "Exception",
 // the name users and scripts have always seen.
-class EException : public EKestrixError
+class KESTRIX_CORE_EXPORT EException : public EKestrixError
 {
 public:
     explicit EException(const QString& Message)
@@ -60,6 +61,8 @@ KESTRIX_ERROR_TYPE(EWriteError, EStreamError)
 KESTRIX_ERROR_TYPE(EClipboardException, EException)
 KESTRIX_ERROR_TYPE(EOutOfResources, EException)
 KESTRIX_ERROR_TYPE(EOutOfMemory, EException)
+// Options that no batch can meet, such as a length too short for every class.
+KESTRIX_ERROR_TYPE(EOptionsError, EException)
 
 #undef KESTRIX_ERROR_TYPE
 
@@ -71,7 +74,7 @@ struct TErrorReport
     QString TypeName;
     QString Message;
 };
-TErrorReport ErrorReportOf(const std::exception& Error);
+KESTRIX_CORE_EXPORT TErrorReport ErrorReportOf(const std::exception& Error);
 
 // A file name made absolute against the current directory, "." and ".."
 // resolved, as the file messages show it.

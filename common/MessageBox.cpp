@@ -26,10 +26,12 @@ TMessageBoxHook& Presenter()
 
 } // namespace
 
-void SetMessageBoxHook(TMessageBoxHook Hook)
+#ifdef KESTRIX_TESTING
+void SetMessageBoxHookForTesting(TMessageBoxHook Hook)
 {
     TestHook() = std::move(Hook);
 }
+#endif
 
 TMessageBoxHook SetMessageBoxPresenter(TMessageBoxHook NewPresenter)
 {

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,19 +21,20 @@ enum class TMessageKind
 // order: a hook that a test installed; the presenter of the GUI, once the GUI
 // is up; standard error, one line per line of text, each prefixed by the
 // caption (a machine without a display).
-void ShowMessageBox(TMessageKind Kind, const QString& Caption, const QString& Text);
+KESTRIX_CORE_EXPORT void ShowMessageBox(TMessageKind Kind, const QString& Caption,
+                                        const QString& Text);
 
 using TMessageBoxHook =
     std::function<void(TMessageKind Kind, const QString& Caption, const QString& Text)>;
 // For tests: receives every box that follows; an empty hook ends the interception.
-void SetMessageBoxHook(TMessageBoxHook Hook);
+void SetMessageBoxHookForTesting(TMessageBoxHook Hook);
 // For the GUI: shows the boxes as windows. Returns the presenter it replaces.
-TMessageBoxHook SetMessageBoxPresenter(TMessageBoxHook Presenter);
+KESTRIX_CORE_EXPORT TMessageBoxHook SetMessageBoxPresenter(TMessageBoxHook Presenter);
 
 // The text of a box as standard error gets it: "Caption: line" per line.
-QString MessageBoxConsoleText(const QString& Caption, const QString& Text);
+KESTRIX_CORE_EXPORT QString MessageBoxConsoleText(const QString& Caption, const QString& Text);
 
 // The application's error box: error icon, the application title as caption,
 // and Message with a period appended when its last character is above '.'.
-void ShowApplicationErrorBox(const QString& Message);
-QString ApplicationErrorText(const QString& Message);
+KESTRIX_CORE_EXPORT void ShowApplicationErrorBox(const QString& Message);
+KESTRIX_CORE_EXPORT QString ApplicationErrorText(const QString& Message);

@@ -7,6 +7,7 @@
 #include "common/KestrixErrors.h"
 #include "common/TextCase.h"
 #include "common/TextUnits.h"
+#include "platform/ConsoleProgram.h"
 #include "platform/ExecutablePath.h"
 #include "platform/PathNames.h"
 #include "platform/SystemError.h"
@@ -161,9 +162,10 @@ TNativeFileName GetSettingsNativeFileName()
 {
     if (const auto& Name = SettingsFileNameOverride())
         return *Name;
-    static const TNativeFileName Name = SettingsFileLayout() == TFileLayout::Installed
-                                            ? UserSettingsFileName()
-                                            : SettingsFileNameFor(GetExecutableFileName());
+    static const TNativeFileName Name =
+        SettingsFileLayout() == TFileLayout::Installed
+            ? UserSettingsFileName()
+            : SettingsFileNameFor(WindowProgramFileName(GetExecutableFileName()));
     return Name;
 }
 
@@ -197,8 +199,9 @@ std::error_code CreateFolderPath(const std::filesystem::path& Folder)
 
 } // namespace
 
-void CreateFolderOfFile(const TNativeFileName& FileName)
+void CreateFolderOfFile(const TNativeFileName& GivenName)
 {
+    const TNativeFileName FileName = FullFileName(GivenName);
     std::filesystem::path Path = FileName.FileSystemPath();
     std::error_code Error;
     if (!IsAbsolutePath(FileName.Text()))
@@ -230,6 +233,13 @@ QString GetHistoryFileName()
     return HistoryFileNameFor(GetExecutablePath(), BuildFileLayout());
 }
 
+QString GetTranslationsFolder()
+{
+    return QDir::cleanPath(QFileInfo(GetExecutablePath()).path() +
+                           QStringLiteral("/" KESTRIX_BIN_TO_TRANSLATIONS));
+}
+
+#ifdef KESTRIX_TESTING
 void SetSettingsFileNameForTesting(const QString& FileName)
 {
     if (FileName.isEmpty())
@@ -237,6 +247,7 @@ void SetSettingsFileNameForTesting(const QString& FileName)
     else
         SettingsFileNameOverride() = TNativeFileName::FromText(FileName);
 }
+#endif
 
 QString ApplicationTitleFor(const QString& ExecutablePath)
 {

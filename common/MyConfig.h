@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
 #include "platform/NativeFileName.h"
 
 #include <QDate>
@@ -30,11 +31,11 @@ TFileLayout SettingsFileLayout();
 // locale's encoding. Where the system cannot tell it (no /proc mounted), an
 // installed build takes the path it was installed to, and any other build
 // has none: the name is empty and ExecutablePathError() says why.
-const TNativeFileName& GetExecutableFileName();
+KESTRIX_CORE_EXPORT const TNativeFileName& GetExecutableFileName();
 // The system's error number of that failure; 0 when the path is known.
-int ExecutablePathError();
+KESTRIX_CORE_EXPORT int ExecutablePathError();
 // The same as text, for showing.
-QString GetExecutablePath();
+KESTRIX_CORE_EXPORT QString GetExecutablePath();
 // The rule behind GetExecutableFileName: Reported when it is there, else in
 // an installed build Installed (the executable's path under the prefix it
 // was configured for), else nothing.
@@ -60,7 +61,8 @@ TNativeFileName UserSettingsFileNameFor(const QByteArray& XdgConfigHome, const Q
 TNativeFileName UserSettingsFileName();
 
 // The settings file, computed at the first call and the same name for the rest
-// of the process: beside the executable (SettingsFileNameFor), or for an
+// of the process: beside the executable (SettingsFileNameFor; the console
+// twin takes that of the window's program, WindowProgramFileName), or for an
 // installed copy (SettingsFileLayout) the per-user file (UserSettingsFileName).
 TNativeFileName GetSettingsNativeFileName();
 // The same as text, for showing.
@@ -80,7 +82,10 @@ void CreateSettingsFolder();
 // in an installed build in the documentation folder (share/doc/kestrix).
 QString HistoryFileNameFor(const QString& ExecutablePath, TFileLayout Layout);
 // HistoryFileNameFor(GetExecutablePath(), BuildFileLayout()).
-QString GetHistoryFileName();
+KESTRIX_CORE_EXPORT QString GetHistoryFileName();
+// The folder of the program's translations: beside the executable on
+// Windows, under share/ of its prefix elsewhere (the build tree mirrors that).
+KESTRIX_CORE_EXPORT QString GetTranslationsFolder();
 
 // Points GetSettingsFileName at another file, so that tests never touch the
 // file beside the test binary. An empty name returns to the computed path.
@@ -90,7 +95,7 @@ void SetSettingsFileNameForTesting(const QString& FileName);
 // every character after the first in lower case: "KESTRIX.EXE" gives "Kestrix".
 QString ApplicationTitleFor(const QString& ExecutablePath);
 // ApplicationTitleFor(GetExecutablePath()): the caption of the error box.
-QString GetApplicationTitle();
+KESTRIX_CORE_EXPORT QString GetApplicationTitle();
 
 // The fixed release date of this build.
-QDate GetReleaseDate();
+KESTRIX_CORE_EXPORT QDate GetReleaseDate();

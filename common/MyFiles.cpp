@@ -6,8 +6,9 @@
 #include "common/KestrixErrors.h"
 #include "resources/ResourceStrings.h"
 
-bool ReadWholeFile(const TNativeFileName& FileName, qsizetype MaxSize, QByteArray& Content)
+bool ReadWholeFile(const TNativeFileName& GivenName, qsizetype MaxSize, QByteArray& Content)
 {
+    const TNativeFileName FileName = FullFileName(GivenName);
     bool Exists = false;
     const TFileResult Result = ReadWholeFileContent(FileName, MaxSize, Content, Exists);
     if (!Result.IsDone())
@@ -15,9 +16,10 @@ bool ReadWholeFile(const TNativeFileName& FileName, qsizetype MaxSize, QByteArra
     return Exists;
 }
 
-void WriteWholeFile(const TNativeFileName& FileName, QByteArrayView Content,
+void WriteWholeFile(const TNativeFileName& GivenName, QByteArrayView Content,
                     const TReplaceRules& Rules)
 {
+    const TNativeFileName FileName = FullFileName(GivenName);
     const TFileResult Result = ReplaceWholeFileContent(FileName, Content, Rules);
     if (Result.Failed == TFileResult::Open)
         RaiseCreateError(FileName.Text(), Result.Error);

@@ -9,8 +9,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-// The whole-file operations of platform/WholeFile with the program's errors,
-// which name the file as given, made absolute.
+// The whole-file operations of platform/WholeFile with the program's errors.
+// The name is made absolute first (FullFileName), and the file operations
+// and the messages both get that name.
 
 // Reads the named file whole into Content; false when there is no file at
 // the name. A file that is there but cannot be read, or is longer than

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,7 +24,7 @@ enum class TTextEncoding
 };
 
 // "ANSI", "ASCII", "Unicode", "Big Endian Unicode", "UTF-8", "UTF-7".
-const QStringList& EncodingNames();
+KESTRIX_CORE_EXPORT const QStringList& EncodingNames();
 QString EncodingName(TTextEncoding Encoding);
 // Exact, case-sensitive match with one of EncodingNames(); any other name is ANSI.
 TTextEncoding EncodingFromName(const QString& Name);

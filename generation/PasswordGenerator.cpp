@@ -3,8 +3,10 @@
 
 #include "generation/PasswordGenerator.h"
 
+#include "common/KestrixErrors.h"
 #include "common/MyFunctions.h"
 #include "common/TextUnits.h"
+#include "generation/EveryClassRule.h"
 #include "generation/MyPasswordFormat.h"
 
 #include <algorithm>
@@ -148,9 +150,14 @@ TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarg
                                   bool& IsPasswordAscii)
 {
     Target.Clear();
-    const QString Pool = BuildCharacterPool(Options);
+    const TCharacterClasses Classes = BuildCharacterClasses(Options);
+    const QString Pool = Classes.Pool();
     if (Pool.isEmpty())
         return TGenerateResult::EmptyPool;
+    // Refused before anything is drawn or set: no batch can meet it.
+    const TEveryClassRule Rule = EveryClassRuleFor(Options);
+    if (!Rule.Problem.isEmpty())
+        throw EOptionsError(Rule.Problem);
     IsPasswordAscii = IsAsciiText(Pool);
 
     const qint32 Count = Options.NumberOfPasswords;
@@ -170,6 +177,19 @@ TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarg
     const char16_t* const PoolUnits = reinterpret_cast<const char16_t*>(Pool.constData());
     const qsizetype Drawn = std::max<qint32>(Length, 0);
 
+    // Under the rule, the classes of every pool entry, and the drawn
+    // characters it looks at: those the password shows.
+    const std::vector<unsigned> EntryClasses =
+        Rule.Required != 0 ? PoolEntryClasses(Classes) : std::vector<unsigned>();
+    std::vector<std::uint8_t> UnitClasses; // by code unit, where every unit is an entry
+    if (Rule.Required != 0 && ByUnit) {
+        UnitClasses.assign(0x10000, 0);
+        for (qsizetype I = 0; I < Pool.size(); ++I)
+            UnitClasses[PoolUnits[I]] =
+                static_cast<std::uint8_t>(EntryClasses[static_cast<std::size_t>(I)]);
+    }
+    const qsizetype Shown = static_cast<qsizetype>(Rule.Shown);
+
     if (const qsizetype Hint =
             BatchTextSize(Count, Length, UseFormat ? &Format : nullptr, ByUnit ? 1 : 2))
         Target.Reserve(Hint);
@@ -182,30 +202,58 @@ TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarg
     // Every character is one draw of RandomBetween(1, EntryCount), made through
     // a range worked out once and a reader that keeps the read position in a
     // register: the same bytes and values, at a fraction of the cost per draw.
+    // Returns the classes that the shown characters hold, when Rule asks.
     const TRandomRange Draw(1, EntryCount);
-    for (qint32 Left = Count; Left > 0; --Left) {
+    const auto DrawPassword = [&]<bool WithClasses>() {
+        unsigned Held = 0;
+        const auto Note = [&](qsizetype I, std::int32_t Index) {
+            if constexpr (WithClasses) {
+                if (I < Shown)
+                    Held |= EntryClasses[static_cast<std::size_t>(Index - 1)];
+            }
+        };
         if (ByUnit) {
             Password.resize(Drawn);
             char16_t* const Out = reinterpret_cast<char16_t*>(Password.data());
             TRandomBlockReader Reader;
             Draw.DrawEach(Reader, Drawn,
                           [&](qsizetype I, std::int32_t Index) { Out[I] = PoolUnits[Index - 1]; });
+            if constexpr (WithClasses) {
+                // Every unit is a character here: its classes by its value,
+                // looked at only until each class has shown.
+                for (qsizetype I = 0; I < Shown && Held != Rule.Required; ++I)
+                    Held |= UnitClasses[Out[I]];
+            }
         } else {
             Password.resize(2 * Drawn);
             char16_t* const Out = reinterpret_cast<char16_t*>(Password.data());
             CharStarts.clear();
             qsizetype Used = 0;
             TRandomBlockReader Reader;
-            Draw.DrawEach(Reader, Drawn, [&](qsizetype, std::int32_t Index) {
+            Draw.DrawEach(Reader, Drawn, [&](qsizetype I, std::int32_t Index) {
                 const TPoolEntry& Entry = Entries[static_cast<std::size_t>(Index - 1)];
                 if (UseFormat)
                     CharStarts.push_back(Used);
                 Out[Used++] = Entry.Units[0];
                 if (Entry.Size == 2)
                     Out[Used++] = Entry.Units[1];
+                Note(I, Index);
             });
             CharStarts.push_back(Used);
             Password.truncate(Used);
+        }
+        return Held;
+    };
+
+    for (qint32 Left = Count; Left > 0; --Left) {
+        if (Rule.Required == 0) {
+            DrawPassword.operator()<false>();
+        } else {
+            // Whole passwords are drawn again until one holds every class, so
+            // each password that does keeps the chance it has in a free draw:
+            // the batch is spread over them exactly as the weights say.
+            while (DrawPassword.operator()<true>() != Rule.Required) {
+            }
         }
 
         if (UseFormat) {

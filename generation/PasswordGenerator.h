@@ -4,13 +4,14 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
+#include "platform/KestrixCoreExport.h"
 
 #include <QString>
 
 // The list a batch is written to. It behaves like the lines of the password
 // pane: Add appends the line and CR LF to the text; SetText replaces the whole
 // text, every line break normalised to CR LF.
-class TPasswordTarget
+class KESTRIX_CORE_EXPORT TPasswordTarget
 {
 public:
     virtual ~TPasswordTarget() = default;
@@ -27,7 +28,7 @@ public:
 
 // A target that only holds the text (the command-line mode, tests, and the
 // window's buffer before the text goes into the pane in one piece).
-class TTextTarget : public TPasswordTarget
+class KESTRIX_CORE_EXPORT TTextTarget : public TPasswordTarget
 {
 public:
     void Clear() override;
@@ -52,6 +53,10 @@ enum class TGenerateResult
 
 // One batch: clears the target, fills it with Options.NumberOfPasswords
 // passwords and trims the line break after the last. IsPasswordAscii is set
-// only when the pool is not empty. Errors pass to the caller.
-TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarget& Target,
-                                  bool& IsPasswordAscii);
+// only when the pool is not empty. With EveryClassAtLeastOnce, options that
+// no password can meet (too few shown characters for the classes, or too few
+// passwords drawn that hold them all) raise EOptionsError before anything is
+// drawn. Errors pass to the caller.
+KESTRIX_CORE_EXPORT TGenerateResult GeneratePasswords(const TPasswordOptions& Options,
+                                                      TPasswordTarget& Target,
+                                                      bool& IsPasswordAscii);

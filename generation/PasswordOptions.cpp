@@ -3,6 +3,11 @@
 
 #include "generation/PasswordOptions.h"
 
+#include "common/TextUnits.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString LowerLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
@@ -11,29 +16,92 @@ const QString Digits = QStringLiteral("1234567890");
 // Characters that are easily mistaken for one another in print.
 const QString SimilarChars = QStringLiteral("1iIl0oO");
 
+// The characters of a text, looked up in constant time for a code unit: a
+// pasted text of a million extra characters is filtered on every keystroke.
+class TCharacterSet
+{
+public:
+    explicit TCharacterSet(const QString& Text)
+    {
+        qsizetype Size = 1;
+        for (qsizetype I = 0; I < Text.size(); I += Size) {
+            const char32_t C = CharacterAt(Text, I, Size);
+            if (Size == 2) {
+                FPairs.push_back(C);
+            } else {
+                if (FUnits.empty())
+                    FUnits.assign(0x10000, false);
+                FUnits[C] = true;
+            }
+        }
+        std::sort(FPairs.begin(), FPairs.end());
+    }
+
+    bool IsEmpty() const { return FUnits.empty() && FPairs.empty(); }
+
+    bool Contains(char32_t C, qsizetype Size) const
+    {
+        if (Size == 2)
+            return std::binary_search(FPairs.begin(), FPairs.end(), C);
+        return !FUnits.empty() && FUnits[C];
+    }
+
+private:
+    std::vector<bool> FUnits; // empty while no single unit is in the set
+    std::vector<char32_t> FPairs;
+};
+
+// Text without every character in Excluded; a pair goes or stays whole.
+QString WithoutCharacters(const QString& Text, const TCharacterSet& Excluded)
+{
+    if (Excluded.IsEmpty())
+        return Text;
+    QString Kept(Text.size(), Qt::Uninitialized);
+    QChar* Out = Kept.data();
+    qsizetype Size = 1;
+    for (qsizetype I = 0; I < Text.size(); I += Size) {
+        const char32_t C = CharacterAt(Text, I, Size);
+        if (!Excluded.Contains(C, Size)) {
+            *Out++ = Text.at(I);
+            if (Size == 2)
+                *Out++ = Text.at(I + 1);
+        }
+    }
+    Kept.truncate(Out - Kept.constData());
+    return Kept;
+}
+
+QString BuiltInClass(const QString& Characters, const TPasswordOptions& Options,
+                     const TCharacterSet& Excluded)
+{
+    QString Class = Characters;
+    if (Options.NoSimilarChars)
+        Class.removeIf([](QChar C) { return SimilarChars.contains(C); });
+    return WithoutCharacters(Class, Excluded);
+}
+
 } // namespace
+
+TCharacterClasses BuildCharacterClasses(const TPasswordOptions& Options)
+{
+    const TCharacterSet Excluded(Options.ExcludedChars);
+    TCharacterClasses Classes;
+    if (Options.UseLowerLetters)
+        Classes.LowerLetters = BuiltInClass(LowerLetters, Options, Excluded);
+    if (Options.UseUpperLetters)
+        Classes.UpperLetters = BuiltInClass(UpperLetters, Options, Excluded);
+    if (Options.UseDigits) {
+        const QString Once = BuiltInClass(Digits, Options, Excluded);
+        Classes.Digits = Options.DoubleDigitProbability ? Once + Once : Once;
+    }
+    // The look-alike rule leaves the custom characters alone on purpose: they
+    // are used as the user entered them, less only what the user excludes.
+    if (Options.UseCustomChars)
+        Classes.Extra = WithoutCharacters(Options.CustomChars, Excluded);
+    return Classes;
+}
 
 QString BuildCharacterPool(const TPasswordOptions& Options)
 {
-    QString Pool;
-    if (Options.UseLowerLetters)
-        Pool += LowerLetters;
-    if (Options.UseUpperLetters)
-        Pool += UpperLetters;
-    if (Options.UseDigits) {
-        Pool += Digits;
-        if (Options.DoubleDigitProbability)
-            Pool += Digits;
-    }
-    // Only the built-in classes are filtered: custom characters come after this
-    // on purpose, used exactly as the user entered them.
-    if (Options.NoSimilarChars) {
-        for (qsizetype I = Pool.size() - 1; I >= 0; --I) {
-            if (SimilarChars.contains(Pool.at(I)))
-                Pool.remove(I, 1);
-        }
-    }
-    if (Options.UseCustomChars)
-        Pool += Options.CustomChars;
-    return Pool;
+    return BuildCharacterClasses(Options).Pool();
 }

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QString>
 
 // The generation options: one field per settings key of the same name.
@@ -32,10 +34,27 @@ struct TPasswordOptions
     // Passwords put on the clipboard are taken off it after this many
     // seconds; 0 keeps them there.
     qint32 ClearClipboardSeconds = 0;
+    // The language of the windows and messages ("de"); empty: the system's.
+    QString Language;
 
     bool operator==(const TPasswordOptions&) const = default;
 };
 
+// The pool's four parts, each as the pool holds it: the classes the options
+// switch on, without the look-alike characters where those are left out, and
+// without every excluded character (a surrogate pair excluded whole). A part
+// whose option is off is empty.
+struct TCharacterClasses
+{
+    QString LowerLetters;
+    QString UpperLetters;
+    QString Digits; // twice over with double weight
+    QString Extra;  // the custom characters, repeats kept
+
+    QString Pool() const { return LowerLetters + UpperLetters + Digits + Extra; }
+};
+TCharacterClasses BuildCharacterClasses(const TPasswordOptions& Options);
+
 // The character pool: every password character is drawn from it, each position
 // equally likely. May be empty.
-QString BuildCharacterPool(const TPasswordOptions& Options);
+KESTRIX_CORE_EXPORT QString BuildCharacterPool(const TPasswordOptions& Options);

@@ -4,9 +4,10 @@
 #include "generation/PasswordStrength.h"
 
 #include "common/TextUnits.h"
-#include "generation/MyPasswordFormat.h"
+#include "generation/EveryClassRule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -62,26 +63,61 @@ long double EntropyPerDraw(std::vector<std::int64_t> Weights, std::int64_t Total
     return Bits;
 }
 
-// The drawn characters a password shows: all of them without a format; with
-// one, the first min(length, sum of Values) that the placeholders take.
-std::int64_t DrawnPositions(const TPasswordOptions& Options)
+// The entropy of a password of Shown characters drawn under the rule: every
+// password that shows each class of Required, with the chance its weights give
+// it (the product of its characters' weights, over Z, the sum of that product
+// over all such passwords). So H = log2 Z - (sum of W log2 W over them) / Z,
+// both sums by inclusion and exclusion over the subsets T of Required: with
+// S_T the weight and L_T the sum of w log2 w of the characters that show no
+// class of T, the passwords over those characters alone add S_T^n to Z and
+// n L_T S_T^(n-1) to the sum of W log2 W. Worked in shares of S^n, every term
+// is at most 1; the rule lets through at least a share of
+// MinimumEveryClassAcceptance, so the alternating sums lose no digit that
+// shows.
+long double EveryClassBits(const std::vector<TClassedCharacter>& Chars, unsigned Required,
+                           std::int64_t Shown)
 {
-    const std::int64_t Length = std::max<qint32>(Options.PasswordLength, 0);
-    if (!Options.UseCustomFormat)
-        return Length;
-    TPwdFormat Format;
-    ParsePwdFormat(Options.CustomFormat, Options.PasswordLength, Format);
-    std::int64_t Placed = 0;
-    for (const TPwdFmtHolder& Holder : Format.Holders)
-        Placed += std::max<qint32>(Holder.Value, 0);
-    return std::min(Length, Placed);
+    std::int64_t Total = 0;
+    std::vector<long double> WeightLogs; // w log2 w of each character
+    WeightLogs.reserve(Chars.size());
+    for (const TClassedCharacter& Char : Chars) {
+        Total += Char.Weight;
+        const long double Weight = static_cast<long double>(Char.Weight);
+        WeightLogs.push_back(Char.Weight == 1 ? 0 : Weight * std::log2(Weight));
+    }
+    const long double N = static_cast<long double>(Shown);
+    long double Share = 0;   // Z / S^n
+    long double Weighed = 0; // (sum of W log2 W) / (n S^n)
+    for (unsigned Left = Required;; Left = (Left - 1) & Required) {
+        std::int64_t Outside = 0;
+        long double Logs = 0;
+        for (std::size_t I = 0; I < Chars.size(); ++I) {
+            if ((Chars[I].Classes & Left) != 0)
+                continue;
+            Outside += Chars[I].Weight;
+            Logs += WeightLogs[I];
+        }
+        if (Outside > 0) {
+            const long double Term =
+                std::pow(static_cast<long double>(Outside) / static_cast<long double>(Total), N);
+            const long double Sign = std::popcount(Left) % 2 == 0 ? 1 : -1;
+            Share += Sign * Term;
+            Weighed += Sign * Term * Logs / static_cast<long double>(Outside);
+        }
+        if (Left == 0)
+            break;
+    }
+    // A rule that leaves a single password gives 0, less a rounding error.
+    return std::max<long double>(
+        N * std::log2(static_cast<long double>(Total)) + std::log2(Share) - N * Weighed / Share, 0);
 }
 
 } // namespace
 
 std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Options)
 {
-    const QString Pool = BuildCharacterPool(Options);
+    const TCharacterClasses Classes = BuildCharacterClasses(Options);
+    const QString Pool = Classes.Pool();
     if (Pool.isEmpty())
         return std::nullopt;
 
@@ -90,10 +126,38 @@ std::optional<TPasswordStrength> PasswordStrength(const TPasswordOptions& Option
     for (const std::int64_t Weight : Weights)
         Strength.Characters += Weight;
     Strength.Distinct = std::int64_t(Weights.size());
-    Strength.Drawn = DrawnPositions(Options);
+    Strength.Drawn = ShownDrawnCharacters(Options);
     const long double PerDraw = EntropyPerDraw(Weights, Strength.Characters);
     Strength.BitsPerDraw = static_cast<double>(PerDraw);
     Strength.Bits = static_cast<double>(PerDraw * static_cast<long double>(Strength.Drawn));
+
+    if (!Options.EveryClassAtLeastOnce)
+        return Strength;
+    const std::vector<TClassedCharacter> Chars = ClassedCharacters(Classes);
+    const TEveryClassRule Rule = EveryClassRuleFor(Options, Classes, Chars);
+    if (Rule.Required == 0)
+        return Strength;
+    Strength.EveryClass = true;
+    if (!Rule.Problem.isEmpty()) {
+        Strength.Bits = 0;
+        Strength.Problem = Rule.Problem;
+        return Strength;
+    }
+    // A class that every character shows rules nothing out; with only such
+    // classes the draw is free, and its figure stays the exact one above.
+    unsigned Binding = 0;
+    for (const unsigned Class : {ClassLowerLetters, ClassUpperLetters, ClassDigits, ClassExtra}) {
+        if ((Rule.Required & Class) == 0)
+            continue;
+        for (const TClassedCharacter& Char : Chars) {
+            if ((Char.Classes & Class) == 0) {
+                Binding |= Class;
+                break;
+            }
+        }
+    }
+    if (Binding != 0)
+        Strength.Bits = static_cast<double>(EveryClassBits(Chars, Binding, Rule.Shown));
     return Strength;
 }
 

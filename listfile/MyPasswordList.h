@@ -4,6 +4,7 @@
 #pragma once
 
 #include "encoding/MyTextEncoding.h"
+#include "platform/KestrixCoreExport.h"
 #include "platform/NativeFileName.h"
 
 #include <QString>
@@ -20,9 +21,9 @@
 // EFCreateError when the file cannot be created, may not be written or cannot
 // be replaced, EWriteError (naming the file and the reason) when the bytes
 // cannot all be written.
-void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
-                           TTextEncoding Encoding);
+KESTRIX_CORE_EXPORT void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
+                                               TTextEncoding Encoding);
 void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEncoding Encoding);
 // The same with the encoding given by its display name (see EncodingFromName).
-void WritePasswordListFile(const QString& FileName, const QString& Text,
-                           const QString& EncodingName);
+KESTRIX_CORE_EXPORT void WritePasswordListFile(const QString& FileName, const QString& Text,
+                                               const QString& EncodingName);

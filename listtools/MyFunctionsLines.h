@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,11 +12,12 @@
 // over the lines of the password list.
 
 // List tools over any list of strings; each line is replaced in place.
-void UpperCaseLines(QStringList& Lines);
-void LowerCaseLines(QStringList& Lines);
-void RandomCaseLines(QStringList& Lines);
+KESTRIX_CORE_EXPORT void UpperCaseLines(QStringList& Lines);
+KESTRIX_CORE_EXPORT void LowerCaseLines(QStringList& Lines);
+KESTRIX_CORE_EXPORT void RandomCaseLines(QStringList& Lines);
 // True when no two lines are equal by IsSameString. On false, Duplicate (when
 // given) holds the last line, in list order, that equals some other line.
-bool LinesAreUnique(const QStringList& Lines, bool IgnoreEmpty, QString* Duplicate = nullptr);
+KESTRIX_CORE_EXPORT bool LinesAreUnique(const QStringList& Lines, bool IgnoreEmpty,
+                                        QString* Duplicate = nullptr);
 // Equality under the collator of the default locale at its default strength.
 bool IsSameString(const QString& A, const QString& B);

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -55,9 +57,9 @@ enum class TClipboardAnswer : char
 inline constexpr char ClipboardServerVariableName[] = "KESTRIX_CLIPBOARD_SERVER";
 
 // "KESTRIX_CLIPBOARD_SERVER=TEXT,READY", for the environment of a server.
-QByteArray ClipboardServerVariable(const TClipboardServerLink& Link);
+KESTRIX_CORE_EXPORT QByteArray ClipboardServerVariable(const TClipboardServerLink& Link);
 
 // The link of a server start, or nothing for every other start. ArgumentCount
 // is main's argc. Drops the variable from the environment either way, so that
 // nothing this process starts inherits it.
-std::optional<TClipboardServerLink> TakeClipboardServerLink(int ArgumentCount);
+KESTRIX_CORE_EXPORT std::optional<TClipboardServerLink> TakeClipboardServerLink(int ArgumentCount);

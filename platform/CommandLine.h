@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
 #include "platform/NativeFileName.h"
 
 #include <QList>
@@ -14,7 +15,7 @@
 // command line. On Linux the arguments' bytes exactly as given. On Windows
 // the UTF-16 command line itself (GetCommandLineW), so that a file name
 // outside the ANSI code page arrives whole, split by SplitCommandLine.
-QList<TNativeFileName> CommandLineParameters(int Argc, char** Argv);
+KESTRIX_CORE_EXPORT QList<TNativeFileName> CommandLineParameters(int Argc, char** Argv);
 
 // A Windows command line split as the program splits it: blanks and control
 // characters separate parameters; a double quote opens or closes a quoted

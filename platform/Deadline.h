@@ -5,6 +5,8 @@
 
 // Waits with a time limit: one clock and one rounding for every wait.
 
+#include "platform/KestrixCoreExport.h"
+
 #include <chrono>
 
 class TDeadline
@@ -35,4 +37,5 @@ enum class TDescriptorWait
 // Waits until Fd is ready for the poll Events or the deadline passes; a signal
 // does not end the wait. An error of poll itself counts as ready, so that the
 // next call on Fd reports it. POSIX systems only.
-TDescriptorWait WaitForDescriptor(int Fd, short Events, const TDeadline& Deadline);
+KESTRIX_CORE_EXPORT TDescriptorWait WaitForDescriptor(int Fd, short Events,
+                                                      const TDeadline& Deadline);

@@ -68,7 +68,9 @@ int WriteAllBytes(int Fd, QByteArrayView Bytes)
     return 0;
 }
 
+#ifdef KESTRIX_TESTING
 void SetWriteCallForTesting(TWriteCall Call)
 {
     GWriteCall = Call;
 }
+#endif

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QByteArrayView>
 
 #include <cstddef>
@@ -17,9 +19,9 @@ public:
     TFileDescriptor() = default;
     // Takes Fd over; a negative number (a failed open) gives an empty object.
     explicit TFileDescriptor(int Fd) noexcept : FFd(Fd < 0 ? -1 : Fd) {}
-    ~TFileDescriptor();
+    KESTRIX_CORE_EXPORT ~TFileDescriptor();
     TFileDescriptor(TFileDescriptor&& Other) noexcept : FFd(Other.Release()) {}
-    TFileDescriptor& operator=(TFileDescriptor&& Other) noexcept;
+    KESTRIX_CORE_EXPORT TFileDescriptor& operator=(TFileDescriptor&& Other) noexcept;
     TFileDescriptor(const TFileDescriptor&) = delete;
     TFileDescriptor& operator=(const TFileDescriptor&) = delete;
 
@@ -29,7 +31,7 @@ public:
     int Release() noexcept;
     // Closes now: 0, or the errno of close(2), where a write the system had
     // put off can still fail (a full disk on a network file system).
-    int Close() noexcept;
+    KESTRIX_CORE_EXPORT int Close() noexcept;
 
 private:
     int FFd = -1;
@@ -38,7 +40,7 @@ private:
 // Writes every byte of Bytes to Fd, going on after a short or interrupted
 // write. 0 when all are written, else the errno of the write that failed
 // (ENOSPC for a write that takes nothing and names no error).
-int WriteAllBytes(int Fd, QByteArrayView Bytes);
+KESTRIX_CORE_EXPORT int WriteAllBytes(int Fd, QByteArrayView Bytes);
 
 // The write(2) that WriteAllBytes calls. A test may put one of its own in
 // its place to make writes short, interrupted or failing; nullptr goes back

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,7 +25,7 @@ public:
     static TNativeFileName FromText(const QString& Text);
 
     const QByteArray& Bytes() const { return FBytes; }
-    QString Text() const;
+    KESTRIX_CORE_EXPORT QString Text() const;
     bool IsEmpty() const { return FBytes.isEmpty(); }
     // The name for std::filesystem: the bytes on Linux, the UTF-16 text on Windows.
     std::filesystem::path FileSystemPath() const;
@@ -35,3 +37,16 @@ private:
 
     QByteArray FBytes;
 };
+
+// The name made absolute, as the system itself resolves it, once, before
+// anything uses it. On Windows by GetFullPathNameW: against the current
+// folder ("out.txt", "..\out.txt"), the current folder of another drive
+// ("D:out.txt") or the current drive ("\out.txt"), without the trailing
+// periods and spaces the system drops; a device ("NUL", "sub\NUL") comes
+// back in the device namespace ("\\.\NUL"). Calls differ in how they take a
+// relative name (Wine's ReplaceFileW fails on one with ERROR_DIRECTORY), so
+// none is given one. A name the system cannot resolve is returned as it is,
+// for the call to fail on. On Linux the name as given: the kernel resolves
+// a relative name through the links on its way, which a name made absolute
+// as text would not.
+TNativeFileName FullFileName(const TNativeFileName& Name);

@@ -24,3 +24,8 @@ std::filesystem::path TNativeFileName::FileSystemPath() const
 {
     return std::filesystem::path(FBytes.toStdString());
 }
+
+TNativeFileName FullFileName(const TNativeFileName& Name)
+{
+    return Name;
+}

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QChar>
 #include <QString>
 
@@ -16,4 +18,4 @@ bool IsPathSeparator(QChar C);
 bool IsAbsolutePath(const QString& Path);
 
 // Path with the system's own separators, as messages show it.
-QString NativePathText(const QString& Path);
+KESTRIX_CORE_EXPORT QString NativePathText(const QString& Path);

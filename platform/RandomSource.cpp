@@ -48,7 +48,6 @@ public:
 
     // Bytes handed out, from the block or from an installed source.
     std::uint64_t Taken = 0;
-    TRandomByteSource* Source = nullptr;
     // A reader holds the read position; Next is parked at End meanwhile so that
     // every other access takes the slow path, which checks this. LentFrom is
     // where the reader started.
@@ -93,6 +92,12 @@ private:
 
 TRandomBlock GBlock;
 
+#ifdef KESTRIX_TESTING
+// A test's own source, which takes the place of the block (the tests' build
+// of the core only).
+TRandomByteSource* GSource = nullptr;
+#endif
+
 void CheckNotLent()
 {
     if (!GBlock.Lent)
@@ -109,12 +114,14 @@ void ReadRandomBytes(unsigned char* Buffer, std::size_t Size)
     while (Size > 0) {
         if (GBlock.Available() == 0) {
             CheckNotLent();
+#ifdef KESTRIX_TESTING
             // An installed source keeps the block empty and gets every request whole.
-            if (GBlock.Source != nullptr) {
-                GBlock.Source->Fill(Buffer, Size);
+            if (GSource != nullptr) {
+                GSource->Fill(Buffer, Size);
                 GBlock.Taken += Size;
                 return;
             }
+#endif
             GBlock.Refill();
         }
         TBlockMemory& M = GBlock.Memory();
@@ -154,6 +161,9 @@ std::uint32_t ReadRandomUnsigned(unsigned ByteCount)
     return Value;
 }
 
+// The hooks of the tests, in their own build of the core only: the core that
+// ships draws from the system generator alone.
+#ifdef KESTRIX_TESTING
 std::uint64_t RandomBytesUsedForTesting()
 {
     CheckNotLent();
@@ -164,7 +174,7 @@ void SetRandomByteSourceForTesting(TRandomByteSource* Source)
 {
     CheckNotLent();
     GBlock.Discard();
-    GBlock.Source = Source;
+    GSource = Source;
 }
 
 void WipeRandomBufferForTesting()
@@ -179,6 +189,7 @@ TRandomBlockState RandomBlockStateForTesting()
     TBlockMemory& M = GBlock.Memory();
     return {M.Data, sizeof M.Data, M.Next, M.End};
 }
+#endif
 
 TRandomBlockSpan TRandomBlockReader::BorrowRandomBlock()
 {

@@ -83,7 +83,9 @@ void* AllocateRandomBlockMemory(std::size_t Size)
     return Address;
 }
 
-TRandomBlockGuards RandomBlockGuards()
+#ifdef KESTRIX_TESTING
+TRandomBlockGuards RandomBlockGuardsForTesting()
 {
     return GGuards;
 }
+#endif

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QString>
 
 #include <chrono>
@@ -36,13 +38,14 @@ QString ShellOpenArgument(const QString& Target, int& ErrorNumber);
 // ReapShellChild; with StillRunning null the call waits for the child's end.
 // On Windows: 0 when ShellExecuteW accepted Target, else the number it
 // returned (32 or less), a system error number; StillRunning stays empty.
-int ShellOpen(const QString& Target, std::chrono::milliseconds Wait, TShellChild* StillRunning);
+KESTRIX_CORE_EXPORT int ShellOpen(const QString& Target, std::chrono::milliseconds Wait,
+                                  TShellChild* StillRunning);
 
 // The program ShellOpen hands the target to, as a message names it when it
 // could not be started: "xdg-open"; "ShellExecuteW" on Windows, which never
 // reports that.
-QString ShellOpenerName();
+KESTRIX_CORE_EXPORT QString ShellOpenerName();
 
 // Reaps Child if it has ended, without blocking; true (and Child reset) once it
 // is gone. Closes the pidfd.
-bool ReapShellChild(TShellChild& Child);
+KESTRIX_CORE_EXPORT bool ReapShellChild(TShellChild& Child);

@@ -3,13 +3,15 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <QString>
 
 #include <system_error>
 
 // The operating system's text for an error number, without its trailing
 // blanks, control characters and periods.
-QString SystemErrorText(int ErrorNumber);
+KESTRIX_CORE_EXPORT QString SystemErrorText(int ErrorNumber);
 
 // The text as the system gives it (strerror, FormatMessageW), line break and
 // period included: the platform file's part of SystemErrorText.

@@ -33,4 +33,4 @@ struct TRandomBlockGuards
     bool Locked = false;
     bool KeptOutOfDumps = false;
 };
-TRandomBlockGuards RandomBlockGuards();
+TRandomBlockGuards RandomBlockGuardsForTesting();

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
+
 #include <functional>
 #include <memory>
 
@@ -23,8 +25,8 @@ class QObject;
 class TTerminationSignalWatch
 {
 public:
-    explicit TTerminationSignalWatch(std::function<void(int Signal)> Handler);
-    ~TTerminationSignalWatch();
+    explicit KESTRIX_CORE_EXPORT TTerminationSignalWatch(std::function<void(int Signal)> Handler);
+    KESTRIX_CORE_EXPORT ~TTerminationSignalWatch();
     TTerminationSignalWatch(const TTerminationSignalWatch&) = delete;
     TTerminationSignalWatch& operator=(const TTerminationSignalWatch&) = delete;
 

@@ -434,7 +434,9 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
     }
 }
 
+#ifdef KESTRIX_TESTING
 void SetUnnamedTemporaryFilesForTesting(bool Allowed)
 {
     GUnnamedAllowed = Allowed;
 }
+#endif

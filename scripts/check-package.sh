@@ -102,6 +102,9 @@ expected=(
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/kestrix.png")
 done
+for language in ar de es fr; do
+    expected+=("usr/share/kestrix/translations/kestrix_$language.qm")
+done
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $actual == "$wanted" ]] || fail "files differ:"$'\n'"$(diff <(echo "$wanted") <(echo "$actual"))"
@@ -116,6 +119,28 @@ for elf in usr/bin/kestrix "$libdir/kestrix-clipboard" "$libdir/libkestrix-core.
     echo "check-package.sh: $elf: $(stat -c %s "$root/$elf") bytes"
 done
 pass "files: ${#expected[@]}, stripped, owned by root"
+
+# One library path each, relative to the binary: the executable's names the
+# package's library folder, the window module's its own folder, the core has
+# none. (An absolute path beside it costs every start a search there that
+# fails for each library of the system.)
+search_paths() { readelf -d -W "$root/$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)) *Library [a-z]*: \[\(.*\)\]$/\1 \2/p'; }
+for entry in "usr/bin/kestrix|RUNPATH \$ORIGIN/../${libdir#usr/}" \
+    "$libdir/libkestrix-gui.so|RUNPATH \$ORIGIN" "$libdir/libkestrix-core.so|"; do
+    IFS='|' read -r elf wanted <<<"$entry"
+    found=$(search_paths "$elf")
+    [[ $found == "$wanted" ]] || fail "$elf: library path '$found', wanted '$wanted'"
+done
+# The libraries export what the layers above them use: no hook of the tests
+# (their names end in ForTesting), and of the window module its entry point alone.
+core_exports=$(nm -D --defined-only "$root/$libdir/libkestrix-core.so" | awk '{print $3}')
+if grep -q ForTesting <<<"$core_exports"; then
+    fail "the core exports hooks of the tests: $(grep ForTesting <<<"$core_exports" | tr '\n' ' ')"
+fi
+gui_exports=$(nm -D --defined-only "$root/$libdir/libkestrix-gui.so" | awk '{print $3}' |
+    grep -v -x -e _edata -e _end -e __bss_start || true)
+[[ $gui_exports == KestrixGuiModule ]] || fail "the window module exports: $(tr '\n' ' ' <<<"$gui_exports")"
+pass "library paths: one each; exports: $(wc -l <<<"$core_exports") of the core, the window module's entry point"
 
 # Launcher, manual page, AppStream file --------------------------------------
 

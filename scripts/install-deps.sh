@@ -11,13 +11,14 @@ packages_for() {
         make) echo make ;;
         # libsm-dev and libice-dev: the tests' own X session manager, which
         # every configure of the default preset needs (the tests come with it).
-        build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev \
+        build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libicu-dev \
                     libxcb1-dev libxau-dev libxcb-xfixes0-dev libsm-dev libice-dev \
                     libwayland-dev libwayland-bin ;;
         # What the program uses when it runs: xdg-open for the Help menu, and
         # the fonts the windows name or fall back to (DejaVu Sans and its
-        # condensed face, Liberation for Courier New and Times New Roman).
-        run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 ;;
+        # condensed face, Liberation for Courier New and Times New Roman), and
+        # Qt's own translations of its dialogs and buttons.
+        run) echo xdg-utils fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 qt6-translations-l10n ;;
         # The tests, and the checks of an installed copy (launcher, manual page,
         # AppStream file, stripped binaries).
         test) echo "$(packages_for run)" clang-format clang-tidy git xvfb xdotool xclip xsel x11-utils util-linux strace \
@@ -32,10 +33,12 @@ packages_for() {
         # fonts it uses.
         bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine xvfb ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
-        # the icon of kestrix.exe, zip for the zip, NSIS for the setup program
-        # and unzip for the test of the zip; mingw-w64, Wine and the Windows Qt
-        # come from build-windows-qt.sh
-        windows) echo imagemagick zip nsis unzip ;;
+        # the icon of kestrix.exe (ImageMagick, and Python for its 256 px PNG),
+        # zip for the zip, NSIS for the setup program, unzip for the test of
+        # the zip, Qt's own translations for the folder, and Wine's own fonts,
+        # which the tests and screenshots of the windows under Wine need;
+        # mingw-w64, Wine and the Windows Qt come from build-windows-qt.sh
+        windows) echo imagemagick python3 zip nsis unzip qt6-translations-l10n fonts-wine ;;
         # Two builds compared (scripts/check-reproducible.sh); diffoscope
         # explains a difference.
         reproducible) echo git diffoscope-minimal ;;

@@ -23,6 +23,12 @@ const QString KeyUseCustomChars = QStringLiteral("UseCustomChars");
 const QString KeyCustomChars = QStringLiteral("CustomChars");
 const QString KeyUseCustomFormat = QStringLiteral("UseCustomFormat");
 const QString KeyCustomFormat = QStringLiteral("CustomFormat");
+// The further options, written only where they differ from their defaults.
+const QString KeyEveryClassAtLeastOnce = QStringLiteral("EveryClassAtLeastOnce");
+const QString KeyExcludedChars = QStringLiteral("ExcludedChars");
+const QString KeyClearClipboardSeconds = QStringLiteral("ClearClipboardSeconds");
+// The language of the windows and messages; absent: the system's.
+const QString KeyLanguage = QStringLiteral("Language");
 
 constexpr qint32 MinimumNumber = 1;
 constexpr qint32 MaximumNumber = 1000;
@@ -268,6 +274,15 @@ void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options)
 
     Options.UseCustomChars = Reader.ReadBool(KeyUseCustomChars, Options.UseCustomChars);
     Options.UseCustomFormat = Reader.ReadBool(KeyUseCustomFormat, Options.UseCustomFormat);
+
+    Options.EveryClassAtLeastOnce =
+        Reader.ReadBool(KeyEveryClassAtLeastOnce, Options.EveryClassAtLeastOnce);
+    Options.ExcludedChars = Reader.ReadText(KeyExcludedChars, Options.ExcludedChars);
+    // A negative time means never; a day at most, as a longer one is surely a slip.
+    const qint32 Seconds =
+        Reader.ReadInteger(KeyClearClipboardSeconds, Options.ClearClipboardSeconds);
+    Options.ClearClipboardSeconds = qBound(0, Seconds, MaximumClearClipboardSeconds);
+    Options.Language = Reader.ReadText(KeyLanguage, Options.Language).trimmed();
 }
 
 void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options)
@@ -321,6 +336,17 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options)
     Text += KeyUseCustomFormat + u'=' + Flag(Options.UseCustomFormat) + Crlf;
     Text += KeyCustomChars + u'=' + SingleLineValue(Options.CustomChars) + Crlf;
     Text += KeyCustomFormat + u'=' + SingleLineValue(Options.CustomFormat) + Crlf;
+    // So that a file of default options keeps its thirteen lines.
+    const TPasswordOptions Defaults;
+    if (Options.EveryClassAtLeastOnce != Defaults.EveryClassAtLeastOnce)
+        Text += KeyEveryClassAtLeastOnce + u'=' + Flag(Options.EveryClassAtLeastOnce) + Crlf;
+    if (SingleLineValue(Options.ExcludedChars) != Defaults.ExcludedChars)
+        Text += KeyExcludedChars + u'=' + SingleLineValue(Options.ExcludedChars) + Crlf;
+    if (Options.ClearClipboardSeconds != Defaults.ClearClipboardSeconds)
+        Text +=
+            KeyClearClipboardSeconds + u'=' + QString::number(Options.ClearClipboardSeconds) + Crlf;
+    if (!SingleLineValue(Options.Language).isEmpty())
+        Text += KeyLanguage + u'=' + SingleLineValue(Options.Language) + Crlf;
     Text += Crlf;
     return ByteOrderMark(TTextEncoding::Utf8) + EncodeText(Text, TTextEncoding::Utf8);
 }

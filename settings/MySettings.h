@@ -4,6 +4,7 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
+#include "platform/KestrixCoreExport.h"
 #include "platform/NativeFileName.h"
 
 #include <QByteArray>
@@ -51,10 +52,16 @@ private:
     QHash<QString, QString> FValues; // by upper-case key name
 };
 
+// The longest time before the clipboard is cleared: a day.
+inline constexpr qint32 MaximumClearClipboardSeconds = 86400;
+
 // Puts the values of the reader into Options in the read order. Every
 // missing or unreadable key keeps the current value; the two numbers end up in
 // 1 to 1000; a CustomChars text that differs from the current one sets
 // UseCustomChars to whether it is non-empty before UseCustomChars is read.
+// The further options come last: EveryClassAtLeastOnce, ExcludedChars (a
+// text like CustomChars) and ClearClipboardSeconds, held in 0 to
+// MaximumClearClipboardSeconds (a negative value is 0, never).
 void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options);
 
 // Reads the named settings file into Options. No file at the name means every
@@ -63,12 +70,14 @@ void ApplySettings(const TSettingsReader& Reader, TPasswordOptions& Options);
 void LoadSettingsFile(const TNativeFileName& FileName, TPasswordOptions& Options);
 void LoadSettingsFile(const QString& FileName, TPasswordOptions& Options);
 // LoadSettingsFile over GetSettingsNativeFileName().
-void LoadSettings(TPasswordOptions& Options);
+KESTRIX_CORE_EXPORT void LoadSettings(TPasswordOptions& Options);
 
 // The exact bytes the program writes: the UTF-8 mark, the [General] header,
-// the eleven keys in their write order and an empty line, each line ended by
-// CR LF. The two texts are written without any CR, LF or NUL they hold, so
-// that a value never turns into lines of its own or ends the file early.
+// the eleven keys in their write order, then each further option that
+// differs from its default (EveryClassAtLeastOnce, ExcludedChars,
+// ClearClipboardSeconds), and an empty line, each line ended by CR LF. The two texts are written
+// without any CR, LF or NUL they hold, so that a value never turns into lines of its own or ends
+// the file early.
 QByteArray SettingsFileContent(const TPasswordOptions& Options);
 
 // Replaces the named settings file as a whole. The content goes to a new file
@@ -82,4 +91,4 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options);
 void SaveSettingsFile(const TNativeFileName& FileName, const TPasswordOptions& Options);
 void SaveSettingsFile(const QString& FileName, const TPasswordOptions& Options);
 // SaveSettingsFile over GetSettingsNativeFileName(), its folder created first.
-void SaveSettings(const TPasswordOptions& Options);
+KESTRIX_CORE_EXPORT void SaveSettings(const TPasswordOptions& Options);

@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -338,6 +339,52 @@ void TFormAbout::SizeLabelsToText()
     for (QLabel* Label : findChildren<QLabel*>())
         if (Label != ui->Image)
             Label->adjustSize();
+    FitTranslatedTexts();
+}
+
+void TFormAbout::FitTranslatedTexts()
+{
+    // The values start where the design puts them, unless a translated name
+    // would run into them; the window then grows to the widest text, so that
+    // nothing is cut. The English window keeps its design geometry.
+    constexpr int ValueLeft = 112;
+    constexpr int NameGap = 6;
+    constexpr int RightMargin = 16;
+    int NamesRight = 0;
+    for (const QLabel* Name :
+         {ui->Label_Author2, ui->Label_Email2, ui->Label_Website2, ui->Label_Translator2})
+        NamesRight = std::max(NamesRight, Name->geometry().right() + 1);
+    const int Shift = std::max(0, NamesRight + NameGap - ValueLeft);
+    int Right = 0;
+    for (QLabel* Value :
+         {ui->Label_Author, ui->Label_Email, ui->Label_Website, ui->Label_Translator}) {
+        Value->move(Value->x() + Shift, Value->y());
+        Right = std::max(Right, Value->geometry().right() + 1);
+    }
+    for (const QLabel* Header : {ui->Label_Title, ui->Label_Version, ui->Label_Date})
+        Right = std::max(Right, Header->geometry().right() + 1);
+    const int Width = std::max(width(), Right + RightMargin);
+    if (Width != width()) {
+        setFixedSize(Width, height());
+        ui->Panel_Header->resize(Width, ui->Panel_Header->height());
+        ui->Bevel->resize(Width, ui->Bevel->height());
+        ui->Bevel->setFrameRect(QRect(0, ui->Bevel->height() - 2, ui->Bevel->width(), 2));
+    }
+
+    // Right to left, the window is mirrored: the logo on the right, the
+    // names right of their values.
+    if (layoutDirection() == Qt::RightToLeft) {
+        for (QWidget* Parent :
+             {static_cast<QWidget*>(this), static_cast<QWidget*>(ui->Panel_Header)}) {
+            const QRect Area(QPoint(0, 0),
+                             Parent == this ? QSize(Width, height()) : ui->Panel_Header->size());
+            for (QWidget* Child : Parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (Child != ui->Panel_Header && Child != ui->Bevel)
+                    Child->setGeometry(
+                        QStyle::visualRect(Qt::RightToLeft, Area, Child->geometry()));
+            }
+        }
+    }
 }
 
 void TFormAbout::FormShow()

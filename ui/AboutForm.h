@@ -44,6 +44,7 @@ protected:
 private:
     void FormCreate();
     void SizeLabelsToText();
+    void FitTranslatedTexts();
     void FormShow();
     void WMAfterShow();
     bool FormKeyPress(QKeyEvent* Event);

@@ -6,6 +6,7 @@
 #include "common/KestrixErrors.h"
 #include "common/MessageBox.h"
 #include "common/TextUnits.h"
+#include "resources/Translation.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -125,6 +126,7 @@ void StartGuiApplication()
     if (QCoreApplication::instance() != nullptr)
         return;
     OwnedApplication() = std::make_unique<QApplication>(GArgc, GArgv);
+    InstallTranslations();
     // The program starts no threads; Qt's raster painter splits a tall fill
     // (a group box frame, a scroll bar) over the global pool, whose threads
     // would then idle for 30 s. A short expiry keeps them for one burst of

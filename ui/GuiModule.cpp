@@ -40,7 +40,7 @@ const TGuiModule GModule = {
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const TGuiModule* KestrixGuiModule()
+extern "C" const TGuiModule* KestrixGuiModule()
 {
     return &GModule;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
+#include "ui/KestrixGuiExport.h"
 
 #include <QString>
 
@@ -29,4 +30,4 @@ struct TGuiModule
     void (*StopGui)();
 };
 
-extern "C" const TGuiModule* KestrixGuiModule();
+extern "C" KESTRIX_GUI_EXPORT const TGuiModule* KestrixGuiModule();

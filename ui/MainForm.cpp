@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -37,6 +38,7 @@
 #include <QSessionManager>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTimer>
 #include <QValidator>
@@ -54,6 +56,13 @@ constexpr int MaxCount = 1000;
 
 // The client area at design size, below the menu bar.
 constexpr QSize DesignClientSize(577, 369);
+// The design's label column and the pane's left edge, which a longer
+// translation moves right.
+constexpr int DesignLabelWidth = 150;
+constexpr int PaneDesignLeft = 352;
+// The room a group box's frame takes beside its title.
+constexpr int GroupTitleRoom = 24;
+constexpr QChar LeftToRightMark(0x200E);
 
 // The pane's family, then the nearest ones Debian installs: Liberation Mono
 // has the metrics of Courier New. (The window's family: SetUpFonts.)
@@ -202,6 +211,7 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     ui->setupUi(this);
     ui->BB_Generate->setIcon(FormIcon(QStringLiteral(":/icons/generate.png")));
     SetUpFonts();
+    FitTranslatedTexts();
     SetUpActions();
     SetUpMenu();
     SetUpBehaviour();
@@ -214,9 +224,9 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     // from the real ones.
     ensurePolished();
     ui->MainMenu->ensurePolished();
-    resize(DesignClientSize.width(), DesignClientSize.height() +
-                                         MenuBarHeightFor(ui->MainMenu, DesignClientSize.width()) +
-                                         StatusBarHeight());
+    resize(ClientSize().width(), ClientSize().height() +
+                                     MenuBarHeightFor(ui->MainMenu, ClientSize().width()) +
+                                     StatusBarHeight());
     LayOutClientArea();
 
     ApplySizeConstraints();
@@ -495,8 +505,8 @@ void TFormMain::ApplySizeConstraints()
         isVisible() ? ui->MainMenu->height() : MenuBarHeightFor(ui->MainMenu, width());
     const int Ox = LeftFrame;
     const int Oy = TopFrame + MenuHeight;
-    const QRect Group = ui->GB_Parameters->geometry();
-    const QRect Button = ui->BB_Generate->geometry();
+    const QRect Group = FGroupGeometry;
+    const QRect Button = FButtonGeometry;
     const int MinWidth = Ox + 2 * Group.left() + Group.width();
     const int StatusHeight = isVisible() ? statusBar()->height() : StatusBarHeight();
     const int MinHeight = Oy + Button.top() + Button.height() + GetMenuBarHeight() + StatusHeight;
@@ -506,7 +516,7 @@ void TFormMain::ApplySizeConstraints()
     // the margin there. A window with a thin bottom frame, or none (as under a
     // bare X server), would get a minimum above the design size and open
     // taller than designed: the design size is the most the minimum asks.
-    setMinimumSize(Minimum.boundedTo(DesignClientSize + QSize(0, MenuHeight + StatusHeight)));
+    setMinimumSize(Minimum.boundedTo(ClientSize() + QSize(0, MenuHeight + StatusHeight)));
 }
 
 void TFormMain::showEvent(QShowEvent* Event)
@@ -520,7 +530,7 @@ void TFormMain::showEvent(QShowEvent* Event)
     // the window system tells it: the minimum from these, and the client
     // area at the design size.
     ApplySizeConstraints();
-    resize(DesignClientSize + QSize(0, ui->MainMenu->height() + statusBar()->height()));
+    resize(ClientSize() + QSize(0, ui->MainMenu->height() + statusBar()->height()));
 }
 
 void TFormMain::SetUpStrengthReadout()
@@ -561,6 +571,9 @@ void TFormMain::UpdateStrengthReadout()
     QString Hint = SStrengthHint;
     if (!Strength) {
         FStrengthText = SNoCharactersToDraw;
+    } else if (!Strength->Problem.isEmpty()) {
+        FStrengthText = SStrengthEveryClassOutOfReach;
+        Hint = Strength->Problem;
     } else {
         const QString Bits = FormatBitsRoundedDown(Strength->Bits);
         const QString Drawn = QString::number(Strength->Drawn);
@@ -575,6 +588,8 @@ void TFormMain::UpdateStrengthReadout()
         } else {
             FStrengthText = SStrength.arg(Bits, QString::number(Strength->Characters), Drawn);
         }
+        if (Strength->EveryClass)
+            FStrengthText += SStrengthEveryClass;
     }
     FLabelStrength->setToolTip(FStrengthText + QStringLiteral("\n\n") + Hint);
     FLabelStrength->setAccessibleName(FStrengthText);
@@ -700,10 +715,65 @@ void TFormMain::SavePasswordsTo(const QString& FileName, const QString& Encoding
 void TFormMain::LayOutClientArea()
 {
     // The pane keeps its distances to all four sides; the group box and the
-    // button stay where they are.
-    const QSize Client = ui->ClientArea->size();
-    ui->Memo_Passwords->setGeometry(352, 16, std::max(0, Client.width() - 352 - 16),
-                                    std::max(0, Client.height() - 16 - 16));
+    // button stay where they are. Right to left, the whole area is mirrored.
+    const QRect Client = ui->ClientArea->rect();
+    const int PaneLeft = PaneDesignLeft + FLabelGrowth;
+    const QRect Pane(PaneLeft, 16, std::max(0, Client.width() - PaneLeft - 16),
+                     std::max(0, Client.height() - 16 - 16));
+    ui->Memo_Passwords->setGeometry(QStyle::visualRect(layoutDirection(), Client, Pane));
+    ui->GB_Parameters->setGeometry(QStyle::visualRect(layoutDirection(), Client, FGroupGeometry));
+    ui->BB_Generate->setGeometry(QStyle::visualRect(layoutDirection(), Client, FButtonGeometry));
+}
+
+QSize TFormMain::ClientSize() const
+{
+    return DesignClientSize + QSize(FLabelGrowth, 0);
+}
+
+void TFormMain::FitTranslatedTexts()
+{
+    // The design's label column fits the English captions. A longer
+    // translation widens it, and the group box, the button and the window
+    // with it, so that no caption is cut; the English window keeps its
+    // design geometry to the pixel.
+    const QList<QLabel*> Labels{ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5,
+                                ui->Label6, ui->Label7, ui->Label8, ui->Label9};
+    int Widest = 0;
+    for (const QLabel* Label : Labels)
+        Widest = std::max(Widest, Label->sizeHint().width());
+    FLabelGrowth = std::max(0, Widest - DesignLabelWidth);
+    // The group box's title and the button's caption need their own room.
+    const QFontMetrics Title(ui->GB_Parameters->font());
+    FLabelGrowth = std::max(FLabelGrowth, Title.horizontalAdvance(ui->GB_Parameters->title()) +
+                                              GroupTitleRoom - ui->GB_Parameters->width());
+    FLabelGrowth =
+        std::max(FLabelGrowth, ui->BB_Generate->sizeHint().width() - ui->BB_Generate->width());
+
+    for (QWidget* Child : ui->GB_Parameters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (Labels.contains(Child))
+            Child->resize(Child->width() + FLabelGrowth, Child->height());
+        else
+            Child->move(Child->x() + FLabelGrowth, Child->y());
+    }
+    FGroupGeometry = ui->GB_Parameters->geometry().adjusted(0, 0, FLabelGrowth, 0);
+    FButtonGeometry = ui->BB_Generate->geometry().adjusted(0, 0, FLabelGrowth, 0);
+
+    // Right to left the controls of the group box change sides; the pane, the
+    // extra characters and the template hold passwords and stay left to right.
+    if (layoutDirection() == Qt::RightToLeft) {
+        const QRect Box(QPoint(0, 0), FGroupGeometry.size());
+        for (QWidget* Child : ui->GB_Parameters->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            Child->setGeometry(QStyle::visualRect(Qt::RightToLeft, Box, Child->geometry()));
+        // The check boxes' samples are characters, read left to right: marks
+        // at both ends keep "1, i, I" and "abcdef..." in their order.
+        for (QCheckBox* Sample : {ui->CB_UseLowerLetters, ui->CB_UseUpperLetters, ui->CB_UseDigits,
+                                  ui->CB_DoubleDigitProbability, ui->CB_NoSimilarChars})
+            Sample->setText(LeftToRightMark + Sample->text() + LeftToRightMark);
+    }
+    for (QWidget* Data :
+         {static_cast<QWidget*>(ui->Memo_Passwords), static_cast<QWidget*>(ui->Edit_CustomChars),
+          static_cast<QWidget*>(ui->CB_CustomFormat)})
+        Data->setLayoutDirection(Qt::LeftToRight);
 }
 
 // Event handling ------------------------------------------------------------

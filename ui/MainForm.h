@@ -121,6 +121,8 @@ private:
     int StatusBarHeight() const;
     void LoadOptions(const TPasswordOptions& Options);
     void LayOutClientArea();
+    void FitTranslatedTexts();
+    QSize ClientSize() const;
     void GeneratePasswordsIntoPane();
     bool IsActionShortcut(const QKeyEvent* Key) const;
     // The settings saved for the session manager (save-yourself, checkpoint):
@@ -138,6 +140,10 @@ private:
 
     // Set by the first show, which sizes the window from its real bars.
     bool FShown = false;
+    // How much wider than designed the label column is, for a longer translation.
+    int FLabelGrowth = 0;
+    QRect FGroupGeometry;
+    QRect FButtonGeometry;
     // Set once the session ends: no box may wait for an answer any more.
     bool FClosingWithoutBoxes = false;
     bool FIconPending = true;

@@ -43,8 +43,10 @@ QString GetVersionString()
     return Text;
 }
 
+#ifdef KESTRIX_TESTING
 void SetApplicationVersionForTesting(const TFileVersion& Version)
 {
     GVersionRead = true;
     GCachedVersion = Version;
 }
+#endif

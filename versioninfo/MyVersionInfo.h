@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "platform/KestrixCoreExport.h"
 #include "platform/NativeFileName.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ bool ReadFileVersion(const QString& FileName, TFileVersion& Version);
 TFileVersion GetApplicationVersion();
 
 // The application version as display text: "1.3", "1.3.2", "1.3.0.7 Beta".
-QString GetVersionString();
+KESTRIX_CORE_EXPORT QString GetVersionString();
 
 // Tests only: fills the cache as if the running executable held Version, so
 // that GetApplicationVersion never reads the file.

@@ -33,6 +33,8 @@ private slots:
     void emptyPool();
     void commandLineErrors_data();
     void commandLineErrors();
+    void optionsThatCannotBeMet_data();
+    void optionsThatCannotBeMet();
     void injectedFaultsNameFileAndReason_data();
     void injectedFaultsNameFileAndReason();
     void errorBoxLayout();
@@ -193,6 +195,57 @@ void TestFailedRuns::commandLineErrors()
     QCOMPARE(Entries(Box.Cwd()), (QStringList{u"adir"_s, u"plain.txt"_s}));
     QCOMPARE(ReadAll(Box.InCwd(u"plain.txt"_s)), QByteArray("plain"));
     QVERIFY(!QFileInfo::exists(Box.Root() + u"/nosuch"_s));
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// Stored options that no batch can meet (every class at least once in too
+// short a password): the message on standard error and status 1, with or
+// without a display, no window, no file, no batch.
+void TestFailedRuns::optionsThatCannotBeMet_data()
+{
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<QString>("message");
+
+    const QStringList TooShort = {u"PasswordLength=2"_s, u"EveryClassAtLeastOnce=1"_s};
+    const QString TooShortMessage =
+        u"The password length is too short for every chosen character class: a password needs "
+        "at least 3 characters to hold one of each."_s;
+    const QStringList File = {u"/file"_s, u"out.txt"_s};
+    QTest::addRow("/file") << TooShort << File << false << TooShortMessage;
+    QTest::addRow("/clipboard") << TooShort << QStringList{u"/clipboard"_s} << false
+                                << TooShortMessage;
+    QTest::addRow("/file with a display") << TooShort << File << true << TooShortMessage;
+    QTest::addRow("/clipboard with a display")
+        << TooShort << QStringList{u"/clipboard"_s} << true << TooShortMessage;
+    QTest::addRow("/file, format too short")
+        << QStringList{u"EveryClassAtLeastOnce=1"_s, u"UseCustomChars=1"_s, u"CustomChars=#"_s,
+                       u"UseCustomFormat=1"_s, u"CustomFormat=2-1"_s}
+        << File << false
+        << u"The custom format shows too few drawn characters for every chosen character "
+           "class: it shows 3, and a password needs at least 4 to hold one of each."_s;
+}
+
+void TestFailedRuns::optionsThatCannotBeMet()
+{
+    QFETCH(QStringList, settings);
+    QFETCH(QStringList, args);
+    QFETCH(bool, display);
+    QFETCH(QString, message);
+
+    if (display)
+        QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box(SettingsFile(settings));
+    QVERIFY(Box.IsValid());
+    // With a display a window would keep the run from ending: it times out.
+    const TRun Run = display ? Box.Run(args, DisplayEnvironment()) : Box.Run(args);
+    VERIFY_RUN(Run, 1);
+    QCOMPARE(Run.Out, QByteArray());
+    QCOMPARE(QString::fromUtf8(Run.Err),
+             QString::fromUtf8(
+                 HeadlessBox(u"kestrix"_s, CommandLineError + u"\r\rEOptionsError: "_s + message)));
+    QCOMPARE(Entries(Box.Cwd()), QStringList());
     VERIFY_SANDBOX_CLEAN(Box);
 }
 

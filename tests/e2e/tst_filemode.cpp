@@ -111,6 +111,24 @@ void TestFileMode::fileWritesBatch_data()
                          u"CustomChars=\u00E9\u20AC"_s})
         << 30 << Plain(LowerLetters + u"\u00E9\u20AC"_s, 100) << true
         << LowerLetters + u"\u00E9\u20AC"_s;
+    QTest::addRow("excluded characters are never written")
+        << SettingsFile({u"PasswordLength=50"_s, u"NumberOfPasswords=40"_s, u"UseUpperLetters=0"_s,
+                         u"UseDigits=0"_s, u"NoSimilarChars=0"_s, u"UseCustomChars=1"_s,
+                         u"CustomChars=#\u00E9#"_s, u"ExcludedChars=aeiou\u00E9"_s})
+        << 40 << Plain(u"bcdfghjklmnpqrstvwxyz#"_s, 50) << false << u"bcdfghjklmnpqrstvwxyz#"_s;
+    QTest::addRow("every class at least once in three characters")
+        << SettingsFile(
+               {u"PasswordLength=3"_s, u"NumberOfPasswords=300"_s, u"EveryClassAtLeastOnce=1"_s})
+        << 300 << u"(?=.*[a-z])(?=.*[A-Z])(?=.*[0-9])"_s + Plain(DefaultPool, 3) << false
+        << DefaultPool;
+    QTest::addRow("every class at least once, an extra character")
+        << SettingsFile({u"PasswordLength=4"_s, u"NumberOfPasswords=100"_s,
+                         u"EveryClassAtLeastOnce=1"_s, u"CustomChars=#"_s, u"UseCustomFormat=1"_s,
+                         u"CustomFormat=2-*"_s})
+        << 100
+        << u"(?=.*[a-z])(?=.*[A-Z])(?=.*[0-9])(?=.*#)%1{2}-%1{2}"_s.arg(
+               PoolClass(DefaultPool + u"#"_s))
+        << false << QString();
 
     QTest::addRow("length above 1000 held at 1000")
         << SettingsFile({u"PasswordLength=5000"_s, u"NumberOfPasswords=3"_s}) << 3

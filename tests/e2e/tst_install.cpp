@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // cmake --install --strip into a folder of the test's own, as a build tree
-// installs: the program with its History.txt beside it, stripped; the manual
+// installs: the program with its History.txt beside it, stripped, each
+// binary with one library path and each library exporting only what the
+// layers above it use; the manual
 // page; a launcher naming that prefix; the icons in the hicolor theme; the
 // AppStream description. Installing writes nothing into the build tree, and
 // the installed program runs, from the command line and as a window.
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +95,53 @@ QStringList LinesOf(const QString& FileName)
     return QString::fromUtf8(ReadAll(FileName)).split(u'\n');
 }
 
+QProcessEnvironment CLocale()
+{
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(u"LC_ALL"_s, u"C"_s);
+    return Env;
+}
+
+// The library search paths of an ELF file, each as "RUNPATH path" or "RPATH
+// path"; empty when readelf fails, which the caller checks apart.
+QStringList SearchPaths(const QString& File)
+{
+    const TRun Run = RunProgram(u"readelf"_s, {u"-d"_s, u"-W"_s, File}, CLocale());
+    QStringList Paths;
+    static const QRegularExpression Entry(uR"(\((RUNPATH|RPATH)\)\s+Library \w+: \[(.*)\]$)"_s);
+    for (const QString& Line : QString::fromUtf8(Run.Output).split(u'\n')) {
+        const QRegularExpressionMatch Match = Entry.match(Line.trimmed());
+        if (Match.hasMatch())
+            Paths << Match.captured(1) + u' ' + Match.captured(2);
+    }
+    return Paths;
+}
+
+// The names of the symbols a file defines, demangled: those it exports
+// (nm -D), or with Dynamic false every one of its symbol table.
+QStringList DefinedSymbols(const QString& File, bool Dynamic = true)
+{
+    QStringList Args{u"--defined-only"_s, u"-C"_s, File};
+    if (Dynamic)
+        Args.prepend(u"-D"_s);
+    const TRun Run = RunProgram(u"nm"_s, Args, CLocale());
+    if (!Run.Ok)
+        return {u"nm failed: "_s + QString::fromUtf8(Run.Output)};
+    QStringList Names;
+    static const QRegularExpression Symbol(uR"(^\S*\s+\S\s(.+)$)"_s);
+    for (const QString& Line : QString::fromUtf8(Run.Output).split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch Match = Symbol.match(Line);
+        Names << (Match.hasMatch() ? Match.captured(1) : u"unread: "_s + Line);
+    }
+    return Names;
+}
+
+// What the linker defines in every shared object.
+bool IsLinkerSymbol(const QString& Name)
+{
+    return Name == u"_edata"_s || Name == u"_end"_s || Name == u"__bss_start"_s;
+}
+
 } // namespace
 
 class TestInstall : public QObject
@@ -104,6 +154,12 @@ private slots:
     void installedHistoryIsTheSource();
     void binariesAreStripped_data();
     void binariesAreStripped();
+    void binariesHaveOneLibraryPath_data();
+    void binariesHaveOneLibraryPath();
+    void coreExportsNoTestHooks_data();
+    void coreExportsNoTestHooks();
+    void windowModuleExportsItsEntryPointAlone_data();
+    void windowModuleExportsItsEntryPointAlone();
     void launcherNamesTheInstalledProgram();
     void launcherPassesValidation();
     void iconsHaveTheirSize();
@@ -152,6 +208,8 @@ void TestInstall::installsEveryFile()
     };
     for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
         Expected << u"share/icons/hicolor/%1x%1/apps/kestrix.png"_s.arg(Size);
+    for (const char* Language : {"ar", "de", "es", "fr"})
+        Expected << u"share/kestrix/translations/kestrix_%1.qm"_s.arg(QLatin1StringView(Language));
     Expected.sort();
     QCOMPARE(FilesUnder(FPrefix.path()), Expected);
     QVERIFY(QFileInfo(Installed(u"bin/kestrix"_s)).isExecutable());
@@ -204,6 +262,85 @@ void TestInstall::binariesAreStripped()
     QVERIFY(Stripped.contains(u".dynsym"_s));
     qInfo("%s: %lld bytes stripped, %lld built", qPrintable(installed),
           QFileInfo(Installed(installed)).size(), QFileInfo(built).size());
+}
+
+void TestInstall::binariesHaveOneLibraryPath_data()
+{
+    // The executable finds the core and the window module in the one folder
+    // of the installed layout, relative to its own; the module finds the
+    // core beside itself. No absolute path: the loader would look there,
+    // and fail, before every library of the system.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("expected");
+    const QString Executable = QStringLiteral(KESTRIX_BINARY);
+    const QString Core = QStringLiteral(KESTRIX_CORE_LIBRARY);
+    const QString Module = QStringLiteral(KESTRIX_GUI_LIBRARY);
+    const QStringList Beside{u"RUNPATH $ORIGIN/../lib/kestrix"_s};
+    QTest::newRow("executable, built") << Executable << Beside;
+    QTest::newRow("executable, installed") << Installed(u"bin/kestrix"_s) << Beside;
+    QTest::newRow("window module, built") << Module << QStringList{u"RUNPATH $ORIGIN"_s};
+    QTest::newRow("window module, installed")
+        << Installed(u"lib/kestrix/libkestrix-gui.so"_s) << QStringList{u"RUNPATH $ORIGIN"_s};
+    QTest::newRow("core library, built") << Core << QStringList();
+    QTest::newRow("core library, installed")
+        << Installed(u"lib/kestrix/libkestrix-core.so"_s) << QStringList();
+}
+
+void TestInstall::binariesHaveOneLibraryPath()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, expected);
+    QVERIFY(RunProgram(u"readelf"_s, {u"-d"_s, file}).Ok);
+    QCOMPARE(SearchPaths(file), expected);
+}
+
+void TestInstall::coreExportsNoTestHooks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("built") << QStringLiteral(KESTRIX_CORE_LIBRARY);
+    QTest::newRow("installed") << Installed(u"lib/kestrix/libkestrix-core.so"_s);
+}
+
+void TestInstall::coreExportsNoTestHooks()
+{
+    // The hooks of the tests (a random source of their own, a failing write
+    // call, a caught box) are built into the tests' copy of the core only, and
+    // the standard library's templates that the core uses stay inside it.
+    QFETCH(QString, file);
+    const QStringList Exported = DefinedSymbols(file);
+    QVERIFY2(
+        Exported.contains(u"GeneratePasswords(TPasswordOptions const&, TPasswordTarget&, bool&)"_s),
+        qPrintable(Exported.join(u'\n')));
+    for (const QString& Name : Exported) {
+        QVERIFY2(!Name.contains(u"ForTesting"_s), qPrintable(Name));
+        for (const QString& Prefix : {u"std::"_s, u"__gnu_cxx::"_s, u"typeinfo for std::"_s,
+                                      u"typeinfo name for std::"_s, u"vtable for std::"_s})
+            QVERIFY2(!Name.startsWith(Prefix), qPrintable(Name));
+        QVERIFY2(!Name.contains(u"(anonymous namespace)"_s), qPrintable(Name));
+    }
+    qInfo("%lld symbols exported", qlonglong(Exported.size()));
+    // Not hidden but absent: the built library's own symbol table has none either.
+    if (file == QStringLiteral(KESTRIX_CORE_LIBRARY)) {
+        const QStringList All = DefinedSymbols(file, false);
+        QVERIFY(All.size() > Exported.size());
+        for (const QString& Name : All)
+            QVERIFY2(!Name.contains(u"ForTesting"_s), qPrintable(Name));
+    }
+}
+
+void TestInstall::windowModuleExportsItsEntryPointAlone_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("built") << QStringLiteral(KESTRIX_GUI_LIBRARY);
+    QTest::newRow("installed") << Installed(u"lib/kestrix/libkestrix-gui.so"_s);
+}
+
+void TestInstall::windowModuleExportsItsEntryPointAlone()
+{
+    QFETCH(QString, file);
+    QStringList Exported = DefinedSymbols(file);
+    Exported.removeIf(IsLinkerSymbol);
+    QCOMPARE(Exported, QStringList{u"KestrixGuiModule"_s});
 }
 
 void TestInstall::launcherNamesTheInstalledProgram()

@@ -105,9 +105,10 @@ private:
 
 void TestAboutForm::initTestCase()
 {
-    SetMessageBoxHook([this](TMessageKind Kind, const QString& Caption, const QString& Text) {
-        Boxes.append({Kind, Caption, Text});
-    });
+    SetMessageBoxHookForTesting(
+        [this](TMessageKind Kind, const QString& Caption, const QString& Text) {
+            Boxes.append({Kind, Caption, Text});
+        });
     MainWindow = std::make_unique<QWidget>();
     MainWindow->setGeometry(150, 120, 577, 369);
     MainWindow->show();

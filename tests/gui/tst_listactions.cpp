@@ -117,9 +117,10 @@ void TestListActions::initTestCase()
 void TestListActions::init()
 {
     Boxes.clear();
-    SetMessageBoxHook([this](TMessageKind Kind, const QString& Caption, const QString& Text) {
-        Boxes.append({Kind, Caption, Text});
-    });
+    SetMessageBoxHookForTesting(
+        [this](TMessageKind Kind, const QString& Caption, const QString& Text) {
+            Boxes.append({Kind, Caption, Text});
+        });
 }
 
 void TestListActions::cleanup()
@@ -131,7 +132,7 @@ void TestListActions::cleanup()
         Form->hide();
     Form.reset();
     Memo = nullptr;
-    SetMessageBoxHook({});
+    SetMessageBoxHookForTesting({});
     SetRandomByteSourceForTesting(nullptr);
 }
 
@@ -191,7 +192,8 @@ void TestListActions::showCharacters()
     QCOMPARE(Boxes[0].Caption, u"Information"_qs);
     QCOMPARE(Boxes[0].Text, u"Characters to be used for password:\r\r"_qs + Pool);
     // The pool is shown with its repetitions: 63 entries by default.
-    QCOMPARE(Boxes[0].Text.size(), ResourceStrings::SCharactersToBeUsed.size() + 2 + Pool.size());
+    QCOMPARE(Boxes[0].Text.size(),
+             ResourceStrings::SCharactersToBeUsed.Text().size() + 2 + Pool.size());
     QCOMPARE(Memo->toPlainText(), u"abc"_qs);
 }
 

@@ -259,9 +259,10 @@ void TestMainForm::init()
     QVERIFY(FDir->isValid());
     SetSettingsFileNameForTesting(FDir->filePath(u"kestrix.ini"_s));
     FBoxes.clear();
-    SetMessageBoxHook([this](TMessageKind Kind, const QString& Caption, const QString& Text) {
-        FBoxes.append({Kind, Caption, Text});
-    });
+    SetMessageBoxHookForTesting(
+        [this](TMessageKind Kind, const QString& Caption, const QString& Text) {
+            FBoxes.append({Kind, Caption, Text});
+        });
     FOldCurrent = QDir::currentPath();
     FOldPath = qgetenv("PATH");
 }
@@ -274,7 +275,7 @@ void TestMainForm::cleanup()
     }
     QDir::setCurrent(FOldCurrent);
     qputenv("PATH", FOldPath);
-    SetMessageBoxHook({});
+    SetMessageBoxHookForTesting({});
     SetRandomByteSourceForTesting(nullptr);
     SetSettingsFileNameForTesting({});
     FDir.reset();
@@ -1000,10 +1001,11 @@ void TestMainForm::emptyPoolWarning()
     Control<QCheckBox>(u"CB_UseCustomChars"_s)->setChecked(false);
 
     bool CursorFreeAtBox = false;
-    SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
-        FBoxes.append({Kind, Caption, Text});
-        CursorFreeAtBox = QGuiApplication::overrideCursor() == nullptr;
-    });
+    SetMessageBoxHookForTesting(
+        [&](TMessageKind Kind, const QString& Caption, const QString& Text) {
+            FBoxes.append({Kind, Caption, Text});
+            CursorFreeAtBox = QGuiApplication::overrideCursor() == nullptr;
+        });
     QTest::keyClick(&F, Qt::Key_F5);
     QCOMPARE(FBoxes.size(), 1);
     QCOMPARE(FBoxes[0].Kind, TMessageKind::Warning);
@@ -1732,9 +1734,10 @@ void TestMainForm::closeQueryOnReadOnlyFolder()
     TFormMain& F = Form();
     const ChildProcess::TResult Result = ChildProcess::Run({.Unprivileged = true}, [&] {
         QList<TBox> Boxes;
-        SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
-            Boxes.append({Kind, Caption, Text});
-        });
+        SetMessageBoxHookForTesting(
+            [&](TMessageKind Kind, const QString& Caption, const QString& Text) {
+                Boxes.append({Kind, Caption, Text});
+            });
         const bool Closed = F.close();
         QByteArray Report = Closed && !F.isVisible() ? "closed" : "kept open";
         for (const TBox& Box : Boxes) {

@@ -116,7 +116,7 @@ void TestMessageBox::showCharactersOfAHugePool()
     QTemporaryDir Dir;
     QVERIFY(Dir.isValid());
     SetSettingsFileNameForTesting(Dir.filePath(u"kestrix.ini"_s));
-    SetMessageBoxHook(ShowWindowBox);
+    SetMessageBoxHookForTesting(ShowWindowBox);
     TPasswordOptions Options;
     Options.UseLowerLetters = Options.UseUpperLetters = Options.UseDigits = false;
     Options.CustomChars = QString(100000, u'k');
@@ -126,7 +126,7 @@ void TestMessageBox::showCharactersOfAHugePool()
     TBoxSeen Seen;
     InspectNextBox(Seen);
     Form.ActionShowCharactersExecute();
-    SetMessageBoxHook({});
+    SetMessageBoxHookForTesting({});
     SetSettingsFileNameForTesting({});
 
     QVERIFY(Seen.Seen);

@@ -139,7 +139,7 @@ void TestStrengthReadout::init()
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     SetSettingsFileNameForTesting(FDir->filePath(u"kestrix.ini"_s));
-    SetMessageBoxHook([](TMessageKind, const QString&, const QString& Text) {
+    SetMessageBoxHookForTesting([](TMessageKind, const QString&, const QString& Text) {
         QFAIL(qPrintable(u"unexpected box: "_s + Text));
     });
 }
@@ -150,7 +150,7 @@ void TestStrengthReadout::cleanup()
         FForm->hide();
         FForm.reset();
     }
-    SetMessageBoxHook({});
+    SetMessageBoxHookForTesting({});
     SetSettingsFileNameForTesting({});
     FDir.reset();
 }

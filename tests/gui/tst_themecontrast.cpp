@@ -187,7 +187,7 @@ void TestThemeContrast::initTestCase()
 {
     QVERIFY(FDir.isValid());
     SetSettingsFileNameForTesting(FDir.filePath(u"kestrix.ini"_s));
-    SetMessageBoxHook([](TMessageKind, const QString&, const QString& Text) {
+    SetMessageBoxHookForTesting([](TMessageKind, const QString&, const QString& Text) {
         QFAIL(qPrintable(u"unexpected box: "_s + Text));
     });
     FLight = QApplication::style()->standardPalette();
@@ -195,7 +195,7 @@ void TestThemeContrast::initTestCase()
 
 void TestThemeContrast::cleanupTestCase()
 {
-    SetMessageBoxHook({});
+    SetMessageBoxHookForTesting({});
     SetSettingsFileNameForTesting({});
 }
 

@@ -580,7 +580,7 @@ void TestRandom::blockIsLockedAndKeptFromDumps()
     const QByteArray Flags = Names.join(' ');
     QVERIFY2(Names.contains("dd"), Flags.constData()); // left out of core dumps
     QVERIFY2(Names.contains("wf"), Flags.constData()); // zeroed in a forked child
-    QVERIFY(RandomBlockGuards().KeptOutOfDumps);
+    QVERIFY(RandomBlockGuardsForTesting().KeptOutOfDumps);
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer turns mlock into nothing.
     return;

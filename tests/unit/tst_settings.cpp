@@ -35,7 +35,8 @@ template <> char* toString(const TPasswordOptions& O)
     const auto B = [](bool V) { return V ? '1' : '0'; };
     const QString Text =
         QStringLiteral("{len %1, count %2, lower %3 upper %4 digits %5 double %6 nosimilar %7, "
-                       "usechars %8 chars \"%9\", useformat %10 format \"%11\"}")
+                       "usechars %8 chars \"%9\", useformat %10 format \"%11\", "
+                       "everyclass %12 excluded \"%13\" clear %14 language \"%15\"}")
             .arg(O.PasswordLength)
             .arg(O.NumberOfPasswords)
             .arg(QChar::fromLatin1(B(O.UseLowerLetters)))
@@ -46,7 +47,11 @@ template <> char* toString(const TPasswordOptions& O)
             .arg(QChar::fromLatin1(B(O.UseCustomChars)))
             .arg(O.CustomChars)
             .arg(QChar::fromLatin1(B(O.UseCustomFormat)))
-            .arg(O.CustomFormat);
+            .arg(O.CustomFormat)
+            .arg(QChar::fromLatin1(B(O.EveryClassAtLeastOnce)))
+            .arg(O.ExcludedChars)
+            .arg(O.ClearClipboardSeconds)
+            .arg(O.Language);
     return qstrdup(Text.toUtf8().constData());
 }
 } // namespace QTest
@@ -145,6 +150,8 @@ private slots:
     void customFlags_data();
     void customFlags();
     void missingKeysKeepCurrentValues();
+    void furtherOptions_data();
+    void furtherOptions();
     void loneSurrogatesAgreeEverywhere();
 
     void savedBytes_data();
@@ -579,6 +586,62 @@ void TestSettings::missingKeysKeepCurrentValues()
     QCOMPARE(Loaded.NumberOfPasswords, 1);
 }
 
+void TestSettings::furtherOptions_data()
+{
+    // Each value is read into all three keys; "current" starts every option
+    // away from its default, to show that an unreadable value keeps it.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<bool>("everyClass");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("1") << QStringLiteral("1") << false << true << 1;
+    QTest::newRow("0") << QStringLiteral("0") << true << false << 0;
+    QTest::newRow("30 seconds, 2 is true") << QStringLiteral("30") << false << true << 30;
+    QTest::newRow("hex") << QStringLiteral("$1E") << false << true << 30;
+    QTest::newRow("a day stays") << QStringLiteral("86400") << false << true << 86400;
+    QTest::newRow("over a day is a day") << QStringLiteral("86401") << false << true << 86400;
+    QTest::newRow("the largest number is a day")
+        << QStringLiteral("2147483647") << false << true << 86400;
+    QTest::newRow("negative is never") << QStringLiteral("-5") << false << true << 0;
+    QTest::newRow("-1 in hex is never") << QStringLiteral("$FFFFFFFF") << false << true << 0;
+    QTest::newRow("word is unreadable, default kept")
+        << QStringLiteral("yes") << false << false << 0;
+    QTest::newRow("word is unreadable, current kept")
+        << QStringLiteral("true") << true << true << 45;
+    QTest::newRow("empty is unreadable") << QString() << true << true << 45;
+    QTest::newRow("fraction is unreadable") << QStringLiteral("1.5") << false << false << 0;
+    QTest::newRow("out of 32 bits is unreadable")
+        << QStringLiteral("4294967296") << true << true << 45;
+}
+
+void TestSettings::furtherOptions()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, current);
+    QFETCH(bool, everyClass);
+    QFETCH(int, seconds);
+    TPasswordOptions Start;
+    if (current) {
+        Start.EveryClassAtLeastOnce = true;
+        Start.ClearClipboardSeconds = 45;
+    }
+    const QByteArray Value = value.toUtf8();
+    const TPasswordOptions Loaded =
+        Read("[General]\r\nEveryClassAtLeastOnce=" + Value + "\r\nexcludedchars=" + Value +
+                 "\r\nCLEARCLIPBOARDSECONDS=" + Value + "\r\n",
+             Start);
+    QCOMPARE(Loaded.EveryClassAtLeastOnce, everyClass);
+    // A text takes any value, as CustomChars does.
+    QCOMPARE(Loaded.ExcludedChars, value);
+    QCOMPARE(Loaded.ClearClipboardSeconds, seconds);
+    // Nothing else moves.
+    TPasswordOptions Rest = Loaded;
+    Rest.EveryClassAtLeastOnce = Defaults.EveryClassAtLeastOnce;
+    Rest.ExcludedChars = Defaults.ExcludedChars;
+    Rest.ClearClipboardSeconds = Defaults.ClearClipboardSeconds;
+    QCOMPARE(Rest, Defaults);
+}
+
 void TestSettings::loneSurrogatesAgreeEverywhere()
 {
     // A UTF-16 file from an editor may hold lone surrogates. They are read
@@ -664,6 +727,43 @@ void TestSettings::savedBytes_data()
     QTest::newRow("a NUL in a text is dropped") << With([](auto& O) {
         O.CustomChars = QStringLiteral("x") + QChar(0) + QStringLiteral("y");
     }) << QByteArray(DefaultSettingsFile).replace("\nCustomChars=", "\nCustomChars=xy");
+    QTest::newRow("further options at their defaults add no line") << With([](auto& O) {
+        O.ExcludedChars = QStringLiteral("\r\n");
+        O.ClearClipboardSeconds = 0;
+    }) << DefaultSettingsFile;
+    QTest::newRow("every further option changed, after the eleven keys")
+        << With([](auto& O) {
+               O.EveryClassAtLeastOnce = true;
+               O.ExcludedChars = U(u" x=y\r\n;\u00E9\U0001F600 ");
+               O.ClearClipboardSeconds = 30;
+           })
+        << QByteArray(DefaultSettingsFile)
+               .replace("CustomFormat=\r\n", "CustomFormat=\r\n"
+                                             "EveryClassAtLeastOnce=1\r\n"
+                                             "ExcludedChars= x=y;\xC3\xA9\xF0\x9F\x98\x80 \r\n"
+                                             "ClearClipboardSeconds=30\r\n");
+    QTest::newRow("only the class rule")
+        << With([](auto& O) { O.EveryClassAtLeastOnce = true; })
+        << QByteArray(DefaultSettingsFile)
+               .replace("CustomFormat=\r\n", "CustomFormat=\r\nEveryClassAtLeastOnce=1\r\n");
+    QTest::newRow("only the excluded characters")
+        << With([](auto& O) { O.ExcludedChars = QStringLiteral("O0"); })
+        << QByteArray(DefaultSettingsFile)
+               .replace("CustomFormat=\r\n", "CustomFormat=\r\nExcludedChars=O0\r\n");
+    QTest::newRow("only the clipboard time, written as held")
+        << With([](auto& O) { O.ClearClipboardSeconds = -7; })
+        << QByteArray(DefaultSettingsFile)
+               .replace("CustomFormat=\r\n", "CustomFormat=\r\nClearClipboardSeconds=-7\r\n");
+    QTest::newRow("a language, written last")
+        << With([](auto& O) {
+               O.ClearClipboardSeconds = 30;
+               O.Language = QStringLiteral("de");
+           })
+        << QByteArray(DefaultSettingsFile)
+               .replace("CustomFormat=\r\n",
+                        "CustomFormat=\r\nClearClipboardSeconds=30\r\nLanguage=de\r\n");
+    QTest::newRow("no language, no key")
+        << With([](auto& O) { O.Language = QStringLiteral("\r\n"); }) << DefaultSettingsFile;
     QTest::newRow("a lone surrogate becomes U+FFFD, so the file stays valid UTF-8")
         << With([](auto& O) { O.CustomChars = QStringLiteral("a") + QChar(char16_t(0xDC00)); })
         << QByteArray(DefaultSettingsFile).replace("\nCustomChars=", "\nCustomChars=a\xEF\xBF\xBD");
@@ -673,6 +773,11 @@ void TestSettings::savedBytes()
 {
     QFETCH(TPasswordOptions, options);
     QFETCH(QByteArray, expected);
+    if (QByteArray(QTest::currentDataTag()) == "defaults") {
+        // The file of defaults, whatever the helper builds: thirteen lines.
+        QCOMPARE(expected.count("\r\n"), 13);
+        QVERIFY(!expected.contains("EveryClass"));
+    }
     QCOMPARE(SettingsFileContent(options), expected);
     const QString Path = SettingsPath();
     SaveSettingsFile(Path, options);
@@ -715,6 +820,17 @@ void TestSettings::roundTrip_data()
         O.CustomFormat = QStringLiteral("2-*-2");
         O.UseCustomFormat = true;
     });
+    const TPasswordOptions Further = With([](auto& O) {
+        O.EveryClassAtLeastOnce = true;
+        O.ExcludedChars = U(u"0O=;[]\U0001F600 1lI");
+        O.ClearClipboardSeconds = 86400;
+    });
+    QTest::newRow("further options") << Further << Further;
+    QTest::newRow("a language") << With([](auto& O) { O.Language = QStringLiteral("pt_BR"); })
+                                << With([](auto& O) { O.Language = QStringLiteral("pt_BR"); });
+    QTest::newRow("excluded characters keep no outer spaces, as a text")
+        << With([](auto& O) { O.ExcludedChars = QStringLiteral(" ab "); })
+        << With([](auto& O) { O.ExcludedChars = QStringLiteral("ab"); });
     QTest::newRow("outer spaces are written but not read back") << With([](auto& O) {
         O.CustomChars = QStringLiteral("  a b  ");
         O.UseCustomChars = true;

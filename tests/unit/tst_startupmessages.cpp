@@ -156,14 +156,15 @@ void TestStartupMessages::hookReceivesTheBox()
     TMessageKind ShownKind = TMessageKind::Information;
     QString ShownCaption, ShownText;
     int Boxes = 0;
-    SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
-        ShownKind = Kind;
-        ShownCaption = Caption;
-        ShownText = Text;
-        ++Boxes;
-    });
+    SetMessageBoxHookForTesting(
+        [&](TMessageKind Kind, const QString& Caption, const QString& Text) {
+            ShownKind = Kind;
+            ShownCaption = Caption;
+            ShownText = Text;
+            ++Boxes;
+        });
     ShowApplicationErrorBox(QStringLiteral("Cannot open clipboard: No display is available"));
-    SetMessageBoxHook({});
+    SetMessageBoxHookForTesting({});
 
     QCOMPARE(Boxes, 1);
     QCOMPARE(int(ShownKind), int(TMessageKind::Error));

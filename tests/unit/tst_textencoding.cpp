@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 Q_DECLARE_METATYPE(TTextEncoding)
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -21,6 +22,15 @@ QString U(const char16_t* Text)
 QString LoneHighSurrogate()
 {
     return QString(QChar(char16_t(0xD83D)));
+}
+
+// DecodeUtf8Strict over the first Size bytes of Buffer, held in an allocation
+// of exactly Buffer's size: a QByteArray has a NUL after its bytes, which
+// hides a read past the end, while here the sanitizer build reports one.
+std::optional<QString> DecodeStrictFrom(const QByteArray& Buffer, qsizetype Size)
+{
+    const std::vector<char> Exact(Buffer.begin(), Buffer.end());
+    return DecodeUtf8Strict(Exact.data(), Size);
 }
 
 #ifndef Q_OS_WIN
@@ -74,6 +84,8 @@ private slots:
     void decodeAnsi();
     void strictUtf8_data();
     void strictUtf8();
+    void strictUtf8StopsAtSize_data();
+    void strictUtf8StopsAtSize();
 };
 
 void TestTextEncoding::names()
@@ -388,7 +400,40 @@ void TestTextEncoding::strictUtf8()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(std::optional<QString>, expected);
-    QCOMPARE(DecodeUtf8Strict(bytes.constData(), bytes.size()), expected);
+    QCOMPARE(DecodeStrictFrom(bytes, bytes.size()), expected);
+}
+
+void TestTextEncoding::strictUtf8StopsAtSize_data()
+{
+    // The bytes handed over are the first size bytes of a longer buffer (the
+    // settings reader hands over what follows the byte-order mark), and the
+    // bytes after them would complete or change a sequence if read.
+    QTest::addColumn<QByteArray>("buffer");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<std::optional<QString>>("expected");
+    const std::optional<QString> None;
+    QTest::newRow("two bytes, cut after the lead") << QByteArray("\xC3\xA9") << 1 << None;
+    QTest::newRow("three bytes, cut after the lead") << QByteArray("\xE2\x82\xAC") << 1 << None;
+    QTest::newRow("three bytes, cut after two") << QByteArray("\xE2\x82\xAC") << 2 << None;
+    QTest::newRow("four bytes, cut after two") << QByteArray("\xF0\x9F\x98\x80") << 2 << None;
+    QTest::newRow("four bytes, cut after three") << QByteArray("\xF0\x9F\x98\x80") << 3 << None;
+    QTest::newRow("text, then a cut sequence") << QByteArray("ab\xC3\xA9") << 3 << None;
+    QTest::newRow("cut before a sequence")
+        << QByteArray("ab\xC3\xA9") << 2 << std::optional<QString>(U(u"ab"));
+    QTest::newRow("whole sequence, a lead byte after it")
+        << QByteArray("\xC3\xA9\xE2") << 2 << std::optional<QString>(U(u"\u00E9"));
+    QTest::newRow("whole sequence, a continuation byte after it")
+        << QByteArray("\xE2\x82\xAC\x80") << 3 << std::optional<QString>(U(u"\u20AC"));
+    QTest::newRow("nothing of a sequence")
+        << QByteArray("\xC3\xA9") << 0 << std::optional<QString>(QString());
+}
+
+void TestTextEncoding::strictUtf8StopsAtSize()
+{
+    QFETCH(QByteArray, buffer);
+    QFETCH(int, size);
+    QFETCH(std::optional<QString>, expected);
+    QCOMPARE(DecodeStrictFrom(buffer, size), expected);
 }
 
 QTEST_APPLESS_MAIN(TestTextEncoding)

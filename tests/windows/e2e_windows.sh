@@ -24,6 +24,9 @@ source "$here/wine-test-lib.sh"
 
 rm -rf "$out"
 mkdir -p "$out"
+# A Wine prefix of its own, made afresh, so that what the program leaves in
+# the registry is its own.
+export KESTRIX_WINEPREFIX="${KESTRIX_WINEPREFIX:-$out/wineprefix}"
 # A folder of its own, as the portable folder is: the settings file goes beside the executable.
 app="$out/Kestrix"
 cp -r "$(dirname "$exe")" "$app"
@@ -36,7 +39,7 @@ kestrix="$app/kestrix.exe"
 idle_pid=""
 cleanup() {
     exec 8>&- 2>/dev/null || true
-    WINEPREFIX="${KESTRIX_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrix/wineprefix}" wineserver -k 2>/dev/null || true
+    WINEPREFIX="$KESTRIX_WINEPREFIX" wineserver -k 2>/dev/null || true
     [[ -n "$idle_pid" ]] && kill "$idle_pid" 2>/dev/null || true
     [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
 }
@@ -45,9 +48,20 @@ start_xvfb
 
 # The first run makes the Wine prefix.
 "$wine_run" --timeout 120 "$reader" "$(windows_path "$out/warmup.txt")" || true
-export WINEPREFIX="${KESTRIX_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrix/wineprefix}"
+export WINEPREFIX="$KESTRIX_WINEPREFIX"
 export WINEDEBUG=-all
 timeout 30 wineserver -w || true
+# Wine links Documents, Desktop and the other user folders to the Unix home;
+# here they are folders of the prefix, so that nothing reaches the real home.
+user_folders="$WINEPREFIX/drive_c/users/$(id -un)"
+for link in "$user_folders"/*; do
+    if [[ -L "$link" ]]; then
+        rm "$link"
+        mkdir "$link"
+    fi
+done
+documents="$user_folders/Documents"
+[[ -d "$documents" && ! -L "$documents" ]] || fail "no Documents folder in the prefix"
 # Wine's clipboard lives in its desktop process, which ends about a second
 # after the last Windows program (wineserver -p does not keep it), as the
 # clipboard of Windows itself never does. An idle cmd.exe, waiting for input
@@ -90,6 +104,77 @@ LC_ALL=C tr '\r\n' '<>' <"$out/out.txt" | LC_ALL=C grep -qxE "[$pool]{12}<>[$poo
     fail "/file: not three passwords of the pool with CR LF between them: $(od -c "$out/out.txt" | head -5)"
 cmp -s "$ini" "$out/settings.before" || fail "/file changed the settings file"
 echo "ok: /file writes 3 ASCII passwords, CR LF between them, and leaves the settings file alone"
+
+# --- /file run again by the same relative name replaces the file: from
+# another folder and from the exe's own, on Wine's Z:, and from a folder on C:.
+c_folder="$WINEPREFIX/drive_c/users/Public/kestrix-e2e-$$"
+mkdir -p "$c_folder"
+[[ "$(cd "$c_folder" && wine cmd /c cd 2>/dev/null | tr -d '\r')" == C:* ]] ||
+    fail "the folder $c_folder is not on C: for Windows programs"
+for where in "$out" "$app" "$c_folder"; do
+    rm -f "$where/again.txt"
+    for run in 1 2; do
+        (cd "$where" && "$wine_run" --timeout 120 "$kestrix" /file again.txt) ||
+            fail "/file again.txt from $where, run $run, ended with status $?"
+    done
+    [[ $(stat -c %s "$where/again.txt") -eq 40 ]] || fail "/file again.txt from $where: not 40 bytes"
+    [[ "$(cd "$where" && ls -A | grep -c again)" -eq 1 ]] || fail "/file again.txt left files in $where: $(ls -A "$where")"
+    rm -f "$where/again.txt"
+done
+rm -rf "$c_folder"
+echo "ok: /file replaces a file by a relative name from another folder and the exe's, on Z: and on C:"
+
+# --- kestrix-cli.exe under cmd: the status and the messages on standard
+# error, no box and no window; a batch file waits for it and sees its status.
+cli="$app/kestrix-cli.exe"
+[[ -f "$cli" ]] || fail "no kestrix-cli.exe beside kestrix.exe"
+cli_run() { # folder, output prefix, arguments...: runs kestrix-cli.exe under cmd /c
+    local folder=$1 prefix=$2 status=0
+    shift 2
+    (cd "$folder" && env LANG=C.UTF-8 LC_ALL=C.UTF-8 timeout 120 wine cmd /c kestrix-cli.exe "$@" \
+        </dev/null >"$prefix.stdout" 2>"$prefix.stderr") || status=$?
+    echo "$status"
+}
+status=$(cli_run "$app" "$out/cli-ok" /file cli.txt)
+[[ "$status" -eq 0 ]] || fail "kestrix-cli.exe /file ended with status $status: $(cat "$out/cli-ok.stderr")"
+[[ ! -s "$out/cli-ok.stderr" && ! -s "$out/cli-ok.stdout" ]] ||
+    fail "kestrix-cli.exe /file wrote output: $(cat "$out/cli-ok.stdout" "$out/cli-ok.stderr")"
+status=$(cli_run "$app" "$out/cli-again" /file cli.txt)
+[[ "$status" -eq 0 && $(stat -c %s "$app/cli.txt") -eq 40 ]] ||
+    fail "kestrix-cli.exe /file cli.txt again: status $status, $(stat -c %s "$app/cli.txt") bytes"
+rm -f "$app/cli.txt"
+echo "ok: kestrix-cli.exe /file: status 0, nothing on standard output or error, the file replaced on a second run"
+
+status=$(cli_run "$app" "$out/cli-fail" /file 'missing\x.txt')
+[[ "$status" -eq 1 ]] || fail "kestrix-cli.exe /file into a missing folder ended with status $status"
+printf 'kestrix-cli: Error occurred while running in command line mode.\nkestrix-cli:\nkestrix-cli: EFCreateError: Cannot create file "%s". Path not found.\n' \
+    "$(windows_path "$app")\\missing\\x.txt" >"$out/cli-fail.expected"
+cmp -s <(tr -d '\r' <"$out/cli-fail.stderr") "$out/cli-fail.expected" ||
+    fail "kestrix-cli.exe's error on standard error: $(cat "$out/cli-fail.stderr")"
+[[ -z "$(xdotool search --onlyvisible --name '^kestrix|^Kestrix' 2>/dev/null)" ]] ||
+    fail "kestrix-cli.exe showed a window or a box"
+echo "ok: kestrix-cli.exe /file into a missing folder: status 1, the error on standard error, no box"
+
+printf '@echo off\r\nkestrix-cli.exe /file missing\\x.txt\r\necho first %%ERRORLEVEL%%\r\nkestrix-cli.exe /file bat.txt\r\necho second %%ERRORLEVEL%%\r\n' >"$app/run.bat"
+(cd "$app" && timeout 120 wine cmd /c run.bat </dev/null >"$out/bat.stdout" 2>"$out/bat.stderr") ||
+    fail "the batch file ended with status $?"
+[[ "$(tr -d '\r' <"$out/bat.stdout")" == $'first 1\nsecond 0' && -f "$app/bat.txt" ]] ||
+    fail "the batch file did not wait for kestrix-cli.exe or see its status: $(cat "$out/bat.stdout")"
+rm -f "$app/run.bat" "$app/bat.txt"
+echo "ok: a batch file waits for kestrix-cli.exe and sees its status (1, then 0)"
+
+# --- /file with options no batch can meet: status 1, the reason on standard
+# error, no file and no window.
+printf '\xEF\xBB\xBF[General]\r\nPasswordLength=2\r\nEveryClassAtLeastOnce=1\r\n\r\n' >"$ini"
+cp "$ini" "$out/settings.before"
+status=0
+(cd "$out" && "$wine_run" --timeout 120 "$kestrix" /file short.txt) 2>"$out/short.err" || status=$?
+[[ $status -eq 1 ]] || fail "/file with too short a length ended with status $status, not 1"
+[[ ! -e "$out/short.txt" ]] || fail "/file with too short a length wrote a file"
+grep -qF "kestrix: EOptionsError: The password length is too short for every chosen character class: a password needs at least 3 characters to hold one of each." "$out/short.err" ||
+    fail "/file with too short a length did not say why: $(cat "$out/short.err")"
+cmp -s "$ini" "$out/settings.before" || fail "/file with too short a length changed the settings file"
+echo "ok: /file with too short a length for every class says so on standard error, status 1, no file"
 
 # --- /file with a character above 127: UTF-8 with its mark.
 printf '\xEF\xBB\xBF[General]\r\nPasswordLength=4\r\nNumberOfPasswords=1\r\nUseLowerLetters=0\r\nUseUpperLetters=0\r\nUseDigits=0\r\nCustomChars=\xC3\xA9\r\n\r\n' >"$ini"
@@ -197,6 +282,104 @@ grep -qi "sharing" "$out/held-warning.txt" ||
     fail "the warning does not name the sharing violation: $(cat "$out/held-warning.txt")"
 cmp -s "$ini" "$out/held.ini" || fail "the held settings file changed"
 echo "ok: the warning names the sharing violation: $(grep -F 'Cannot create file' "$out/held-warning.txt" | tr -d '\r')"
+
+# --- The save dialog: the Explorer dialog, its encoding list reaching the
+# file's bytes, the folder, name and encoding kept for the run, a cancel
+# writing nothing, no question before a file is replaced, and nothing in
+# the registry under QtProject.
+printf '\xEF\xBB\xBF[General]\r\nPasswordLength=3\r\nNumberOfPasswords=1\r\nUseLowerLetters=0\r\nUseUpperLetters=0\r\nUseDigits=0\r\nCustomChars=x\r\n\r\n' >"$ini"
+"$wine_run" --timeout 240 "$kestrix" >>"$out/window.log" 2>&1 &
+runner=$!
+main=$(wait_for_window '^Kestrix$') || fail "the main window did not appear for the save dialog"
+sleep 2
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers F5
+save_dialog() { # opens the save dialog with Ctrl+S and prints its id
+    local id
+    xdotool windowfocus --sync "$main" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+s
+    id=$(wait_for_window '^Save') || fail "Ctrl+S showed no save dialog"
+    sleep 1
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    echo "$id"
+}
+# Wine lays the dialog out from its bottom edge: the encoding list (the
+# program's own control) above the file name, Save at the bottom right.
+pick_encoding() { # dialog id, Down steps from the first name
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --sync $((X + 180)) $((Y + HEIGHT - 68)) click 1
+    sleep 0.5
+    xdotool key --clearmodifiers Home
+    for _ in $(seq "$2"); do xdotool key --clearmodifiers Down; done
+    xdotool key --clearmodifiers Return
+    sleep 0.5
+}
+press_save() { # dialog id
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove --sync $((X + WIDTH - 100)) $((Y + HEIGHT - 14)) click 1
+}
+wait_closed() { # dialog id
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^Save' 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.1
+    done
+    fail "the save dialog did not close"
+}
+
+# A name in the dialog's first folder, Documents, as Big Endian Unicode.
+dialog=$(save_dialog)
+xdotool type --delay 30 dialog1
+pick_encoding "$dialog" 3
+"$import" -window "$dialog" "$out/savedialog-wine.png"
+press_save "$dialog"
+wait_closed "$dialog"
+wait_for_file "$documents/dialog1.txt" || fail "the save dialog wrote no dialog1.txt into Documents"
+sleep 1
+check_bytes "$documents/dialog1.txt" '\xFE\xFF\0x\0x\0x' "the save dialog starts in Documents; Big Endian Unicode reaches the file"
+echo "ok: screenshot $out/savedialog-wine.png"
+
+# A name in another folder, as UTF-8.
+dialog=$(save_dialog)
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 30 "$(windows_path "$out/dialog2")"
+pick_encoding "$dialog" 4
+press_save "$dialog"
+wait_closed "$dialog"
+wait_for_file "$out/dialog2.txt" || fail "the save dialog wrote no dialog2.txt"
+sleep 1
+check_bytes "$out/dialog2.txt" '\xEF\xBB\xBFxxx' "UTF-8 reaches the file in the folder typed"
+
+# ASCII chosen, then Escape: nothing written.
+before_out=$(ls -l --time-style=+%s.%N "$out" "$documents")
+dialog=$(save_dialog)
+pick_encoding "$dialog" 1
+xdotool key --clearmodifiers Escape
+wait_closed "$dialog"
+sleep 1
+[[ "$(ls -l --time-style=+%s.%N "$out" "$documents")" == "$before_out" ]] || fail "a cancelled save dialog changed files"
+echo "ok: a cancelled save dialog writes nothing"
+
+# Accepted as offered: the last file and folder, the encoding chosen before
+# the cancel, and the file replaced without a question.
+dialog=$(save_dialog)
+"$import" -window "$dialog" "$out/savedialog-again-wine.png"
+xdotool key --clearmodifiers Return
+wait_closed "$dialog"
+for _ in $(seq 100); do
+    [[ "$(cat "$out/dialog2.txt")" == xxx ]] && break
+    sleep 0.1
+done
+check_bytes "$out/dialog2.txt" 'xxx' "the dialog offers the last name and folder again and keeps ASCII, chosen before a cancel; no question before the replace"
+[[ -z "$(xdotool search --onlyvisible --name '^(Save|Confirm|Warning)' 2>/dev/null)" ]] ||
+    fail "a question or warning is left open after the replace"
+close_with_alt_f4 "$main"
+wait "$runner" || fail "the window run with the save dialog ended with status $?"
+if wine reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
+    fail "the registry has HKCU\\Software\\QtProject: $(wine reg query 'HKCU\Software\QtProject' /s 2>&1 | tr -d '\r' | head -20)"
+fi
+echo "ok: nothing under HKCU\\Software\\QtProject in the registry"
 
 # Alt+F4 as usual: the settings file beside kestrix.exe.
 rm -f "$ini"

@@ -10,11 +10,13 @@
 #include "common/MyConfig.h"
 #include "generation/PasswordOptions.h"
 #include "listfile/MyPasswordList.h"
+#include "platform/NativeFileName.h"
 #include "platform/SystemError.h"
 #include "platform/UserFolders.h"
 #include "settings/MySettings.h"
 #include "support/SettingsFiles.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -142,6 +144,10 @@ private slots:
     void listFileIntoDevice();
     void listFileIntoPipe();
     void listFileIntoMissingPipe();
+    void relativeNamesReplace_data();
+    void relativeNamesReplace();
+    void fullFileNames_data();
+    void fullFileNames();
 
 private:
     QString Path(const QString& Name) const
@@ -475,6 +481,160 @@ void TestWindowsFiles::listFileIntoMissingPipe()
         Outcome([&] { WritePasswordListFile(Pipe, QStringLiteral("x"), TTextEncoding::Ascii); }),
         QStringLiteral("EFCreateError: Cannot create file \"%1\". %2")
             .arg(Pipe, SystemErrorText(ERROR_FILE_NOT_FOUND)));
+}
+
+namespace {
+
+// Sets the current folder for the length of the scope.
+class TCurrentFolder
+{
+public:
+    explicit TCurrentFolder(const QString& Folder) : FPrevious(QDir::currentPath())
+    {
+        FSet = QDir::setCurrent(Folder);
+    }
+    ~TCurrentFolder() { QDir::setCurrent(FPrevious); }
+    bool IsSet() const { return FSet; }
+
+private:
+    QString FPrevious;
+    bool FSet = false;
+};
+
+enum class TFolder
+{
+    Executable, // the test program's own folder, on Wine's Z:
+    BelowExe,   // another folder on that drive
+    Temporary   // the user's temporary folder, on C:
+};
+
+} // namespace
+
+void TestWindowsFiles::relativeNamesReplace_data()
+{
+    QTest::addColumn<TFolder>("folder");
+    QTest::addColumn<QString>("name"); // NAME: the file's own name, DRIVE: the folder's
+    const QList<std::pair<const char*, TFolder>> Folders{
+        {"the exe's folder", TFolder::Executable},
+        {"another folder on its drive", TFolder::BelowExe},
+        {"the temporary folder on C:", TFolder::Temporary}};
+    const QList<std::pair<const char*, QString>> Names{
+        {"plain", QStringLiteral("NAME")},
+        {"dot", QStringLiteral(".\\NAME")},
+        {"up and down", QStringLiteral("sub\\..\\NAME")},
+        {"forward slashes", QStringLiteral("./sub/../NAME")},
+        {"drive-relative", QStringLiteral("DRIVENAME")},
+        {"trailing period", QStringLiteral("NAME.")}};
+    for (const auto& [FolderName, Folder] : Folders) {
+        for (const auto& [What, Name] : Names) {
+            QTest::addRow("%s, %s", FolderName, What) << Folder << Name;
+        }
+    }
+}
+
+// An existing file replaced by a relative name: a list file, then the
+// settings file, each written twice, as two /file runs from that folder do.
+void TestWindowsFiles::relativeNamesReplace()
+{
+    QFETCH(TFolder, folder);
+    QFETCH(QString, name);
+    std::unique_ptr<QTemporaryDir> Below;
+    QString Folder;
+    switch (folder) {
+    case TFolder::Executable:
+        Folder = QCoreApplication::applicationDirPath();
+        break;
+    case TFolder::BelowExe:
+        Below = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
+                                                QStringLiteral("/relative-XXXXXX"));
+        QVERIFY(Below->isValid());
+        Folder = Below->path();
+        break;
+    case TFolder::Temporary:
+        Folder = FDir->path();
+        break;
+    }
+    Folder = QDir::toNativeSeparators(Folder);
+    QVERIFY2(Folder.size() > 2 && Folder.at(1) == u':', qPrintable(Folder));
+    if (folder == TFolder::Temporary)
+        QVERIFY2(Folder.startsWith(u'C', Qt::CaseInsensitive), qPrintable(Folder));
+    QVERIFY(QDir(Folder).mkpath(QStringLiteral("sub")));
+    const QString Own = QStringLiteral("kestrix-relative-%1").arg(GetCurrentProcessId());
+    const QString List = Own + QStringLiteral(".txt");
+    const QString Settings = Own + QStringLiteral(".ini");
+    const QString Drive = Folder.left(2);
+    const QString ListName =
+        QString(name).replace(QStringLiteral("DRIVE"), Drive).replace(QStringLiteral("NAME"), List);
+    const QString SettingsName = QString(name)
+                                     .replace(QStringLiteral("DRIVE"), Drive)
+                                     .replace(QStringLiteral("NAME"), Settings);
+    const QString ListPath = Folder + u'\\' + List;
+    const QString SettingsPath = Folder + u'\\' + Settings;
+    QVERIFY(WriteFile(ListPath, QByteArray(5000, 'o')));
+    QVERIFY(WriteFile(SettingsPath, QByteArray(5000, 'o')));
+    QStringList Errors;
+    QByteArray ListBytes, SettingsBytes;
+    QStringList Left;
+    {
+        const TCurrentFolder Current(Folder);
+        QVERIFY(Current.IsSet());
+        for (const char* Text : {"first", "second"}) {
+            Errors << Outcome([&] {
+                WritePasswordListFile(ListName, QString::fromLatin1(Text), TTextEncoding::Ascii);
+            });
+            TPasswordOptions Options;
+            Options.PasswordLength = Text[0] == 'f' ? 11 : 12;
+            Errors << Outcome([&] { SaveSettingsFile(SettingsName, Options); });
+        }
+        ListBytes = ReadAll(ListPath);
+        SettingsBytes = ReadAll(SettingsPath);
+        Left = QDir(Folder).entryList({Own + u'*', u'.' + Own + u'*'},
+                                      QDir::Files | QDir::Hidden | QDir::System);
+    }
+    QFile::remove(ListPath);
+    QFile::remove(SettingsPath);
+    QDir(Folder).rmdir(QStringLiteral("sub"));
+    QCOMPARE(Errors, QStringList(4, QString()));
+    QCOMPARE(ListBytes, QByteArray("second"));
+    QCOMPARE(SettingsBytes, WrittenSettings({{"PasswordLength", "12"}}));
+    QCOMPARE(Left, (QStringList{Settings, List}));
+}
+
+void TestWindowsFiles::fullFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("full"); // %1: the current folder
+    QTest::newRow("plain") << QStringLiteral("a.txt") << QStringLiteral("%1\\a.txt");
+    QTest::newRow("up") << QStringLiteral("..\\a.txt") << QStringLiteral("%1\\..\\a.txt");
+    QTest::newRow("absolute stays")
+        << QStringLiteral("C:\\x\\a.txt") << QStringLiteral("C:\\x\\a.txt");
+    QTest::newRow("device") << QStringLiteral("NUL") << QStringLiteral("\\\\.\\NUL");
+    QTest::newRow("device in a folder")
+        << QStringLiteral("sub\\nul") << QStringLiteral("\\\\.\\nul");
+    QTest::newRow("pipe stays") << QStringLiteral("\\\\.\\pipe\\p")
+                                << QStringLiteral("\\\\.\\pipe\\p");
+    QTest::newRow("outside the ANSI code page")
+        << QStringLiteral("\u65E5 \u20AC.txt") << QStringLiteral("%1\\\u65E5 \u20AC.txt");
+    QTest::newRow("long") << QString(300, u'n') << QStringLiteral("%1\\") + QString(300, u'n');
+}
+
+// Absolute names as the system makes them, longer ones than MAX_PATH too.
+void TestWindowsFiles::fullFileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, full);
+    QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("sub")));
+    const QString Folder = QDir::toNativeSeparators(FDir->path());
+    QString Made;
+    {
+        const TCurrentFolder Current(Folder);
+        QVERIFY(Current.IsSet());
+        Made = FullFileName(TNativeFileName::FromText(name)).Text();
+    }
+    QString Expected = full.arg(Folder);
+    if (Expected.contains(QStringLiteral("\\..\\")))
+        Expected = QDir::toNativeSeparators(QDir::cleanPath(Expected));
+    QCOMPARE(Made, Expected);
 }
 
 QTEST_MAIN(TestWindowsFiles)

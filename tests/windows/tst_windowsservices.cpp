@@ -167,13 +167,14 @@ void TestWindowsServices::openDocumentWarning()
     QFETCH(QString, shown);
     QFETCH(int, error);
     QList<QString> Texts;
-    SetMessageBoxHook([&](TMessageKind Kind, const QString& Caption, const QString& Text) {
-        QCOMPARE(Kind, TMessageKind::Warning);
-        QCOMPARE(Caption, QStringLiteral("Warning"));
-        Texts.append(Text);
-    });
+    SetMessageBoxHookForTesting(
+        [&](TMessageKind Kind, const QString& Caption, const QString& Text) {
+            QCOMPARE(Kind, TMessageKind::Warning);
+            QCOMPARE(Caption, QStringLiteral("Warning"));
+            Texts.append(Text);
+        });
     QVERIFY(!OpenDocument(target));
-    SetMessageBoxHook(nullptr);
+    SetMessageBoxHookForTesting(nullptr);
     QCOMPARE(Texts, QList<QString>{ResourceStrings::SCouldNotOpenFile.arg(
                         shown, SystemErrorText(error), QString::number(error))});
     QVERIFY(Texts.first().startsWith(QStringLiteral("Could not open the following file:\r\r")));
@@ -292,7 +293,7 @@ void TestWindowsServices::randomBlockGuards()
 {
     const TRandomBlockState Block = RandomBlockStateForTesting();
     QVERIFY(Block.Data != nullptr);
-    const TRandomBlockGuards Guards = RandomBlockGuards();
+    const TRandomBlockGuards Guards = RandomBlockGuardsForTesting();
     const bool Offered = GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
                                         "WerRegisterExcludedMemoryBlock") != nullptr;
     qInfo("VirtualLock: %s; WerRegisterExcludedMemoryBlock: %s",
