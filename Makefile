@@ -135,7 +135,7 @@ tidy: build
 	@$(DEPS) tidy
 	$(SOURCES) 'app/*.cpp' 'common/*.cpp' 'encoding/*.cpp' 'generation/*.cpp' \
 	    'listfile/*.cpp' 'listtools/*.cpp' 'platform/*.cpp' 'resources/*.cpp' \
-	    'settings/*.cpp' 'ui/*.cpp' 'versioninfo/*.cpp' | grep -v '_win\.cpp$$' | \
+	    'settings/*.cpp' 'ui/*.cpp' 'versioninfo/*.cpp' 'windowsystem/*.cpp' | grep -v '_win\.cpp$$' | \
 	    xargs -r -P $(JOBS) -n 1 scripts/tidy-file.sh build
 
 # Fails on any layout difference from .clang-format in the sources.

@@ -3,7 +3,7 @@
 
 #include "app/GuiModuleLoader.h"
 
-#include "common/MyConfig.h"
+#include "app/InstalledFiles.h"
 
 #include <QByteArray>
 
@@ -14,23 +14,6 @@
 namespace {
 
 const TGuiModule* GLoaded = nullptr;
-
-// Beside the executable's folder as the install lays it out; the build tree
-// has the same layout. Made of the bytes of the executable's path as they
-// are, so that a folder whose name is not valid in the locale's encoding
-// still holds the module; the path the system reports has no links and no
-// "." or "..", so a leading ".." of the module's path takes off one folder.
-QByteArray GuiModulePath()
-{
-    const QByteArray& Executable = GetExecutableFileName().Bytes();
-    QByteArray Folder = Executable.left(Executable.lastIndexOf('/'));
-    QByteArray Module = KESTRIX_GUI_MODULE_PATH;
-    while (Module.startsWith("../") && !Folder.isEmpty()) {
-        Folder.truncate(Folder.lastIndexOf('/'));
-        Module.remove(0, 3);
-    }
-    return Folder + '/' + Module;
-}
 
 [[noreturn]] void StopWithoutWindows(const QByteArray& File, const char* Reason)
 {
@@ -45,7 +28,7 @@ QByteArray GuiModulePath()
 
 const TGuiModule* LoadGuiModule()
 {
-    const QByteArray Path = GuiModulePath();
+    const QByteArray Path = InstalledFilePath(KESTRIX_GUI_MODULE_PATH);
     void* Handle = dlopen(Path.constData(), RTLD_NOW | RTLD_LOCAL);
     if (Handle == nullptr)
         StopWithoutWindows(Path, dlerror());

@@ -3,6 +3,7 @@
 
 #include "app/Startup.h"
 
+#include "app/ClipboardRun.h"
 #include "app/GuiModuleLoader.h"
 #include "app/MyCommandLine.h"
 #include "common/KestrixErrors.h"
@@ -10,15 +11,14 @@
 #include "common/MyConfig.h"
 #include "generation/PasswordGenerator.h"
 #include "listfile/MyPasswordList.h"
-#include "platform/ClipboardServerLink.h"
 #include "platform/CommandLine.h"
 #include "platform/ConsoleOutput.h"
 #include "platform/ConsoleProgram.h"
-#include "platform/Display.h"
 #include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
 #include "resources/Translation.h"
 #include "settings/MySettings.h"
+#include "windowsystem/Display.h"
 
 #include <clocale>
 #include <cstdio>
@@ -61,7 +61,7 @@ bool RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartu
         WritePasswordListFile(FileName, State.Passwords,
                               State.IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8);
     } else {
-        GuiModule().PublishClipboardTextDetached(State.Passwords);
+        PublishClipboardTextDetached(State.Passwords, State.Options.ClearClipboardSeconds);
     }
     return true;
 }
@@ -101,10 +101,6 @@ int RunKestrix(int Argc, char** Argv)
         std::fwrite(Line.constData(), 1, static_cast<size_t>(Line.size()), stderr);
         return 1;
     }
-
-    // The clipboard server that a /clipboard run started; see ClipboardServerLink.h.
-    if (const std::optional<TClipboardServerLink> Link = TakeClipboardServerLink(Argc))
-        return GuiModule().ServeClipboard(*Link);
 
     std::setlocale(LC_ALL, "");
     // The system's language until the settings file names another.

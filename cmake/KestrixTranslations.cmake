@@ -21,7 +21,7 @@ endif()
 
 # What lupdate reads: every folder of the program, the forms included.
 set(KESTRIX_TRANSLATED_FOLDERS app common encoding generation listfile listtools platform
-                               resources settings ui versioninfo)
+                               resources settings ui versioninfo windowsystem)
 set(KESTRIX_LUPDATE_OPTIONS -silent -locations none -no-obsolete -no-ui-lines -extensions cpp,h,ui)
 
 set(KESTRIX_TS_FILES)

@@ -5,21 +5,21 @@
 
 #include "platform/KestrixCoreExport.h"
 
-#include <QByteArray>
-
 #include <cstdint>
 #include <optional>
 
+// The clipboard server includes no Qt header: it links neither Qt nor ICU.
+class QByteArray;
+
 // On X11 and on Wayland the clipboard lives only as long as the program that
-// owns it, and a /clipboard run ends at once. So the run starts a fresh copy
-// of the executable (fork and exec, never a bare fork: after a message box the
-// process has threads) as a clipboard server and sends it the text through a
-// pipe; the server answers once it owns the clipboard, and serves it until
-// another program takes it.
+// owns it, and a /clipboard run ends at once. So the run starts the clipboard
+// server, kestrix-clipboard, a small program beside the window module (fork
+// and exec, never a bare fork: after a message box the process has threads),
+// and sends it the text through a pipe; the server answers once it owns the
+// clipboard, and serves it until another program takes it.
 //
-// A server start is told apart from a user's start by two things at once: it
-// has no parameters, so every command line a user can type keeps its meaning,
-// and the environment variable KESTRIX_CLIPBOARD_SERVER names two descriptors
+// A server start is told apart from a start by hand by two things at once: it
+// has no parameters, and the environment variable KESTRIX_CLIPBOARD_SERVER names two descriptors
 // it inherited, "TEXT,READY": the read end of the pipe that brings the text
 // and the write end of the pipe that takes the answer. Only when both are open
 // pipes in those directions is the start a server start; a variable left in a
@@ -30,11 +30,12 @@ struct TClipboardServerLink
     int ReadyFd;
 };
 
-// The text pipe carries this mark, the text's length in bytes (eight bytes in
-// the machine's order: both ends are the same executable) and then the text
-// in UTF-8, the form in which the clipboard serves it, so that the server
-// holds no other copy of it.
-inline constexpr char ClipboardTextMark[8] = {'K', 'X', 'C', 'L', 'I', 'P', '2', '\n'};
+// The text pipe carries this mark, the seconds after which the server clears
+// the clipboard if it is still its own (0: never), the text's length in bytes
+// (each eight bytes in the machine's order: both ends are built together) and
+// then the text in UTF-8, the form in which the clipboard serves it, so that
+// the server holds no other copy of it.
+inline constexpr char ClipboardTextMark[8] = {'K', 'X', 'C', 'L', 'I', 'P', '3', '\n'};
 // Far beyond any batch; a damaged length must not ask for all memory.
 inline constexpr std::uint64_t MaxClipboardTextBytes = std::uint64_t(1) << 32;
 
@@ -52,6 +53,8 @@ enum class TClipboardAnswer : char
     // window set the clipboard (no data-control protocol).
     NoDataControl = 'W',
 };
+
+inline constexpr char ClipboardServerVariableName[] = "KESTRIX_CLIPBOARD_SERVER";
 
 // "KESTRIX_CLIPBOARD_SERVER=TEXT,READY", for the environment of a server.
 KESTRIX_CORE_EXPORT QByteArray ClipboardServerVariable(const TClipboardServerLink& Link);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const ServerVariable = "KESTRIX_CLIPBOARD_SERVER";
+const char* const ServerVariable = ClipboardServerVariableName;
 
 bool IsPipeOpenFor(int Fd, int AccessMode)
 {
@@ -32,12 +32,6 @@ std::optional<int> ParseDescriptor(std::string_view Text)
 }
 
 } // namespace
-
-QByteArray ClipboardServerVariable(const TClipboardServerLink& Link)
-{
-    return QByteArray(ServerVariable) + '=' + QByteArray::number(Link.TextFd) + ',' +
-           QByteArray::number(Link.ReadyFd);
-}
 
 std::optional<TClipboardServerLink> TakeClipboardServerLink(int ArgumentCount)
 {

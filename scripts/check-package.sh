@@ -45,6 +45,8 @@ kept_tags=(
     # unchecked; the others' buffers have no known size. Its one checked
     # call, __explicit_bzero_chk, is not on lintian's list.
     "hardening-no-fortify-functions usr/lib/*/kestrix/libkestrix-gui.so"
+    # The same for the clipboard server, whose reads and polls those were.
+    "hardening-no-fortify-functions usr/lib/*/kestrix/kestrix-clipboard"
 )
 lintian_status=0
 lintian_out=$(lintian -I -E --pedantic --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
@@ -87,6 +89,7 @@ dpkg -x "$deb" "$root"
 libdir=$(cd "$root" && find usr/lib -type d -name kestrix)
 expected=(
     usr/bin/kestrix
+    "$libdir/kestrix-clipboard"
     "$libdir/libkestrix-core.so"
     "$libdir/libkestrix-gui.so"
     usr/share/applications/kestrix.desktop
@@ -110,7 +113,8 @@ owners=$(dpkg-deb -c "$deb" | awk '{print $2}' | sort -u)
 [[ $owners == root/root ]] || fail "owners: $owners"
 cmp -s "$root/usr/share/doc/kestrix/History.txt" "$(dirname "$0")/../resources/History.txt" ||
     fail "History.txt differs from resources/History.txt"
-for elf in usr/bin/kestrix "$libdir/libkestrix-core.so" "$libdir/libkestrix-gui.so"; do
+for elf in usr/bin/kestrix "$libdir/kestrix-clipboard" "$libdir/libkestrix-core.so" \
+    "$libdir/libkestrix-gui.so"; do
     sections=$(readelf -S -W "$root/$elf")
     if grep -q -e '\.symtab' -e '\.debug_' <<<"$sections"; then fail "$elf is not stripped"; fi
     echo "check-package.sh: $elf: $(stat -c %s "$root/$elf") bytes"

@@ -33,7 +33,7 @@ packages_for() {
                    imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi python3-dbus python3-gi \
                    xdg-desktop-portal xdg-desktop-portal-gtk \
                    desktop-file-utils appstream groff-base reuse \
-                   sway weston xwayland wl-clipboard copyq ;;
+                   sway weston xwayland wl-clipboard copyq qt6-wayland kwin-wayland ;;
         # The layout of the sources, their licence lines, clang-tidy over them;
         # git lists the sources of a checkout (scripts/source-files.sh).
         format) echo clang-format git ;;
@@ -44,8 +44,8 @@ packages_for() {
         # Rendering the icons and glyphs (resources/icons/render-icons.sh).
         icons) echo imagemagick librsvg2-bin ;;
         # The window's start-up is measured under an Xvfb of its own, with the
-        # fonts it uses.
-        bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine xvfb ;;
+        # fonts it uses; the clipboard hand-over there too, read back by xclip.
+        bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine xvfb xclip ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe (ImageMagick, and Python for its 256 px PNG),
         # zip for the zip, NSIS for the setup program, unzip for the test of

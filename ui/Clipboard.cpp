@@ -3,7 +3,7 @@
 
 #include "ui/Clipboard.h"
 
-#include "ui/ClipboardHints.h"
+#include "common/ClipboardHints.h"
 
 #include <QMimeData>
 

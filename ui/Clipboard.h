@@ -12,14 +12,6 @@ class QMimeData;
 // recording it. Raises EClipboardException when the clipboard cannot be taken.
 void SetClipboardText(const QString& Text, bool IsSecret);
 
-// For a process that ends right away. On Linux hands Text to a clipboard
-// server, a fresh detached copy of the program that serves the clipboard
-// until another program takes it (see ui/ClipboardServer.h), and returns once
-// the server owns the clipboard; Windows keeps the clipboard after the process
-// ends, so there it is SetClipboardText. Raises EClipboardException if it
-// cannot, saying why.
-void PublishClipboardTextDetached(const QString& Text);
-
 // The clipboard or drag content for Text; for a secret with the marks of
 // ui/ClipboardHints.h. The caller hands it to Qt, which takes it over.
 QMimeData* ClipboardMimeData(const QString& Text, bool IsSecret);

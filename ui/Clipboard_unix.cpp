@@ -4,15 +4,11 @@
 #include "ui/Clipboard.h"
 
 #include "common/KestrixErrors.h"
-#include "common/MyConfig.h"
 #include "resources/ResourceStrings.h"
-#include "ui/ClipboardHandOver.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-
-#include <cstdlib>
 
 namespace {
 
@@ -30,12 +26,6 @@ bool TookClipboard(QClipboard* Clipboard)
     return !Shared || Clipboard->ownsClipboard();
 }
 
-bool IsSet(const char* Name)
-{
-    const char* Value = std::getenv(Name);
-    return Value != nullptr && *Value != '\0';
-}
-
 } // namespace
 
 void SetClipboardText(const QString& Text, bool IsSecret)
@@ -48,16 +38,4 @@ void SetClipboardText(const QString& Text, bool IsSecret)
     Clipboard->setMimeData(ClipboardMimeData(Text, IsSecret), QClipboard::Clipboard);
     if (!TookClipboard(Clipboard))
         RaiseClipboardError(ResourceStrings::SClipboardNotTaken);
-}
-
-void PublishClipboardTextDetached(const QString& Text)
-{
-    // The server finds out which display answers; with none named there is
-    // nothing to start it for.
-    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
-        RaiseClipboardError(ResourceStrings::SNoDisplayForClipboard);
-    // The running executable itself, even if its file has been replaced since;
-    // its command line and process name give the executable's own name.
-    HandClipboardTextToServer(Text, QStringLiteral("/proc/self/exe"), GetExecutablePath(),
-                              ClipboardServerTimeOut);
 }

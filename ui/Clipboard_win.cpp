@@ -81,9 +81,3 @@ void SetClipboardText(const QString& Text, bool IsSecret)
     if (IsSecret)
         MarkAsSecret();
 }
-
-void PublishClipboardTextDetached(const QString& Text)
-{
-    // The Windows clipboard keeps what it was given after the process ends.
-    SetClipboardText(Text, true);
-}

@@ -4,13 +4,12 @@
 #include "ui/GuiModule.h"
 
 #include "ui/AboutForm.h"
-#include "ui/Clipboard.h"
-#include "ui/ClipboardServer.h"
 #include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
 
 #include "platform/BrokenPipes.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Undumpable.h"
 
 #include <QApplication>
 
@@ -18,6 +17,8 @@ namespace {
 
 int RunInteractive(const TStartupState& State)
 {
+    // The window holds the passwords for as long as it is open.
+    MakeProcessUndumpable();
     StartGuiApplication();
     {
         // A save into a pipe whose reader has gone is a write error that the
@@ -37,8 +38,6 @@ int RunInteractive(const TStartupState& State)
 
 const TGuiModule GModule = {
     .StartGui = StartGuiApplication,
-    .PublishClipboardTextDetached = PublishClipboardTextDetached,
-    .ServeClipboard = ServeClipboard,
     .RunInteractive = RunInteractive,
     .StopGui = StopGuiApplication,
     .EndedBySignal = BoxEndedBySignal,

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "generation/PasswordOptions.h"
-#include "platform/ClipboardServerLink.h"
 #include "ui/KestrixGuiExport.h"
 
 #include <QString>
@@ -18,16 +17,13 @@ struct TStartupState
 };
 
 // What start-up asks of the windows. On Linux the windows are a module that
-// the executable opens only when a box, the clipboard or the window is needed,
-// so a /file run never loads Qt Gui; the table is the module's one entry point.
+// the executable opens only when a box or the window is needed, so neither a
+// /file run nor a /clipboard run without a box loads Qt Gui; the table is the
+// module's one entry point.
 struct TGuiModule
 {
     // Creates the GUI application, after which every box is a window.
     void (*StartGui)();
-    void (*PublishClipboardTextDetached)(const QString& Text);
-    // The clipboard server that PublishClipboardTextDetached starts. Returns
-    // the exit status.
-    int (*ServeClipboard)(const TClipboardServerLink& Link);
     // The interactive run: the windows and the message loop. Returns the exit status.
     int (*RunInteractive)(const TStartupState& State);
     // Ends the GUI application, if one was started.

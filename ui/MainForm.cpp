@@ -18,6 +18,7 @@
 #include "resources/ResourceStrings.h"
 #include "settings/MySettings.h"
 #include "ui/AboutForm.h"
+#include "ui/ClipboardClearing.h"
 #include "ui/GuiApplication.h"
 #include "ui/MyFunctionsGui.h"
 #include "ui/OptionsForm.h"
@@ -202,6 +203,7 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
 
     ApplySizeConstraints();
     LoadOptions(Options);
+    FClipboardClearing = new TClipboardClearing(FClearClipboardSeconds, this);
     UpdateStrengthReadout();
     ui->Memo_Passwords->SetText(PasswordsText);
     IsPasswordAscii = PasswordAscii;
@@ -605,6 +607,9 @@ void TFormMain::LoadOptions(const TPasswordOptions& Options)
     FEveryClassAtLeastOnce = Options.EveryClassAtLeastOnce;
     FExcludedChars = Options.ExcludedChars;
     FClearClipboardSeconds = Options.ClearClipboardSeconds;
+    FLanguage = Options.Language;
+    if (FClipboardClearing != nullptr)
+        FClipboardClearing->SetSeconds(FClearClipboardSeconds);
 }
 
 TPasswordOptions TFormMain::ReadOptions()
@@ -632,6 +637,7 @@ TPasswordOptions TFormMain::PeekOptions() const
     Options.EveryClassAtLeastOnce = FEveryClassAtLeastOnce;
     Options.ExcludedChars = FExcludedChars;
     Options.ClearClipboardSeconds = FClearClipboardSeconds;
+    Options.Language = FLanguage;
     return Options;
 }
 
@@ -1093,6 +1099,7 @@ void TFormMain::ActionFurtherOptionsExecute()
     FEveryClassAtLeastOnce = Options.EveryClassAtLeastOnce;
     FExcludedChars = Options.ExcludedChars;
     FClearClipboardSeconds = Options.ClearClipboardSeconds;
+    FClipboardClearing->SetSeconds(FClearClipboardSeconds);
     UpdateStrengthReadout();
 }
 

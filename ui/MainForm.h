@@ -15,6 +15,7 @@ class QAction;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class TClipboardClearing;
 class TFormAbout;
 
 namespace Ui {
@@ -143,6 +144,8 @@ private:
     bool FEveryClassAtLeastOnce = false;
     QString FExcludedChars;
     qint32 FClearClipboardSeconds = 0;
+    // The language of the settings file, written back as it came.
+    QString FLanguage;
     QLabel* FLabelStrength = nullptr;
     // The readout whole, which the label may show cut short.
     QString FStrengthText;
@@ -159,6 +162,9 @@ private:
     // Set once the session ends: no box may wait for an answer any more.
     bool FClosingWithoutBoxes = false;
     bool FIconPending = true;
+    // Takes passwords copied from the window off the clipboard again, after
+    // FClearClipboardSeconds.
+    TClipboardClearing* FClipboardClearing = nullptr;
 
     // One for the run, so that it offers its last choices again.
     TSaveDialog FSaveDialog;

@@ -6,11 +6,13 @@
 // program takes the clipboard.
 
 #include "support/KestrixRun.h"
+#include "support/ListeningSocket.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -65,6 +67,9 @@ private slots:
     void clipboardParallelRunsLeaveOneServer();
     void clipboardClearedEndsServer();
     void clipboardServerIsNotDumpable();
+    void clipboardRunAndServerMapNoWindows();
+    void clipboardWithoutCompositorServesX_data();
+    void clipboardWithoutCompositorServesX();
     void clipboardServerKeepsOneCopy_data();
     void clipboardServerKeepsOneCopy();
     void clipboardAfterEmptyPoolWarning();
@@ -250,6 +255,66 @@ void TestClipboardMode::clipboardServerIsNotDumpable()
     QCOMPARE(::stat(QFile::encodeName(Status).constData(), &Info), 0);
     QVERIFY2(Info.st_uid == 0, "the clipboard server is dumpable");
 
+    VERIFY_SERVER_ENDS_ONCE_TAKEN(Box.Exe());
+}
+
+// The run loads the windows only for a box, and the server that holds the
+// batch maps none of the window stack, nor even Qt Core and ICU.
+void TestClipboardMode::clipboardRunAndServerMapNoWindows()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box(OnlyCustomChars(u"m"_s, 3, 3));
+    QVERIFY(Box.IsValid());
+    const QString Module = QFileInfo(ClipboardServerOf(Box.Exe())).absolutePath() + u'/' +
+                           QFileInfo(QStringLiteral(KESTRIX_GUI_LIBRARY)).fileName();
+    QVERIFY(QFile::remove(Module));
+
+    const TRun Run = Box.Run({u"/clipboard"_s}, DisplayEnvironment());
+    VERIFY_QUIET_RUN(Run);
+    QCOMPARE(ReadClipboard(), QByteArray("mmm\r\nmmm\r\nmmm"));
+    const QList<qint64> Servers = ProcessesOf(Box.Exe());
+    QCOMPARE(Servers.size(), 1);
+    if (::geteuid() == 0) {
+        const QString Maps = QString::fromLatin1(ReadAll(u"/proc/%1/maps"_s.arg(Servers.front())));
+        QVERIFY2(Maps.contains(u"libxcb"_s), qPrintable(Maps));
+        for (const QString& Library :
+             {u"libQt6Core"_s, u"libQt6Gui"_s, u"libQt6Widgets"_s, u"libkestrix-gui"_s, u"libicu"_s,
+              u"libfontconfig"_s, u"libfreetype"_s, u"libEGL"_s})
+            QVERIFY2(!Maps.contains(Library), qPrintable(Library));
+    }
+
+    VERIFY_SERVER_ENDS_ONCE_TAKEN(Box.Exe());
+}
+
+// WAYLAND_DISPLAY naming a compositor that is not there, or one that takes
+// the connection and never answers (a suspended session): the X display
+// serves, once the compositor's answer time has passed.
+void TestClipboardMode::clipboardWithoutCompositorServesX_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("no compositor") << false;
+    QTest::newRow("a compositor that never answers") << true;
+}
+
+void TestClipboardMode::clipboardWithoutCompositorServesX()
+{
+    QFETCH(bool, silent);
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TSandbox Box(OnlyCustomChars(u"m"_s, 3, 3));
+    QVERIFY(Box.IsValid());
+    QTemporaryDir Runtime;
+    QVERIFY(Runtime.isValid());
+    const QString Socket = Runtime.filePath(u"wayland-silent"_s);
+    TListeningSocket Compositor;
+    if (silent)
+        QVERIFY(Compositor.ListenLocal(Socket));
+    QProcessEnvironment Env = DisplayEnvironment();
+    Env.insert(u"WAYLAND_DISPLAY"_s, Socket);
+    QVERIFY(TakeClipboard("before"));
+
+    const TRun Run = Box.Run({u"/clipboard"_s}, Env);
+    VERIFY_QUIET_RUN(Run);
+    QCOMPARE(ReadClipboard(), QByteArray("mmm\r\nmmm\r\nmmm"));
     VERIFY_SERVER_ENDS_ONCE_TAKEN(Box.Exe());
 }
 

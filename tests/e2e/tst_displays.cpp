@@ -6,6 +6,7 @@
 // none, and QT_QPA_PLATFORM decides which of the two is asked.
 
 #include "support/KestrixRun.h"
+#include "support/ListeningSocket.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,54 +43,6 @@ QByteArray XAuthorityEntry(const QByteArray& Cookie, const QByteArray& Number = 
     return Family + Counted(AnyDisplay ? QByteArray() : QByteArray(Host)) + Counted(Number) +
            Counted("MIT-MAGIC-COOKIE-1") + Counted(Cookie);
 }
-
-// A listening socket that accepts connections (the kernel does, into its
-// backlog) and never answers; closed when it goes.
-class TListeningSocket
-{
-public:
-    TListeningSocket() = default;
-    ~TListeningSocket()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    TListeningSocket(const TListeningSocket&) = delete;
-    TListeningSocket& operator=(const TListeningSocket&) = delete;
-
-    bool ListenLocal(const QString& Path)
-    {
-        sockaddr_un Address{};
-        Address.sun_family = AF_UNIX;
-        const QByteArray Name = QFile::encodeName(Path);
-        if (Name.size() >= qsizetype(sizeof(Address.sun_path)))
-            return false;
-        std::memcpy(Address.sun_path, Name.constData(), size_t(Name.size()));
-        return Listen(AF_UNIX, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address));
-    }
-    bool ListenTcp(quint16 Port)
-    {
-        sockaddr_in Address{};
-        Address.sin_family = AF_INET;
-        Address.sin_port = htons(Port);
-        Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return Listen(AF_INET, reinterpret_cast<const sockaddr*>(&Address), sizeof(Address));
-    }
-
-private:
-    bool Listen(int Domain, const sockaddr* Address, socklen_t Length)
-    {
-        FFd = ::socket(Domain, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (FFd >= 0 && ::bind(FFd, Address, Length) == 0 && ::listen(FFd, 8) == 0)
-            return true;
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = -1;
-        return false;
-    }
-
-    int FFd = -1;
-};
 
 } // namespace
 

@@ -199,6 +199,7 @@ void TestInstall::installsEveryFile()
     QStringList Expected{
         u"bin/History.txt"_s,
         u"bin/kestrix"_s,
+        u"lib/kestrix/kestrix-clipboard"_s,
         u"lib/kestrix/libkestrix-core.so"_s,
         u"lib/kestrix/libkestrix-gui.so"_s,
         u"share/applications/kestrix.desktop"_s,
@@ -238,6 +239,8 @@ void TestInstall::binariesAreStripped_data()
                                   << QStringLiteral(KESTRIX_CORE_LIBRARY);
     QTest::newRow("window module")
         << u"lib/kestrix/libkestrix-gui.so"_s << QStringLiteral(KESTRIX_GUI_LIBRARY);
+    QTest::newRow("clipboard server")
+        << u"lib/kestrix/kestrix-clipboard"_s << QStringLiteral(KESTRIX_CLIPBOARD_SERVER);
 }
 
 void TestInstall::binariesAreStripped()
@@ -407,7 +410,7 @@ void TestInstall::manualPage_data()
     QTest::newRow("new files") << u"mode 0600"_s;
     QTest::newRow("existing files") << u"replaced atomically"_s;
     QTest::newRow("pipes") << u"kestrix /file /dev/stdout >> log appends to the log"_s;
-    QTest::newRow("clipboard server") << u"detached process"_s;
+    QTest::newRow("clipboard server") << u"small detached server"_s;
     QTest::newRow("version")
         << u"Kestrix %1.%2"_s.arg(KESTRIX_VERSION_MAJOR).arg(KESTRIX_VERSION_MINOR);
 }

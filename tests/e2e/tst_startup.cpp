@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +104,7 @@ private slots:
     void settingsFileUntouched();
     void serverVariableIsNoSwitch_data();
     void serverVariableIsNoSwitch();
+    void windowProcessIsNotDumpable();
 };
 
 void TestStartup::initTestCase()
@@ -500,6 +503,34 @@ void TestStartup::serverVariableIsNoSwitch()
     VERIFY_QUIET_RUN(File);
     QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), QByteArray("qq\r\nqq"));
     VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// The window holds the passwords: no core file and no ptrace or
+// /proc/PID/mem access to it, even for its own user. The kernel shows it by
+// giving the process's files in /proc to root.
+void TestStartup::windowProcessIsNotDumpable()
+{
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    QVERIFY2(::geteuid() != 0 || !QStandardPaths::findExecutable(u"setpriv"_s).isEmpty(),
+             "setpriv is needed to run the copy as an unprivileged user");
+    TSandbox Box;
+    QVERIFY(Box.IsValid());
+    const auto [Program, Args] = AsUnprivileged(Box.Exe(), {});
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Program, Args, Box.Cwd(), DisplayEnvironment()));
+    QVERIFY2(!WaitForWindow(u"Kestrix"_s).isEmpty(), qPrintable(StateOf(Kestrix)));
+    const uid_t User = ::geteuid() == 0 ? UnprivilegedId : ::geteuid();
+
+    const QString Status = u"/proc/%1/status"_s.arg(Kestrix.processId());
+    const QRegularExpression UidLine(u"^Uid:\\s+(\\d+)\\s"_s, QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch Uid = UidLine.match(QString::fromUtf8(ReadAll(Status)));
+    QVERIFY(Uid.hasMatch());
+    QCOMPARE(Uid.captured(1).toUInt(), User);
+    struct stat Info;
+    QCOMPARE(::stat(QFile::encodeName(Status).constData(), &Info), 0);
+    QVERIFY2(Info.st_uid == 0, "the window process is dumpable");
+    ::kill(pid_t(Kestrix.processId()), SIGKILL);
+    QVERIFY(Kestrix.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -109,6 +109,7 @@ private slots:
     void reopenShowsWhatOkKept();
     void readoutFollowsOk();
     void closeWritesWhatOkKept();
+    void closeKeepsTheLanguage();
 
     void editKeepsOneLine();
     void secondsWithinTheirRange_data();
@@ -479,6 +480,23 @@ void TestOptionsForm::closeWritesWhatOkKept()
         QVERIFY(F.close());
     }
     QCOMPARE(ReadWhole(FDir->filePath(u"kestrix.ini"_s)), SettingsFileContent(Kept));
+}
+
+// The language of the settings file has no control in any window: closing
+// the window writes it back as it came.
+void TestOptionsForm::closeKeepsTheLanguage()
+{
+    TPasswordOptions Stored;
+    Stored.Language = u"fr"_s;
+    Stored.ClearClipboardSeconds = 5;
+    {
+        TFormMain F(Stored, QString(), false);
+        F.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&F));
+        QCOMPARE(F.ReadOptions(), Stored);
+        QVERIFY(F.close());
+    }
+    QCOMPARE(ReadWhole(FDir->filePath(u"kestrix.ini"_s)), SettingsFileContent(Stored));
 }
 
 // The characters to exclude go into one line of the settings file: line

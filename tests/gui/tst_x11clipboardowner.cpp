@@ -5,13 +5,13 @@
 // connection to displays that do not answer, and the clearing of the
 // clipboard after a time, on an Xvfb of the test's own.
 
-#include "ui/X11ClipboardOwner.h"
+#include "windowsystem/X11ClipboardOwner.h"
 
 #include "platform/ClipboardServerLink.h"
 #include "support/TestFiles.h"
 #include "support/X11Readers.h"
 #include "support/XvfbSession.h"
-#include "ui/ClipboardText.h"
+#include "windowsystem/ClipboardText.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -142,9 +142,11 @@ private:
 // The text as the server receives it, from a file in the link's form.
 bool ReceiveText(TClipboardText& Text, const QTemporaryDir& Dir, const QByteArray& Bytes)
 {
+    const std::uint64_t Seconds = 0;
     const std::uint64_t Size = std::uint64_t(Bytes.size());
     const QString Path = Dir.filePath(u"text"_s);
     if (!WriteAll(Path, QByteArray(ClipboardTextMark, sizeof ClipboardTextMark) +
+                            QByteArray(reinterpret_cast<const char*>(&Seconds), sizeof Seconds) +
                             QByteArray(reinterpret_cast<const char*>(&Size), sizeof Size) + Bytes))
         return false;
     const int Fd = open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);

@@ -210,11 +210,21 @@ inline QProcessEnvironment ChildEnvironment(const QString& Display = {},
     return Env;
 }
 
-// Processes whose executable is Exe: the clipboard server a run left behind.
-// The server is undumpable, so a test that runs without root cannot read its
-// executable link; its command line, the bare executable, tells it too.
+// The clipboard server that the copy of the program at Exe starts.
+inline QString ClipboardServerOf(const QString& Exe)
+{
+    return QDir::cleanPath(QFileInfo(Exe).absolutePath() +
+                           QStringLiteral("/" KESTRIX_BIN_TO_LIBDIR "/") +
+                           QFileInfo(QStringLiteral(KESTRIX_CLIPBOARD_SERVER)).fileName());
+}
+
+// Processes of the copy of the program at Exe: the executable itself, and the
+// clipboard server a run left behind. The server is undumpable, so a test
+// that runs without root cannot read its executable link; its command line,
+// the bare executable, tells it too.
 inline QList<qint64> ProcessesOf(const QString& Exe)
 {
+    const QString Server = ClipboardServerOf(Exe);
     QList<qint64> Pids;
     for (const QString& Entry :
          QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -226,7 +236,8 @@ inline QList<qint64> ProcessesOf(const QString& Exe)
         if (Target.isEmpty())
             Target = QFile::decodeName(
                 ReadAll(QStringLiteral("/proc/%1/cmdline").arg(Entry)).split('\0').front());
-        if (Target == Exe || Target == Exe + QStringLiteral(" (deleted)"))
+        if (Target == Exe || Target == Exe + QStringLiteral(" (deleted)") || Target == Server ||
+            Target == Server + QStringLiteral(" (deleted)"))
             Pids << Pid;
     }
     return Pids;

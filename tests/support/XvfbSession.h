@@ -153,8 +153,9 @@ inline QProcessEnvironment KestrixEnvironment(const QString& DisplayName = {},
 }
 
 // A copy of the built program: the executable at Path, with the given
-// permissions, and its libraries where it looks for them, the folder above
-// Path's (use a Path inside a "bin" folder of the test's own).
+// permissions, and its libraries and clipboard server where it looks for
+// them, the folder above Path's (use a Path inside a "bin" folder of the
+// test's own).
 inline bool CopyKestrix(const QString& Path, QFile::Permissions Mode = QFile::ReadOwner |
                                                                        QFile::WriteOwner |
                                                                        QFile::ExeOwner)
@@ -166,7 +167,8 @@ inline bool CopyKestrix(const QString& Path, QFile::Permissions Mode = QFile::Re
     if (!QDir().mkpath(LibDir))
         return false;
     for (const QString& Library :
-         {QStringLiteral(KESTRIX_CORE_LIBRARY), QStringLiteral(KESTRIX_GUI_LIBRARY)}) {
+         {QStringLiteral(KESTRIX_CORE_LIBRARY), QStringLiteral(KESTRIX_GUI_LIBRARY),
+          QStringLiteral(KESTRIX_CLIPBOARD_SERVER)}) {
         const QString Target = LibDir + u'/' + QFileInfo(Library).fileName();
         if (!QFileInfo::exists(Target) && !QFile::copy(Library, Target))
             return false;

@@ -9,7 +9,6 @@
 #include "common/MessageBox.h"
 #include "common/TextCase.h"
 #include "listtools/MyCollation.h"
-#include "platform/Display.h"
 #include "platform/ExecutablePath.h"
 #include "platform/RandomSource.h"
 #include "platform/ShellOpen.h"
@@ -18,6 +17,7 @@
 #include "resources/ResourceStrings.h"
 #include "ui/Clipboard.h"
 #include "ui/MyFunctionsGui.h"
+#include "windowsystem/Display.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +117,7 @@ void TestWindowsServices::clipboardText()
 // later text, nor an earlier text under a secret.
 void TestWindowsServices::clipboardReplacesEveryFormat()
 {
-    PublishClipboardTextDetached(QStringLiteral("secret"));
+    SetClipboardText(QStringLiteral("secret"), true);
     QCOMPARE(FormatValue(L"CanIncludeInClipboardHistory"), std::optional<DWORD>(0));
     SetClipboardText(QStringLiteral("plain"), false);
     QCOMPARE(ClipboardText(), QStringLiteral("plain"));

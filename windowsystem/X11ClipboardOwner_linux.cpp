@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/X11ClipboardOwner.h"
+#include "windowsystem/X11ClipboardOwner.h"
 
+#include "common/ClipboardHints.h"
 #include "platform/Deadline.h"
-#include "ui/ClipboardHints.h"
-#include "ui/ClipboardText.h"
+#include "windowsystem/ClipboardText.h"
 
 #include <xcb/xcb.h>
 

@@ -24,6 +24,9 @@ public:
     bool Receive(int Fd);
 
     const char* Data() const { return FData; }
+    // The seconds after which the clipboard is cleared if it still holds the
+    // text; 0: never.
+    int ClearAfterSeconds() const { return FClearAfterSeconds; }
     std::size_t Size() const { return FSize; }
     // Whether the text is ASCII, and so also valid as the X11 STRING type.
     bool IsAscii() const { return FIsAscii; }
@@ -38,4 +41,5 @@ private:
     std::size_t FSize = 0;
     std::size_t FMapped = 0;
     bool FIsAscii = true;
+    int FClearAfterSeconds = 0;
 };

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/ClipboardHandOver.h"
+#include "windowsystem/ClipboardHandOver.h"
 
 #include "common/KestrixErrors.h"
 #include "platform/BrokenPipes.h"
@@ -11,8 +11,7 @@
 #include "platform/SystemError.h"
 #include "resources/ResourceStrings.h"
 
-#include <QFile>
-
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -103,11 +102,10 @@ struct TStartedServer
 };
 
 // Program is what is run, Name what its command line says.
-void StartServer(const QString& Program, const QString& Name, TStartedServer& Server)
+void StartServer(const QByteArray& Program, const QByteArray& Name, TStartedServer& Server)
 {
     // Everything the children need is made before the fork.
-    const QByteArray ProgramPath = QFile::encodeName(Program);
-    QByteArray ArgumentZero = QFile::encodeName(Name);
+    QByteArray ArgumentZero = Name;
     char* Argv[] = {ArgumentZero.data(), nullptr};
     const QByteArray Variable = ClipboardServerVariable(ServerDescriptors);
     const QByteArray VariableName = Variable.left(Variable.indexOf('=') + 1);
@@ -128,7 +126,7 @@ void StartServer(const QString& Program, const QString& Name, TStartedServer& Se
     if (Child < 0)
         RaiseClipboardError(SystemErrorText(errno));
     if (Child == 0)
-        StartServerDetached(ProgramPath.constData(), Argv, Envp.data(), TextRead.Get(),
+        StartServerDetached(Program.constData(), Argv, Envp.data(), TextRead.Get(),
                             ReadyWrite.Get());
     TextRead.Close();
     ReadyWrite.Close();
@@ -171,15 +169,17 @@ TSent WriteBefore(int Fd, const char* Data, std::size_t Size, const TDeadline& D
     return TSent::Sent;
 }
 
-TSent SendText(int Fd, const QByteArray& Text, const TDeadline& Deadline)
+TSent SendText(int Fd, const QByteArray& Text, int ClearAfterSeconds, const TDeadline& Deadline)
 {
     // The server may be slow to read; the deadline holds for the writes too.
     if (fcntl(Fd, F_SETFL, fcntl(Fd, F_GETFL) | O_NONBLOCK) != 0)
         return TSent::ServerGone;
-    char Header[sizeof ClipboardTextMark + sizeof(std::uint64_t)];
+    char Header[sizeof ClipboardTextMark + 2 * sizeof(std::uint64_t)];
+    const std::uint64_t Seconds = static_cast<std::uint64_t>(std::max(ClearAfterSeconds, 0));
     const std::uint64_t Bytes = static_cast<std::uint64_t>(Text.size());
     std::memcpy(Header, ClipboardTextMark, sizeof ClipboardTextMark);
-    std::memcpy(Header + sizeof ClipboardTextMark, &Bytes, sizeof Bytes);
+    std::memcpy(Header + sizeof ClipboardTextMark, &Seconds, sizeof Seconds);
+    std::memcpy(Header + sizeof ClipboardTextMark + sizeof Seconds, &Bytes, sizeof Bytes);
     const TSent Sent = WriteBefore(Fd, Header, sizeof Header, Deadline);
     if (Sent != TSent::Sent)
         return Sent;
@@ -188,15 +188,16 @@ TSent SendText(int Fd, const QByteArray& Text, const TDeadline& Deadline)
 
 } // namespace
 
-void HandClipboardTextToServer(const QString& Text, const QString& Program, const QString& Name,
-                               std::chrono::milliseconds TimeOut)
+void HandClipboardTextToServer(const QString& Text, const QByteArray& Program,
+                               const QByteArray& Name, std::chrono::milliseconds TimeOut,
+                               int ClearAfterSeconds)
 {
     const TBrokenPipesIgnored BrokenPipesIgnored;
     const TDeadline Deadline = TDeadline::In(TimeOut);
     TStartedServer Server;
     StartServer(Program, Name, Server);
 
-    TSent Sent = SendText(Server.Text.Get(), Text.toUtf8(), Deadline);
+    TSent Sent = SendText(Server.Text.Get(), Text.toUtf8(), ClearAfterSeconds, Deadline);
     Server.Text.Close();
     char Reply = 0;
     if (Sent == TSent::Sent) {

@@ -10,7 +10,7 @@ class TClipboardText;
 // The CLIPBOARD selection of the X display that DISPLAY names, owned and
 // served through libxcb alone, as the ICCCM asks of a selection owner: the
 // text as UTF8_STRING and the text/plain types (and STRING and TEXT when it is
-// ASCII), the marks of ui/ClipboardHints.h, TARGETS, TIMESTAMP and MULTIPLE,
+// ASCII), the marks of common/ClipboardHints.h, TARGETS, TIMESTAMP and MULTIPLE,
 // and large texts in INCR steps. Every answer is written from Text's block.
 //
 // Any number of readers are served side by side, memory allowing; a request

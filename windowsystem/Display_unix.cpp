@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/Display.h"
+#include "windowsystem/Display.h"
 
 #include "platform/Deadline.h"
 

@@ -3,8 +3,6 @@
 
 #pragma once
 
-#include "platform/KestrixCoreExport.h"
-
 // True when the session names a display that windows could be shown on and
 // that display answers: an X server that accepts our connection with the
 // credentials on file, or a Wayland compositor's socket (with the toolkit's
@@ -15,4 +13,4 @@
 // ("wayland;xcb") answers when one of its platforms does. Asked once per
 // process, at the first call, which may wait a few seconds for a remote
 // display.
-KESTRIX_CORE_EXPORT bool HasDisplay();
+bool HasDisplay();

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/Display.h"
+#include "windowsystem/Display.h"
 
 // A Windows session always has a desktop to show windows on; a service
 // without one is no place for this program.

@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "ui/ClipboardText.h"
+#include "windowsystem/ClipboardText.h"
 
 #include "platform/ClipboardServerLink.h"
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -55,11 +56,15 @@ TClipboardText::~TClipboardText()
 bool TClipboardText::Receive(int Fd)
 {
     char Mark[sizeof ClipboardTextMark];
+    std::uint64_t Seconds = 0;
     std::uint64_t Bytes = 0;
     if (FData != nullptr || !ReadFull(Fd, Mark, sizeof Mark) ||
         std::memcmp(Mark, ClipboardTextMark, sizeof Mark) != 0 ||
-        !ReadFull(Fd, &Bytes, sizeof Bytes) || Bytes > MaxClipboardTextBytes)
+        !ReadFull(Fd, &Seconds, sizeof Seconds) || !ReadFull(Fd, &Bytes, sizeof Bytes) ||
+        Bytes > MaxClipboardTextBytes)
         return false;
+    // Beyond what a timer counts, it is never.
+    FClearAfterSeconds = Seconds <= std::uint64_t(INT_MAX) ? static_cast<int>(Seconds) : 0;
     if (Bytes == 0)
         return true;
     // A mapping of its own, so that nothing else of the process shares its

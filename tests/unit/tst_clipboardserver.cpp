@@ -4,7 +4,7 @@
 // The run's side of the clipboard hand-over, against stand-in servers: shell
 // scripts that answer, stay silent or die as a broken server would.
 
-#include "ui/ClipboardHandOver.h"
+#include "windowsystem/ClipboardHandOver.h"
 
 #include "common/KestrixErrors.h"
 #include "support/TestFiles.h"
@@ -31,19 +31,22 @@ using namespace std::chrono_literals;
 
 // What the text pipe carries for Text: the mark, the length in bytes and the
 // text in UTF-8, the only form the server keeps.
-QByteArray WireBytes(const QString& Text)
+QByteArray WireBytes(const QString& Text, std::uint64_t Seconds)
 {
     const QByteArray Utf8 = Text.toUtf8();
     const std::uint64_t Bytes = static_cast<std::uint64_t>(Utf8.size());
-    return QByteArray("KXCLIP2\n") +
+    return QByteArray("KXCLIP3\n") +
+           QByteArray(reinterpret_cast<const char*>(&Seconds), sizeof Seconds) +
            QByteArray(reinterpret_cast<const char*>(&Bytes), sizeof Bytes) + Utf8;
 }
 
 // "Cannot open clipboard: ..." as the run reports it, or "OK".
-QString Outcome(const QString& Text, const QString& Program, std::chrono::milliseconds TimeOut)
+QString Outcome(const QString& Text, const QString& Program, std::chrono::milliseconds TimeOut,
+                int ClearAfterSeconds = 0)
 {
     try {
-        HandClipboardTextToServer(Text, Program, Program, TimeOut);
+        HandClipboardTextToServer(Text, QFile::encodeName(Program), QFile::encodeName(Program),
+                                  TimeOut, ClearAfterSeconds);
         return u"OK"_s;
     } catch (const EKestrixError& Error) {
         return Error.TypeName() + u": "_s + Error.Message();
@@ -132,24 +135,34 @@ void TestClipboardServer::cleanup()
 void TestClipboardServer::serverGetsTextAndAnswers_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("clearAfter");
+    QTest::addColumn<std::uint64_t>("sentSeconds");
 
-    QTest::newRow("empty text") << QString();
+    QTest::newRow("empty text") << QString() << 0 << std::uint64_t(0);
     QTest::newRow("five passwords")
         << u"aB3dE5gH7j\r\nkL9mN2pQ4r\r\nsT6uV8wX2y\r\nzA4bC6dE8f\r\ngH2jK4"
-           "mN6p"_s;
-    QTest::newRow("outside ASCII and the BMP") << u"\u00E9\u20AC\U0001F600x"_s;
+           "mN6p"_s
+        << 0 << std::uint64_t(0);
+    QTest::newRow("outside ASCII and the BMP")
+        << u"\u00E9\u20AC\U0001F600x"_s << 0 << std::uint64_t(0);
     // Far more than a pipe holds, so the run writes while the server reads.
-    QTest::newRow("largest batch") << QStringList(1000, QString(1000, u'n')).join(u"\r\n"_s);
+    QTest::newRow("largest batch")
+        << QStringList(1000, QString(1000, u'n')).join(u"\r\n"_s) << 0 << std::uint64_t(0);
+    QTest::newRow("cleared after 45 seconds") << u"secret"_s << 45 << std::uint64_t(45);
+    // A bad value is never, not a huge count.
+    QTest::newRow("negative clearing time") << u"secret"_s << -5 << std::uint64_t(0);
 }
 
 void TestClipboardServer::serverGetsTextAndAnswers()
 {
     QFETCH(QString, text);
+    QFETCH(int, clearAfter);
+    QFETCH(std::uint64_t, sentSeconds);
 
     const QString Server = StandIn(u"cat <&$T > \"$D/received\" && printf 1 >&$R"_s);
     QVERIFY(!Server.isEmpty());
-    QCOMPARE(Outcome(text, Server, 20s), u"OK"_s);
-    QCOMPARE(ReadAll(InDir(u"received"_s)), WireBytes(text));
+    QCOMPARE(Outcome(text, Server, 20s, clearAfter), u"OK"_s);
+    QCOMPARE(ReadAll(InDir(u"received"_s)), WireBytes(text, sentSeconds));
 }
 
 void TestClipboardServer::serverStartsDetachedAndBare()

@@ -1,0 +1,23 @@
+// SPDX-FileCopyrightText: The Kestrix developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// kestrix-clipboard, the clipboard server that a /clipboard run starts
+// (windowsystem/ClipboardServer.h). It links the core and the window system's
+// libraries, never the windows.
+
+#include "platform/ClipboardServerLink.h"
+#include "windowsystem/ClipboardServer.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    const std::optional<TClipboardServerLink> Link = TakeClipboardServerLink(argc);
+    if (!Link) {
+        std::fputs("kestrix-clipboard serves the clipboard for \"kestrix /clipboard\", "
+                   "which starts it.\n",
+                   stderr);
+        return 2;
+    }
+    return ServeClipboard(*Link, argv[0]);
+}
