@@ -39,16 +39,6 @@ bool Answer(int Ready, TClipboardAnswer Reply)
 // for the display check.
 constexpr std::chrono::milliseconds AnswerTime{3000};
 
-// Serves the clipboard, cleared after ClearAfterSeconds if still ours (0:
-// never). An owner without clearing serves until another program takes it.
-template <class TOwner> void ServeOwned(TOwner& Owner, int ClearAfterSeconds)
-{
-    if constexpr (requires { Owner.Serve(ClearAfterSeconds); })
-        Owner.Serve(ClearAfterSeconds);
-    else
-        Owner.Serve();
-}
-
 template <class TOwner> void TakeAndServe(TOwner& Owner, const TClipboardText& Text, int Ready)
 {
     if (!Owner.Take()) {
@@ -56,7 +46,7 @@ template <class TOwner> void TakeAndServe(TOwner& Owner, const TClipboardText& T
         return;
     }
     if (Answer(Ready, TClipboardAnswer::Owned))
-        ServeOwned(Owner, Text.ClearAfterSeconds());
+        Owner.Serve(Text.ClearAfterSeconds()); // cleared then if still ours; 0: never
 }
 
 void Serve(const TClipboardText& Text, int Ready)

@@ -6,6 +6,8 @@
 // program takes the clipboard.
 
 #include "support/KestrixRun.h"
+
+#include "settings/MySettings.h"
 #include "support/ListeningSocket.h"
 
 #include <QFile>
@@ -66,6 +68,8 @@ private slots:
     void clipboardServerLeavesOutputsAlone();
     void clipboardParallelRunsLeaveOneServer();
     void clipboardClearedEndsServer();
+    void clearingTimeTakesOnlyOurBatch_data();
+    void clearingTimeTakesOnlyOurBatch();
     void clipboardServerIsNotDumpable();
     void clipboardRunAndServerMapNoWindows();
     void clipboardWithoutCompositorServesX_data();
@@ -227,6 +231,37 @@ void TestClipboardMode::clipboardClearedEndsServer()
     QVERIFY(Ok);
     QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 10000);
     QVERIFY2(ReadClipboard().isNull(), "the clipboard still has an owner");
+}
+
+void TestClipboardMode::clearingTimeTakesOnlyOurBatch_data()
+{
+    QTest::addColumn<bool>("copiedMeanwhile");
+    QTest::newRow("still ours: cleared") << false;
+    QTest::newRow("another program copied: left alone") << true;
+}
+
+// A clearing time in the settings file: the server takes the batch off the
+// X clipboard after it, and ends, but never another program's later copy.
+void TestClipboardMode::clearingTimeTakesOnlyOurBatch()
+{
+    QFETCH(bool, copiedMeanwhile);
+    QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
+    TPasswordOptions Options;
+    Options.ClearClipboardSeconds = 2;
+    TSandbox Box(SettingsFileContent(Options));
+    QVERIFY(Box.IsValid());
+    const TRun Run = Box.Run({u"/clipboard"_s}, DisplayEnvironment());
+    VERIFY_QUIET_RUN(Run);
+    QCOMPARE(ReadClipboard().count("\r\n"), 4);
+    if (copiedMeanwhile)
+        QVERIFY(TakeClipboard("after"));
+    // Gone within the time and a margin for a loaded machine; never earlier
+    // than asked is the owner's own test.
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessesOf(Box.Exe()).isEmpty(), 20000);
+    if (copiedMeanwhile)
+        QCOMPARE(ReadClipboard(), QByteArray("after"));
+    else
+        QVERIFY2(ReadClipboard().isNull(), "the clipboard still has an owner");
 }
 
 // Undumpable: no core file and no ptrace or /proc/PID/mem access to the batch,
