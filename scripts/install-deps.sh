@@ -30,7 +30,7 @@ packages_for() {
         icons) echo imagemagick librsvg2-bin ;;
         # The window's start-up is measured under an Xvfb of its own, with the
         # fonts it uses.
-        bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine xvfb ;;
+        bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine jq xvfb ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe, zip for the zip, NSIS for the setup program
         # and unzip for the test of the zip; mingw-w64, Wine and the Windows Qt
