@@ -15,10 +15,10 @@ bool ReadWholeFile(const TNativeFileName& FileName, qsizetype MaxSize, QByteArra
     return Exists;
 }
 
-void WriteWholeFile(const TNativeFileName& FileName, QByteArrayView Content,
-                    const TReplaceRules& Rules)
+namespace {
+
+void RaiseWriteFailure(const TNativeFileName& FileName, const TFileResult& Result)
 {
-    const TFileResult Result = ReplaceWholeFileContent(FileName, Content, Rules);
     if (Result.Failed == TFileResult::Open)
         RaiseCreateError(FileName.Text(), Result.Error);
     if (Result.Failed == TFileResult::NoReplace)
@@ -27,4 +27,18 @@ void WriteWholeFile(const TNativeFileName& FileName, QByteArrayView Content,
     if (Result.Failed == TFileResult::Write)
         throw EWriteError(ResourceStrings::SStreamWriteErrorInFile.arg(
             AbsoluteFileName(FileName.Text()), SystemErrorText(Result.Error)));
+}
+
+} // namespace
+
+void WriteWholeFile(const TNativeFileName& FileName, QByteArrayView Content,
+                    const TReplaceRules& Rules)
+{
+    RaiseWriteFailure(FileName, ReplaceWholeFileContent(FileName, Content, Rules));
+}
+
+void WriteWholeFile(const TNativeFileName& FileName, const TContentPieces& NextPiece,
+                    const TReplaceRules& Rules)
+{
+    RaiseWriteFailure(FileName, ReplaceWholeFileContent(FileName, NextPiece, Rules));
 }

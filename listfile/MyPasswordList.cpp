@@ -21,9 +21,26 @@ void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
                            TTextEncoding Encoding)
 {
     // Converted before the file is touched, so that nothing is replaced for
-    // a text that could not be written anyway.
-    const QByteArray Bytes = ByteOrderMark(Encoding) + EncodeText(Text, Encoding);
-    WriteWholeFile(FileName, Bytes, PasswordListFileRules);
+    // a text that could not be written anyway. The mark goes first as a
+    // piece of its own, without a copy of the text to join them.
+    const QByteArray Mark = ByteOrderMark(Encoding);
+    const QByteArray Bytes = EncodeText(Text, Encoding);
+    int Next = 0;
+    WriteWholeFile(
+        FileName,
+        [&](bool FromStart) -> QByteArrayView {
+            if (FromStart)
+                Next = Mark.isEmpty() ? 1 : 0;
+            switch (Next++) {
+            case 0:
+                return Mark;
+            case 1:
+                return Bytes;
+            default:
+                return {};
+            }
+        },
+        PasswordListFileRules);
 }
 
 void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEncoding Encoding)

@@ -137,6 +137,16 @@ QByteArray NameBeside(const QByteArray& Target)
 // The new file that takes the target's place: unnamed until it is complete
 // where the file system allows it, else a hidden file beside the target.
 // Whatever name it got is removed again unless it was put in place.
+// Writes every piece in turn: 0, or the errno of the first failure.
+int WriteAllPieces(int Fd, const TContentPieces& NextPiece)
+{
+    for (QByteArrayView Piece = NextPiece(true); !Piece.isEmpty(); Piece = NextPiece(false)) {
+        if (const int Error = WriteAllBytes(Fd, Piece))
+            return Error;
+    }
+    return 0;
+}
+
 class TFileBeside
 {
 public:
@@ -228,7 +238,7 @@ private:
 };
 
 // Writes into an existing FIFO or device (never a regular file).
-TFileResult WriteIntoDevice(const QByteArray& Path, QByteArrayView Content,
+TFileResult WriteIntoDevice(const QByteArray& Path, const TContentPieces& NextPiece,
                             const TReplaceRules& Rules)
 {
     int Flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
@@ -240,7 +250,7 @@ TFileResult WriteIntoDevice(const QByteArray& Path, QByteArrayView Content,
     // Once open, writes wait as usual.
     if (Rules.OpenWithoutWaiting)
         ::fcntl(Fd.Get(), F_SETFL, ::fcntl(Fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    int Error = WriteAllBytes(Fd.Get(), Content);
+    int Error = WriteAllPieces(Fd.Get(), NextPiece);
     const int CloseError = Fd.Close();
     if (Error == 0)
         Error = CloseError;
@@ -250,14 +260,14 @@ TFileResult WriteIntoDevice(const QByteArray& Path, QByteArrayView Content,
 // Writes through one of the process's own descriptors, as it stands: at its
 // offset (appending where it was opened to append), not truncated, not
 // closed.
-TFileResult WriteThroughDescriptor(int Fd, QByteArrayView Content)
+TFileResult WriteThroughDescriptor(int Fd, const TContentPieces& NextPiece)
 {
     const int Flags = ::fcntl(Fd, F_GETFL);
     if (Flags < 0)
         return Failure(TFileResult::Open, errno);
     if ((Flags & O_ACCMODE) == O_RDONLY)
         return Failure(TFileResult::Open, EBADF);
-    const int Error = WriteAllBytes(Fd, Content);
+    const int Error = WriteAllPieces(Fd, NextPiece);
     return Error == 0 ? TFileResult() : Failure(TFileResult::Write, Error);
 }
 
@@ -343,6 +353,13 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
                                     const TReplaceRules& Rules)
 {
+    return ReplaceWholeFileContent(
+        FileName, [&](bool FromStart) { return FromStart ? Content : QByteArrayView(); }, Rules);
+}
+
+TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName,
+                                    const TContentPieces& NextPiece, const TReplaceRules& Rules)
+{
     const QByteArray& Named = FileName.Bytes();
     if (Named.isEmpty())
         return Failure(TFileResult::Open, ENOENT);
@@ -350,7 +367,7 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         return Failure(TFileResult::Open, EINVAL);
 
     if (const int Own = OwnDescriptorOf(Named); Own >= 0)
-        return WriteThroughDescriptor(Own, Content);
+        return WriteThroughDescriptor(Own, NextPiece);
 
     struct stat Old;
     const bool Exists = ::stat(Named.constData(), &Old) == 0;
@@ -366,7 +383,7 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         if (Rules.RefuseReadOnly && (Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return Failure(TFileResult::Open, EACCES);
         if (!S_ISREG(Old.st_mode))
-            return WriteIntoDevice(Named, Content, Rules);
+            return WriteIntoDevice(Named, NextPiece, Rules);
         // The file itself, wherever links lead; a name that is no path to
         // it (a /proc link to a file deleted since) leaves no folder to
         // replace it in.
@@ -396,7 +413,7 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         }
         const int Fd = New.Fd().Get();
         bool AtTarget = false;
-        Error = WriteAllBytes(Fd, Content);
+        Error = WriteAllPieces(Fd, NextPiece);
         if (Error == 0) {
             TakeOverOwnership(Fd, Previous, Rules, NewMode);
             if (::fsync(Fd) != 0)
