@@ -3,7 +3,6 @@
 
 #include "encoding/MyTextEncoding.h"
 
-#include "common/TextUnits.h"
 #include "encoding/CodePages.h"
 
 #include <QStringDecoder>
@@ -61,16 +60,18 @@ QByteArray EncodeUtf8(const QString& Text)
         }
         if (C < 0x800) {
             *P++ = char(0xC0 | (C >> 6));
+        } else if (!QChar::isSurrogate(C)) {
+            // The rest of the BMP, tested first: a surrogate is rare.
+            *P++ = char(0xE0 | (C >> 12));
+            *P++ = char(0x80 | ((C >> 6) & 0x3F));
+        } else if (QChar::isHighSurrogate(C) && I + 1 < N && QChar::isLowSurrogate(Units[I + 1])) {
+            C = QChar::surrogateToUcs4(char16_t(C), Units[++I]);
+            *P++ = char(0xF0 | (C >> 18));
+            *P++ = char(0x80 | ((C >> 12) & 0x3F));
+            *P++ = char(0x80 | ((C >> 6) & 0x3F));
         } else {
-            if (IsSurrogatePairAt(Text, I)) {
-                C = QChar::surrogateToUcs4(char16_t(C), Units[++I]);
-                *P++ = char(0xF0 | (C >> 18));
-                *P++ = char(0x80 | ((C >> 12) & 0x3F));
-            } else {
-                if (QChar::isSurrogate(C))
-                    C = 0xFFFD;
-                *P++ = char(0xE0 | (C >> 12));
-            }
+            C = 0xFFFD;
+            *P++ = char(0xE0 | (C >> 12));
             *P++ = char(0x80 | ((C >> 6) & 0x3F));
         }
         *P++ = char(0x80 | (C & 0x3F));
