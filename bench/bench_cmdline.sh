@@ -82,10 +82,11 @@ alternate() { # tag command-a command-b
              | (if length % 2 == 1 then .[(length - 1) / 2] else (.[length / 2 - 1] + .[length / 2]) / 2 end)
              | . * 1000 | tostring] | join(" ")' "$work/$tag".*.json
 }
-read -r design_k design_f < <(alternate design "design/bin/kestrix /file $work/k.txt" \
+medians=$(alternate design "design/bin/kestrix /file $work/k.txt" \
     "$floor design 1000 1000 $work/f.txt")
-read -r utf8_k utf8_f < <(alternate utf8 "utf8/bin/kestrix /file $work/ku.txt" \
-    "$floor utf8 1000 1000 $work/fu.txt")
+read -r design_k design_f <<<"$medians"
+medians=$(alternate utf8 "utf8/bin/kestrix /file $work/ku.txt" "$floor utf8 1000 1000 $work/fu.txt")
+read -r utf8_k utf8_f <<<"$medians"
 hyperfine --style none --warmup 1 --runs 5 --export-json "$work/pwgen.json" \
     "pwgen -s 1000 1000 > $work/p.txt" >/dev/null 2>>"$work/hyperfine.log"
 pwgen_ms=$(jq -r '.results[0].median * 1000' "$work/pwgen.json")
