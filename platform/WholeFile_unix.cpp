@@ -134,9 +134,6 @@ QByteArray NameBeside(const QByteArray& Target)
     return Name;
 }
 
-// The new file that takes the target's place: unnamed until it is complete
-// where the file system allows it, else a hidden file beside the target.
-// Whatever name it got is removed again unless it was put in place.
 // Writes every piece in turn: 0, or the errno of the first failure.
 int WriteAllPieces(int Fd, const TContentPieces& NextPiece)
 {
@@ -147,6 +144,9 @@ int WriteAllPieces(int Fd, const TContentPieces& NextPiece)
     return 0;
 }
 
+// The new file that takes the target's place: unnamed until it is complete
+// where the file system allows it, else a hidden file beside the target.
+// Whatever name it got is removed again unless it was put in place.
 class TFileBeside
 {
 public:
