@@ -129,8 +129,11 @@ QByteArray NameBeside(const QByteArray& Target)
     const qsizetype Slash = Target.lastIndexOf('/');
     // ".name.xxxxxxxx" must stay within the longest file name, 255 bytes.
     QByteArray Name = Target.left(Slash + 1) + '.' + Target.mid(Slash + 1).left(245) + '.';
+    // From the system generator itself: the global one would first seed its
+    // whole state from it (2.5 KB, through the CPU's slow RDSEED), for 8
+    // letters once a run.
     for (int I = 0; I < 8; ++I)
-        Name += Digits[QRandomGenerator::global()->bounded(36)];
+        Name += Digits[QRandomGenerator::system()->bounded(36)];
     return Name;
 }
 
