@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: The Kestrix developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Start-up of the window against a Qt Widgets program that shows one label
-# (BUILD_DIR/bench/reference_label, built the same way), side by side under
-# one Xvfb:
-#   exec to first paint, median of RUNS (10) runs each, interleaved: goal <= 1.2
-#   resident memory 1 s after start: goal <= 1.15
+# Start-up of the window against its floor: the program's own main form with
+# stock widgets shown by a bare QApplication (BUILD_DIR/bench/bare_form,
+# built the same way), side by side under one Xvfb:
+#   exec to first paint, median of RUNS (15) runs each, alternating: goal <= 1.05
+#   resident memory 1 s after start, median of SETTLES (3) each: goal <= 1.05
 #   threads 1 s after start: no idle pool ("Thread (pooled)")
 # The first paint is stamped by BUILD_DIR/bench/libfirst_paint_stamp.so,
 # preloaded into both programs.
@@ -14,13 +14,14 @@ set -euo pipefail
 build=${1:?build folder}
 build=$(cd "$build" && pwd)
 binary=$build/bin/kestrix
-reference=$build/bench/reference_label
+reference=$build/bench/bare_form
 stamp_lib=$build/bench/libfirst_paint_stamp.so
 for f in "$binary" "$reference" "$stamp_lib"; do
     [[ -e "$f" ]] || { echo "bench_gui_startup.sh: $f is missing" >&2; exit 1; }
 done
 command -v Xvfb >/dev/null || { echo "bench_gui_startup.sh: Xvfb is not installed" >&2; exit 1; }
-runs=${RUNS:-10}
+runs=${RUNS:-15}
+settles=${SETTLES:-3}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrix-bench-XXXXXX")
 xvfb_pid=
@@ -95,25 +96,34 @@ settle() {
         wait "$pid" || true
     } 2>/dev/null
 }
-settle "$work/bin/kestrix"
-kestrix_rss=$rss_kb kestrix_threads=$threads kestrix_pooled=$pooled kestrix_names=$thread_names
-settle "$reference"
-reference_rss=$rss_kb reference_threads=$threads reference_names=$thread_names
+: >"$work/kestrix.rss"
+: >"$work/reference.rss"
+for ((i = 0; i < settles; i++)); do
+    settle "$work/bin/kestrix"
+    echo "$rss_kb" >>"$work/kestrix.rss"
+    kestrix_threads=$threads kestrix_pooled=$pooled kestrix_names=$thread_names
+    settle "$reference"
+    echo "$rss_kb" >>"$work/reference.rss"
+    reference_threads=$threads reference_names=$thread_names
+done
+kestrix_rss=$(median <"$work/kestrix.rss")
+reference_rss=$(median <"$work/reference.rss")
 
 echo
-printf '%-34s %12s %12s %7s  %s\n' figure kestrix reference ratio goal
-awk -v kp="$kestrix_paint" -v rp="$reference_paint" -v n="$runs" \
+echo "load average:$(uptime | sed 's/.*load average://')"
+printf '%-36s %12s %12s %7s  %s\n' figure kestrix "bare form" ratio goal
+awk -v kp="$kestrix_paint" -v rp="$reference_paint" -v n="$runs" -v ns="$settles" \
     -v kc="$kestrix_cpu" -v rc="$reference_cpu" \
     -v kr="$kestrix_rss" -v rr="$reference_rss" 'BEGIN {
     p = kp / rp; c = kc / rc; m = kr / rr
-    printf "%-34s %9.1f ms %9.1f ms %7.2f  at most 1.2: %s\n", "exec to first paint, median of " n,
-        kp / 1000, rp / 1000, p, (p <= 1.2 ? "met" : "MISSED")
-    printf "%-34s %9.1f ms %9.1f ms %7.2f  (CPU time, less noisy on a busy machine)\n",
+    printf "%-36s %9.1f ms %9.1f ms %7.2f  at most 1.05: %s\n", "exec to first paint, median of " n,
+        kp / 1000, rp / 1000, p, (p <= 1.05 ? "met" : "MISSED")
+    printf "%-36s %9.1f ms %9.1f ms %7.2f  (CPU time, less noisy on a busy machine)\n",
         "  the same in CPU time", kc / 1000, rc / 1000, c
-    printf "%-34s %9.1f MB %9.1f MB %7.2f  at most 1.15: %s\n", "resident memory 1 s after start",
-        kr / 1024, rr / 1024, m, (m <= 1.15 ? "met" : "MISSED")
+    printf "%-36s %9.1f MB %9.1f MB %7.2f  at most 1.05: %s\n", "resident memory 1 s after, median of " ns,
+        kr / 1024, rr / 1024, m, (m <= 1.05 ? "met" : "MISSED")
 }'
-printf '%-34s %12s %12s %7s  no idle pool: %s\n' "threads 1 s after start" \
+printf '%-36s %12s %12s %7s  no idle pool: %s\n' "threads 1 s after start" \
     "$kestrix_threads" "$reference_threads" "" "$([[ $kestrix_pooled -eq 0 ]] && echo met || echo MISSED)"
 echo "threads of kestrix: $kestrix_names"
-echo "threads of the reference: $reference_names"
+echo "threads of the bare form: $reference_names"

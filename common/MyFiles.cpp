@@ -16,11 +16,10 @@ bool ReadWholeFile(const TNativeFileName& GivenName, qsizetype MaxSize, QByteArr
     return Exists;
 }
 
-void WriteWholeFile(const TNativeFileName& GivenName, QByteArrayView Content,
-                    const TReplaceRules& Rules)
+namespace {
+
+void RaiseWriteFailure(const TNativeFileName& FileName, const TFileResult& Result)
 {
-    const TNativeFileName FileName = FullFileName(GivenName);
-    const TFileResult Result = ReplaceWholeFileContent(FileName, Content, Rules);
     if (Result.Failed == TFileResult::Open)
         RaiseCreateError(FileName.Text(), Result.Error);
     if (Result.Failed == TFileResult::NoReplace)
@@ -29,4 +28,20 @@ void WriteWholeFile(const TNativeFileName& GivenName, QByteArrayView Content,
     if (Result.Failed == TFileResult::Write)
         throw EWriteError(ResourceStrings::SStreamWriteErrorInFile.arg(
             AbsoluteFileName(FileName.Text()), SystemErrorText(Result.Error)));
+}
+
+} // namespace
+
+void WriteWholeFile(const TNativeFileName& GivenName, QByteArrayView Content,
+                    const TReplaceRules& Rules)
+{
+    const TNativeFileName FileName = FullFileName(GivenName);
+    RaiseWriteFailure(FileName, ReplaceWholeFileContent(FileName, Content, Rules));
+}
+
+void WriteWholeFile(const TNativeFileName& GivenName, const TContentPieces& NextPiece,
+                    const TReplaceRules& Rules)
+{
+    const TNativeFileName FileName = FullFileName(GivenName);
+    RaiseWriteFailure(FileName, ReplaceWholeFileContent(FileName, NextPiece, Rules));
 }

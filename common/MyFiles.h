@@ -25,3 +25,6 @@ bool ReadWholeFile(const TNativeFileName& FileName, qsizetype MaxSize, QByteArra
 // written. Whichever it is, an existing regular file is left as it was.
 void WriteWholeFile(const TNativeFileName& FileName, QByteArrayView Content,
                     const TReplaceRules& Rules);
+// The same with the content in pieces (TContentPieces).
+void WriteWholeFile(const TNativeFileName& FileName, const TContentPieces& NextPiece,
+                    const TReplaceRules& Rules);

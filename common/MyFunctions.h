@@ -44,12 +44,21 @@ public:
     template <typename TStore>
     void DrawEach(TRandomBlockReader& Reader, qsizetype Count, TStore&& Store) const
     {
+        const TRandomRange Range = *this;
+        if (FBytes == 2) {
+            for (qsizetype I = 0; I < Count; ++I) {
+                std::uint32_t Raw = Reader.ReadTwoBytes();
+                while (Raw >= Range.FLimit)
+                    [[unlikely]] Raw = Reader.ReadTwoBytes();
+                Store(I, static_cast<std::int32_t>(Range.FLo + Range.Reduce(Raw)));
+            }
+            return;
+        }
         if (FBytes != 1) {
             for (qsizetype I = 0; I < Count; ++I)
                 Store(I, Draw(Reader));
             return;
         }
-        const TRandomRange Range = *this;
         for (qsizetype I = 0; I < Count; ++I) {
             std::uint32_t Raw = Reader.ReadByte();
             while (Raw >= Range.FLimit)

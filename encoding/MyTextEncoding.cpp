@@ -3,7 +3,6 @@
 
 #include "encoding/MyTextEncoding.h"
 
-#include "common/TextUnits.h"
 #include "encoding/CodePages.h"
 
 #include <QStringDecoder>
@@ -44,34 +43,40 @@ qsizetype AppendAsciiRun(QByteArray& Out, const char16_t* Units, qsizetype From,
 }
 
 // UTF-8 with a lone surrogate written as U+FFFD, so that what we write is
-// always valid UTF-8 and reads back.
+// always valid UTF-8 and reads back. No code unit takes more than 3 bytes (a
+// pair takes 4 for its two), so the buffer is sized once and written through
+// a pointer.
 QByteArray EncodeUtf8(const QString& Text)
 {
-    QByteArray Out;
-    Out.reserve(Text.size() * 3);
-    const char16_t* Units = reinterpret_cast<const char16_t*>(Text.utf16());
     const qsizetype N = Text.size();
+    QByteArray Out(N * 3, Qt::Uninitialized);
+    char* P = Out.data();
+    const char16_t* Units = reinterpret_cast<const char16_t*>(Text.utf16());
     for (qsizetype I = 0; I < N; ++I) {
-        I = AppendAsciiRun(Out, Units, I, N);
-        if (I == N)
-            break;
         char32_t C = Units[I];
-        if (IsSurrogatePairAt(Text, I))
-            C = QChar::surrogateToUcs4(char16_t(C), Units[++I]);
-        else if (QChar::isSurrogate(C))
-            C = 0xFFFD;
-        if (C < 0x800) {
-            Out += char(0xC0 | (C >> 6));
-        } else if (C < 0x10000) {
-            Out += char(0xE0 | (C >> 12));
-            Out += char(0x80 | ((C >> 6) & 0x3F));
-        } else {
-            Out += char(0xF0 | (C >> 18));
-            Out += char(0x80 | ((C >> 12) & 0x3F));
-            Out += char(0x80 | ((C >> 6) & 0x3F));
+        if (C < 0x80) {
+            *P++ = char(C);
+            continue;
         }
-        Out += char(0x80 | (C & 0x3F));
+        if (C < 0x800) {
+            *P++ = char(0xC0 | (C >> 6));
+        } else if (!QChar::isSurrogate(C)) {
+            // The rest of the BMP, tested first: a surrogate is rare.
+            *P++ = char(0xE0 | (C >> 12));
+            *P++ = char(0x80 | ((C >> 6) & 0x3F));
+        } else if (QChar::isHighSurrogate(C) && I + 1 < N && QChar::isLowSurrogate(Units[I + 1])) {
+            C = QChar::surrogateToUcs4(char16_t(C), Units[++I]);
+            *P++ = char(0xF0 | (C >> 18));
+            *P++ = char(0x80 | ((C >> 12) & 0x3F));
+            *P++ = char(0x80 | ((C >> 6) & 0x3F));
+        } else {
+            C = 0xFFFD;
+            *P++ = char(0xE0 | (C >> 12));
+            *P++ = char(0x80 | ((C >> 6) & 0x3F));
+        }
+        *P++ = char(0x80 | (C & 0x3F));
     }
+    Out.truncate(P - Out.constData());
     return Out;
 }
 

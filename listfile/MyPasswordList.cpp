@@ -5,6 +5,8 @@
 
 #include "common/MyFiles.h"
 
+#include <algorithm>
+
 namespace {
 
 // A new list is its owner's alone. A list that replaces someone else's file
@@ -15,15 +17,78 @@ const TReplaceRules PasswordListFileRules{
     .KeepOthersOwnership = false,
 };
 
+bool EncodedInPieces(TTextEncoding Encoding)
+{
+    switch (Encoding) {
+    case TTextEncoding::Ascii:
+    case TTextEncoding::Utf8:
+    case TTextEncoding::Unicode:
+    case TTextEncoding::BigEndianUnicode:
+        return true;
+    case TTextEncoding::Ansi: // a character set with shift states, or one that can refuse
+    case TTextEncoding::Utf7: // shift states
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
                            TTextEncoding Encoding)
 {
-    // Converted before the file is touched, so that nothing is replaced for
-    // a text that could not be written anyway.
-    const QByteArray Bytes = ByteOrderMark(Encoding) + EncodeText(Text, Encoding);
-    WriteWholeFile(FileName, Bytes, PasswordListFileRules);
+    // The mark goes first as a piece of its own, without a copy of the text
+    // to join them.
+    const QByteArray Mark = ByteOrderMark(Encoding);
+    if (!EncodedInPieces(Encoding)) {
+        // Converted before the file is touched, so that nothing is replaced
+        // for a text that could not be written anyway.
+        const QByteArray Bytes = EncodeText(Text, Encoding);
+        int Next = 0;
+        WriteWholeFile(
+            FileName,
+            [&](bool FromStart) -> QByteArrayView {
+                if (FromStart)
+                    Next = Mark.isEmpty() ? 1 : 0;
+                switch (Next++) {
+                case 0:
+                    return Mark;
+                case 1:
+                    return Bytes;
+                default:
+                    return {};
+                }
+            },
+            PasswordListFileRules);
+        return;
+    }
+
+    // The encoded copy of a large batch never lies in memory whole: each
+    // piece of the text is encoded into the one buffer as it is written.
+    qsizetype From = 0;
+    QByteArray Piece;
+    WriteWholeFile(
+        FileName,
+        [&](bool FromStart) -> QByteArrayView {
+            if (FromStart) {
+                From = 0;
+                if (!Mark.isEmpty())
+                    return Mark;
+            }
+            // A piece may encode to nothing (a character whose only
+            // stand-in is none): the next one, then.
+            while (From < Text.size()) {
+                qsizetype Size = std::min(PasswordListPieceUnits, Text.size() - From);
+                if (From + Size < Text.size() && Text.at(From + Size - 1).isHighSurrogate())
+                    --Size;
+                Piece = EncodeText(QString::fromRawData(Text.constData() + From, Size), Encoding);
+                From += Size;
+                if (!Piece.isEmpty())
+                    return Piece;
+            }
+            return {};
+        },
+        PasswordListFileRules);
 }
 
 void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEncoding Encoding)

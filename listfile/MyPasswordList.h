@@ -9,6 +9,11 @@
 
 #include <QString>
 
+// ASCII, UTF-8 and the two UTF-16 forms encode each character on its own and
+// cannot fail: a list in one of them is encoded as it is written, this many
+// code units at a time (one fewer where a surrogate pair would be split).
+constexpr qsizetype PasswordListPieceUnits = qsizetype(64) * 1024;
+
 // Writes a password list file: the encoding's byte-order mark, then Text in
 // that encoding, nothing after it. A regular file is replaced whole through
 // a new file beside it, so that a failed or killed write leaves the old file

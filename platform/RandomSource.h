@@ -84,6 +84,17 @@ public:
         return ReadPastBlock(1);
     }
 
+    // As ReadRandomUnsigned(2): pools of 257 to 65536 entries.
+    std::uint32_t ReadTwoBytes()
+    {
+        if (FSpan.End - FSpan.Next >= 2) [[likely]] {
+            const std::uint32_t Value = FSpan.Next[0] | (std::uint32_t(FSpan.Next[1]) << 8);
+            FSpan.Next += 2;
+            return Value;
+        }
+        return ReadPastBlock(2);
+    }
+
     // As ReadRandomUnsigned.
     std::uint32_t ReadUnsigned(unsigned ByteCount)
     {

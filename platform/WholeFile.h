@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
+
 // Reading a file whole and replacing a file's content as a whole. The
 // functions report what failed; the callers turn that into the program's
 // errors.
@@ -73,6 +75,19 @@ struct TReplaceRules
 // existing file the writer may not write is refused.
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
                                     const TReplaceRules& Rules);
+
+// The content of a file handed out in pieces, so that a large one need not
+// lie in memory whole: each call gives the next piece, valid until the next
+// call, and an empty piece ends the content. FromStart asks for the first
+// piece (again: a replace that fails late on one way writes the content
+// once more on another).
+using TContentPieces = std::function<QByteArrayView(bool FromStart)>;
+
+// ReplaceWholeFileContent with the content in pieces, written in turn: the
+// same steps, the same promises. The pieces are asked for once the new file
+// is open, so they must not fail.
+TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName,
+                                    const TContentPieces& NextPiece, const TReplaceRules& Rules);
 
 // Tests only, on Linux: false makes the new file beside the target a named
 // one from the start, as on a file system without O_TMPFILE.

@@ -129,9 +129,22 @@ QByteArray NameBeside(const QByteArray& Target)
     const qsizetype Slash = Target.lastIndexOf('/');
     // ".name.xxxxxxxx" must stay within the longest file name, 255 bytes.
     QByteArray Name = Target.left(Slash + 1) + '.' + Target.mid(Slash + 1).left(245) + '.';
+    // From the system generator itself: the global one would first seed its
+    // whole state from it (2.5 KB, through the CPU's slow RDSEED), for 8
+    // letters once a run.
     for (int I = 0; I < 8; ++I)
-        Name += Digits[QRandomGenerator::global()->bounded(36)];
+        Name += Digits[QRandomGenerator::system()->bounded(36)];
     return Name;
+}
+
+// Writes every piece in turn: 0, or the errno of the first failure.
+int WriteAllPieces(int Fd, const TContentPieces& NextPiece)
+{
+    for (QByteArrayView Piece = NextPiece(true); !Piece.isEmpty(); Piece = NextPiece(false)) {
+        if (const int Error = WriteAllBytes(Fd, Piece))
+            return Error;
+    }
+    return 0;
 }
 
 // The new file that takes the target's place: unnamed until it is complete
@@ -228,7 +241,7 @@ private:
 };
 
 // Writes into an existing FIFO or device (never a regular file).
-TFileResult WriteIntoDevice(const QByteArray& Path, QByteArrayView Content,
+TFileResult WriteIntoDevice(const QByteArray& Path, const TContentPieces& NextPiece,
                             const TReplaceRules& Rules)
 {
     int Flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
@@ -240,7 +253,7 @@ TFileResult WriteIntoDevice(const QByteArray& Path, QByteArrayView Content,
     // Once open, writes wait as usual.
     if (Rules.OpenWithoutWaiting)
         ::fcntl(Fd.Get(), F_SETFL, ::fcntl(Fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    int Error = WriteAllBytes(Fd.Get(), Content);
+    int Error = WriteAllPieces(Fd.Get(), NextPiece);
     const int CloseError = Fd.Close();
     if (Error == 0)
         Error = CloseError;
@@ -250,14 +263,14 @@ TFileResult WriteIntoDevice(const QByteArray& Path, QByteArrayView Content,
 // Writes through one of the process's own descriptors, as it stands: at its
 // offset (appending where it was opened to append), not truncated, not
 // closed.
-TFileResult WriteThroughDescriptor(int Fd, QByteArrayView Content)
+TFileResult WriteThroughDescriptor(int Fd, const TContentPieces& NextPiece)
 {
     const int Flags = ::fcntl(Fd, F_GETFL);
     if (Flags < 0)
         return Failure(TFileResult::Open, errno);
     if ((Flags & O_ACCMODE) == O_RDONLY)
         return Failure(TFileResult::Open, EBADF);
-    const int Error = WriteAllBytes(Fd, Content);
+    const int Error = WriteAllPieces(Fd, NextPiece);
     return Error == 0 ? TFileResult() : Failure(TFileResult::Write, Error);
 }
 
@@ -343,6 +356,13 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
                                     const TReplaceRules& Rules)
 {
+    return ReplaceWholeFileContent(
+        FileName, [&](bool FromStart) { return FromStart ? Content : QByteArrayView(); }, Rules);
+}
+
+TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName,
+                                    const TContentPieces& NextPiece, const TReplaceRules& Rules)
+{
     const QByteArray& Named = FileName.Bytes();
     if (Named.isEmpty())
         return Failure(TFileResult::Open, ENOENT);
@@ -350,7 +370,7 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         return Failure(TFileResult::Open, EINVAL);
 
     if (const int Own = OwnDescriptorOf(Named); Own >= 0)
-        return WriteThroughDescriptor(Own, Content);
+        return WriteThroughDescriptor(Own, NextPiece);
 
     struct stat Old;
     const bool Exists = ::stat(Named.constData(), &Old) == 0;
@@ -366,7 +386,7 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         if (Rules.RefuseReadOnly && (Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return Failure(TFileResult::Open, EACCES);
         if (!S_ISREG(Old.st_mode))
-            return WriteIntoDevice(Named, Content, Rules);
+            return WriteIntoDevice(Named, NextPiece, Rules);
         // The file itself, wherever links lead; a name that is no path to
         // it (a /proc link to a file deleted since) leaves no folder to
         // replace it in.
@@ -396,7 +416,7 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         }
         const int Fd = New.Fd().Get();
         bool AtTarget = false;
-        Error = WriteAllBytes(Fd, Content);
+        Error = WriteAllPieces(Fd, NextPiece);
         if (Error == 0) {
             TakeOverOwnership(Fd, Previous, Rules, NewMode);
             if (::fsync(Fd) != 0)

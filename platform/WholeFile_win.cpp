@@ -305,3 +305,13 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
     }
     return {};
 }
+
+TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName,
+                                    const TContentPieces& NextPiece, const TReplaceRules& Rules)
+{
+    // Joined first: ReplaceFileW and the in-place fallback take the content whole.
+    QByteArray Content;
+    for (QByteArrayView Piece = NextPiece(true); !Piece.isEmpty(); Piece = NextPiece(false))
+        Content.append(Piece);
+    return ReplaceWholeFileContent(FileName, QByteArrayView(Content), Rules);
+}

@@ -45,7 +45,7 @@ packages_for() {
         icons) echo imagemagick librsvg2-bin ;;
         # The window's start-up is measured under an Xvfb of its own, with the
         # fonts it uses; the clipboard hand-over there too, read back by xclip.
-        bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine xvfb xclip ;;
+        bench) echo "$(packages_for run)" libbenchmark-dev pwgen hyperfine jq xvfb xclip ;;
         fuzz) echo clang-14 libclang-rt-14-dev ;;
         # the icon of kestrix.exe (ImageMagick, and Python for its 256 px PNG),
         # zip for the zip, NSIS for the setup program, unzip for the test of

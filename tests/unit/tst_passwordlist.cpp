@@ -72,6 +72,8 @@ private slots:
     void cleanup();
     void fileBytes_data();
     void fileBytes();
+    void longTextInPieces_data();
+    void longTextInPieces();
     void unknownNameIsAnsi();
     void replacesLongerFile();
     void replaceLeavesHardLinkAlone();
@@ -174,6 +176,53 @@ void TestPasswordList::fileBytes()
     const QString Name = FDir->filePath(QStringLiteral("list.txt"));
     WritePasswordListFile(Name, text, encodingName);
     QCOMPARE(ReadAll(Name), expected);
+}
+
+void TestPasswordList::longTextInPieces_data()
+{
+    QTest::addColumn<QString>("encodingName");
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+
+    // A surrogate pair where the first piece would end: it must stay whole.
+    const qsizetype Units = PasswordListPieceUnits;
+    const QString Across =
+        QString(Units - 1, u'a') + QString::fromUtf16(u"\U0001F600") + QString(Units + 7, u'b');
+    const QByteArray As(Units - 1, 'a');
+    const QByteArray Bs(Units + 7, 'b');
+    QByteArray Utf16;
+    for (const QChar C : Across) {
+        Utf16 += char(C.unicode() & 0xFF);
+        Utf16 += char(C.unicode() >> 8);
+    }
+    for (const bool Unnamed : {true, false}) {
+        const char* Way = Unnamed ? ", unnamed file" : ", named file";
+        QTest::addRow("UTF-8, pair across pieces%s", Way)
+            << QStringLiteral("UTF-8") << Unnamed << Across
+            << QByteArray("\xEF\xBB\xBF" + As + "\xF0\x9F\x98\x80" + Bs);
+        QTest::addRow("ASCII, pair across pieces%s", Way)
+            << QStringLiteral("ASCII") << Unnamed << Across << QByteArray(As + '?' + Bs);
+        QTest::addRow("Unicode, pair across pieces%s", Way)
+            << QStringLiteral("Unicode") << Unnamed << Across << QByteArray("\xFF\xFE" + Utf16);
+        QTest::addRow("ASCII, exactly two pieces%s", Way)
+            << QStringLiteral("ASCII") << Unnamed << QString(2 * Units, u'x')
+            << QByteArray(2 * Units, 'x');
+    }
+}
+
+void TestPasswordList::longTextInPieces()
+{
+    QFETCH(QString, encodingName);
+    QFETCH(bool, unnamed);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    SetUnnamedTemporaryFilesForTesting(unnamed);
+    const QString Name = FDir->filePath(QStringLiteral("list.txt"));
+    QVERIFY(WriteAll(Name, QByteArray(300000, 'o')));
+    WritePasswordListFile(Name, text, encodingName);
+    QCOMPARE(ReadAll(Name), expected);
+    QCOMPARE(Entries(FDir->path()), QStringList{QStringLiteral("list.txt")});
 }
 
 void TestPasswordList::unknownNameIsAnsi()

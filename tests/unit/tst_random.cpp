@@ -172,6 +172,8 @@ private slots:
     void rangeDrawsAsRandomBetween();
     void drawEachDrawsAgainAfterRejects_data();
     void drawEachDrawsAgainAfterRejects();
+    void drawEachReadsTheBlockInOrder_data();
+    void drawEachReadsTheBlockInOrder();
 
     void randomBoolean_data();
     void randomBoolean();
@@ -365,7 +367,7 @@ void TestRandom::drawEachDrawsAgainAfterRejects_data()
         << 1 << 63 << TBytes{255, 0, 7, 253, 254, 62} << QList<std::int32_t>{1, 8, 63};
     QTest::newRow("three rejected in a row, 1..5")
         << 1 << 5 << TBytes{255, 255, 255, 4, 0} << QList<std::int32_t>{5, 1};
-    // Two bytes a draw takes the general loop: the same rule.
+    // Two bytes a draw, the first the least significant: the same rule.
     QTest::newRow("two bytes, two rejected in a row")
         << 0 << 256 << TBytes{0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x01} << QList<std::int32_t>{0};
 }
@@ -396,6 +398,57 @@ void TestRandom::drawEachDrawsAgainAfterRejects()
     QCOMPARE(Drawn, Values);
     QCOMPARE(Many.Used(), Bytes.size());
     QVERIFY(!Many.Overrun);
+}
+
+void TestRandom::drawEachReadsTheBlockInOrder_data()
+{
+    QTest::addColumn<std::int32_t>("A");
+    QTest::addColumn<std::int32_t>("B");
+    QTest::addColumn<int>("Skip");
+
+    QTest::newRow("one byte, 1..63") << 1 << 63 << 0;
+    QTest::newRow("two bytes, 1..10000") << 1 << 10000 << 0;
+    QTest::newRow("two bytes, 1..10000, from an odd offset") << 1 << 10000 << 1;
+    QTest::newRow("two bytes, 0..65535, nothing rejected") << 0 << 65535 << 1;
+}
+
+void TestRandom::drawEachReadsTheBlockInOrder()
+{
+    // From the system's block, read in place by the batch's loop: each draw
+    // is the next bytes of the block, the first the least significant,
+    // rejected and drawn again exactly as a lone RandomBetween would.
+    QFETCH(std::int32_t, A);
+    QFETCH(std::int32_t, B);
+    QFETCH(int, Skip);
+
+    WipeRandomBufferForTesting();
+    for (int I = 0; I <= Skip; ++I)
+        RandomBetween(0, 255);
+    const TRandomBlockState Block = RandomBlockStateForTesting();
+    const std::uint64_t Span = std::uint64_t(B) - std::uint64_t(A) + 1;
+    const unsigned Bytes = Span <= 256 ? 1 : 2;
+    const std::uint64_t Limit = (std::uint64_t(1) << (8 * Bytes)) / Span * Span;
+    QList<std::int32_t> Expected;
+    std::size_t At = Block.Next;
+    while (Expected.size() < 1000) {
+        QVERIFY(At + Bytes <= Block.End);
+        std::uint64_t Raw = Block.Data[At];
+        if (Bytes == 2)
+            Raw |= std::uint64_t(Block.Data[At + 1]) << 8;
+        At += Bytes;
+        if (Raw < Limit)
+            Expected.append(std::int32_t(A + std::int64_t(Raw % Span)));
+    }
+
+    QList<std::int32_t> Drawn(Expected.size(), -1);
+    {
+        const TRandomRange Range(A, B);
+        TRandomBlockReader Reader;
+        Range.DrawEach(Reader, Drawn.size(),
+                       [&](qsizetype I, std::int32_t Value) { Drawn[I] = Value; });
+    }
+    QCOMPARE(Drawn, Expected);
+    QCOMPARE(RandomBlockStateForTesting().Next, At);
 }
 
 void TestRandom::randomBoolean_data()
@@ -515,6 +568,11 @@ void TestRandom::takenBytesAreWiped_data()
         TRandomBlockReader Reader;
         for (int I = 0; I < 30000; ++I)
             Range.Draw(Reader);
+    });
+    QTest::newRow("reader, the batch's two-byte loop") << TDraws([] {
+        const TRandomRange Range(1, 10000);
+        TRandomBlockReader Reader;
+        Range.DrawEach(Reader, 40000, [](qsizetype, std::int32_t) {});
     });
 }
 

@@ -164,6 +164,15 @@ void TestTextEncoding::exactBytes_data()
     QTest::newRow("UTF-8 writes a lone surrogate as U+FFFD")
         << (QStringLiteral("x") + LoneHighSurrogate() + QStringLiteral("y")) << TTextEncoding::Utf8
         << QByteArray() << QByteArray("x\xEF\xBF\xBDy");
+    // A low surrogate first and a high one last have no partner either.
+    QTest::newRow("UTF-8 writes lone surrogates at both ends as U+FFFD")
+        << (QString(QChar(0xDC00)) + QStringLiteral("x") + LoneHighSurrogate())
+        << TTextEncoding::Utf8 << QByteArray() << QByteArray("\xEF\xBF\xBDx\xEF\xBF\xBD");
+    QTest::newRow("UTF-8 at the edges of each length")
+        << U(u"\u007F\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF") << TTextEncoding::Utf8
+        << QByteArray()
+        << QByteArray("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80"
+                      "\xF4\x8F\xBF\xBF");
     QTest::newRow("ASCII keeps line breaks and tabs")
         << QStringLiteral("ab\r\ncd\te") << TTextEncoding::Ascii << QByteArray()
         << QByteArray("ab\r\ncd\te");
