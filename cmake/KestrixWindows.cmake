@@ -154,7 +154,10 @@ function(kestrix_portable_folder)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
         COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kestrix> $<TARGET_FILE:kestrix_cli>
                 ${KESTRIX_RUNTIME_DLLS} ${KESTRIX_HISTORY_SOURCE} ${KESTRIX_NOTICE_FILES}
-                ${KESTRIX_WINDOWS_README} ${folder})
+                ${KESTRIX_WINDOWS_README} ${folder}
+        # The translations, Kestrix's and Qt's own, beside the executables.
+        COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/${KESTRIX_TRANSLATIONSDIR}
+                ${folder}/translations)
     set(shipped ${folder}/$<TARGET_FILE_NAME:kestrix> ${folder}/$<TARGET_FILE_NAME:kestrix_cli>)
     foreach(dll IN LISTS KESTRIX_RUNTIME_DLLS)
         get_filename_component(name ${dll} NAME)
@@ -177,7 +180,7 @@ function(kestrix_portable_folder)
         # Sorted, with the commit's time and no owner: the same bytes from every build.
         COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-zip.sh ${zip} Kestrix
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        DEPENDS kestrix kestrix_cli
+        DEPENDS kestrix kestrix_cli kestrix_translations
         COMMENT "Making the portable folder Kestrix/ and ${zip}"
         VERBATIM)
 endfunction()

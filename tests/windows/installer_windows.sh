@@ -49,6 +49,13 @@ for topic in SmartScreen Get-FileHash SHA256SUMS kestrix-cli.exe '%APPDATA%\Kest
     grep -qF "$topic" "$folder/README-Windows.txt" || fail "README-Windows.txt does not mention $topic"
 done
 echo "ok: the zip holds kestrix.exe, kestrix-cli.exe and README-Windows.txt (CR LF)"
+# --- The translations, Kestrix's and Qt's own, in translations/ beside them.
+for language in ar de es fr; do
+    for f in "kestrix_$language.qm" "qtbase_$language.qm"; do
+        unzip -l "$zip" "Kestrix/translations/$f" >/dev/null || fail "the zip has no Kestrix/translations/$f"
+    done
+done
+echo "ok: the zip holds the four translations and Qt's own for them"
 objdump=x86_64-w64-mingw32-objdump
 for exe in kestrix.exe kestrix-cli.exe; do
     imports=$("$objdump" -p "$folder/$exe")
