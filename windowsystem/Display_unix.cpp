@@ -4,6 +4,7 @@
 #include "windowsystem/Display.h"
 
 #include "platform/Deadline.h"
+#include "windowsystem/XDisplaySocket.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -68,93 +69,6 @@ public:
 private:
     int FFd;
 };
-
-// A non-blocking socket of Domain connected to Address, or -1.
-int ConnectWithin(int Domain, const sockaddr* Address, socklen_t Length, const TDeadline& Deadline)
-{
-    const int Fd = socket(Domain, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (Fd < 0)
-        return -1;
-    if (connect(Fd, Address, Length) == 0)
-        return Fd;
-    if (errno == EINPROGRESS &&
-        WaitForDescriptor(Fd, POLLOUT, Deadline) == TDescriptorWait::Ready) {
-        int Error = 0;
-        socklen_t Size = sizeof(Error);
-        if (getsockopt(Fd, SOL_SOCKET, SO_ERROR, &Error, &Size) == 0 && Error == 0)
-            return Fd;
-    }
-    close(Fd);
-    return -1;
-}
-
-int ConnectUnix(const QByteArray& Path, bool Abstract, const TDeadline& Deadline)
-{
-    sockaddr_un Address{};
-    Address.sun_family = AF_UNIX;
-    const qsizetype Offset = Abstract ? 1 : 0;
-    if (Path.isEmpty() || Offset + Path.size() >= qsizetype(sizeof(Address.sun_path)))
-        return -1;
-    std::memcpy(Address.sun_path + Offset, Path.constData(), size_t(Path.size()));
-    const socklen_t Length =
-        socklen_t(offsetof(sockaddr_un, sun_path) + Offset + Path.size() + (Abstract ? 0 : 1));
-    return ConnectWithin(AF_UNIX, reinterpret_cast<const sockaddr*>(&Address), Length, Deadline);
-}
-
-int ConnectTcp(const QByteArray& Host, int Port, const TDeadline& Deadline)
-{
-    addrinfo Hints{};
-    Hints.ai_family = AF_UNSPEC;
-    Hints.ai_socktype = SOCK_STREAM;
-    addrinfo* Found = nullptr;
-    const QByteArray Service = QByteArray::number(Port);
-    if (getaddrinfo(Host.constData(), Service.constData(), &Hints, &Found) != 0)
-        return -1;
-    int Fd = -1;
-    for (const addrinfo* Entry = Found; Entry != nullptr && Fd < 0; Entry = Entry->ai_next)
-        Fd = ConnectWithin(Entry->ai_family, Entry->ai_addr, Entry->ai_addrlen, Deadline);
-    freeaddrinfo(Found);
-    return Fd;
-}
-
-// DISPLAY as the X client library reads it: [protocol/][host]:number[.screen].
-struct TXDisplay
-{
-    QByteArray Protocol;
-    QByteArray Host;
-    int Number = 0;
-};
-
-bool AllDigits(const QByteArray& Text)
-{
-    return !Text.isEmpty() &&
-           std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; });
-}
-
-std::optional<TXDisplay> ParseXDisplay(QByteArray Name)
-{
-    TXDisplay Display;
-    const qsizetype Slash = Name.lastIndexOf('/');
-    if (Slash >= 0) {
-        Display.Protocol = Name.left(Slash);
-        Name = Name.mid(Slash + 1);
-    }
-    const qsizetype Colon = Name.lastIndexOf(':');
-    if (Colon < 0)
-        return std::nullopt;
-    Display.Host = Name.left(Colon);
-    const QList<QByteArray> Numbers = Name.mid(Colon + 1).split('.');
-    if (Numbers.size() > 2 || !AllDigits(Numbers.first()) ||
-        (Numbers.size() == 2 && !AllDigits(Numbers.last())))
-        return std::nullopt;
-    bool Ok = false;
-    Display.Number = Numbers.first().toInt(&Ok);
-    if (!Ok || Display.Number > 65535 - 6000)
-        return std::nullopt;
-    if (Display.Host.size() > 1 && Display.Host.startsWith('[') && Display.Host.endsWith(']'))
-        Display.Host = Display.Host.mid(1, Display.Host.size() - 2);
-    return Display;
-}
 
 // The family and address under which the X client library looks up the
 // credentials for the server at the other end of Fd.
@@ -295,31 +209,12 @@ bool XServerAccepts(int Fd, int DisplayNumber, const TDeadline& Deadline)
 
 bool XServerAnswers(const QByteArray& Name)
 {
-    const std::optional<TXDisplay> Display = ParseXDisplay(Name);
+    const std::optional<TXDisplayName> Display = ParseXDisplayName(Name.toStdString());
     if (!Display)
         return false;
     const TDeadline Deadline = TDeadline::In(AnswerTime);
-    const auto Accepts = [&](int Fd) {
-        return Fd >= 0 && XServerAccepts(Fd, Display->Number, Deadline);
-    };
-    const int Port = 6000 + Display->Number;
-    const bool Local =
-        Display->Protocol == "unix" || Display->Host.isEmpty() || Display->Host == "unix";
-    if (!Local) {
-        if (!Display->Protocol.isEmpty() && Display->Protocol != "tcp" &&
-            Display->Protocol != "inet" && Display->Protocol != "inet6")
-            return false;
-        return Accepts(ConnectTcp(Display->Host, Port, Deadline));
-    }
-    // As the client library does: the abstract socket, the socket file, and
-    // for a bare ":n" the same display over TCP on this host.
-    const QByteArray Path = "/tmp/.X11-unix/X" + QByteArray::number(Display->Number);
-    int Fd = ConnectUnix(Path, true, Deadline);
-    if (Fd < 0)
-        Fd = ConnectUnix(Path, false, Deadline);
-    if (Fd < 0 && Display->Protocol.isEmpty() && Display->Host.isEmpty())
-        Fd = ConnectTcp("localhost", Port, Deadline);
-    return Accepts(Fd);
+    const int Fd = ConnectToXDisplay(*Display, Deadline);
+    return Fd >= 0 && XServerAccepts(Fd, Display->Number, Deadline);
 }
 
 bool WaylandAnswers()
@@ -334,7 +229,7 @@ bool WaylandAnswers()
             return false;
         Path = RuntimeDir + '/' + Name;
     }
-    const TSocket Socket(ConnectUnix(Path, false, TDeadline::In(AnswerTime)));
+    const TSocket Socket(ConnectUnixSocket(Path.toStdString(), false, TDeadline::In(AnswerTime)));
     return Socket.Fd() >= 0;
 }
 
