@@ -157,6 +157,23 @@ cmp -s <(tr -d '\r' <"$out/cli-fail.stderr") "$out/cli-fail.expected" ||
     fail "kestrix-cli.exe showed a window or a box"
 echo "ok: kestrix-cli.exe /file into a missing folder: status 1, the error on standard error, no box"
 
+# --- The user's language: Wine takes it from LANG. The message is Kestrix's
+# translation, the reason the system's own text in that language.
+for language in de fr; do
+    status=0
+    (cd "$app" && env LANG=${language}_${language^^}.UTF-8 LC_ALL=${language}_${language^^}.UTF-8 \
+        timeout 120 wine cmd /c kestrix-cli.exe /file 'missing\x.txt' \
+        </dev/null >"$out/cli-$language.stdout" 2>"$out/cli-$language.stderr") || status=$?
+    [[ "$status" -eq 1 ]] || fail "kestrix-cli.exe in $language ended with status $status"
+    case $language in
+        de) want="die Befehlszeile ist ein Fehler aufgetreten" ;;
+        fr) want="en ligne de commande" ;;
+    esac
+    grep -qF "$want" "$out/cli-$language.stderr" ||
+        fail "kestrix-cli.exe did not speak $language: $(cat "$out/cli-$language.stderr")"
+done
+echo "ok: kestrix-cli.exe speaks the user's language (German, French) from the translations folder"
+
 printf '@echo off\r\nkestrix-cli.exe /file missing\\x.txt\r\necho first %%ERRORLEVEL%%\r\nkestrix-cli.exe /file bat.txt\r\necho second %%ERRORLEVEL%%\r\n' >"$app/run.bat"
 (cd "$app" && timeout 120 wine cmd /c run.bat </dev/null >"$out/bat.stdout" 2>"$out/bat.stderr") ||
     fail "the batch file ended with status $?"
