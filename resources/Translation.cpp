@@ -120,7 +120,7 @@ QString TranslateText(const char* Context, const char* Source)
     const std::lock_guard<std::mutex> Guard(T.Lock);
     LoadedTranslations();
     if (T.Own) {
-        const QString Translated = T.Own->translate(Context, Source);
+        QString Translated = T.Own->translate(Context, Source);
         if (!Translated.isEmpty())
             return Translated;
     }
