@@ -6,6 +6,7 @@
 #include "generation/PasswordOptions.h"
 #include "ui/SaveDialog.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -115,6 +116,9 @@ private:
     void SetUpMenu();
     void SetUpBehaviour();
     void SetUpAccessibility();
+    // The window at the design size, the bars' heights as the layout
+    // estimates them before the first show.
+    void ResizeToDesign();
     void ApplySizeConstraints();
     // The status bar below the client area: the strength of the options as
     // they stand, updated on every change of a control.
@@ -130,6 +134,16 @@ private:
     QSize ClientSize() const;
     void GeneratePasswordsIntoPane();
     bool IsActionShortcut(const QKeyEvent* Key) const;
+    // The event filter's steps, one per concern. A filter returns true for an
+    // event that goes no further.
+    bool IsNumericEdit(const QObject* Watched) const;
+    bool FilterKeyPress(const QObject* Watched, const QKeyEvent* Key);
+    bool FilterPaneKey(const QKeyEvent* Key);
+    // A numeric edit left for another control is normalised.
+    void NumericEditFocusOut(const QObject* Watched, Qt::FocusReason Reason);
+    // The client area laid out again at its new size, the strength label's
+    // text cut again to its new size or font.
+    void FollowSizeOrFont(const QObject* Watched, QEvent::Type Type);
     // The settings saved for the session manager (save-yourself, checkpoint):
     // the window stays open, and a failure goes to standard error, since the
     // session may be ending with no one to answer a box.
