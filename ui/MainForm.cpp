@@ -34,7 +34,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
@@ -80,22 +79,6 @@ public:
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
-
-// A number typed into a numeric edit: optional sign and decimal digits, within
-// 32 bits.
-bool ParseEditInteger(const QString& Text, int& Value)
-{
-    static const QRegularExpression Pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!Pattern.match(Text).hasMatch()) {
-        return false;
-    }
-    bool Ok = false;
-    const int Result = Text.toInt(&Ok, 10);
-    if (Ok) {
-        Value = Result;
-    }
-    return Ok;
-}
 
 } // namespace
 
@@ -344,8 +327,15 @@ namespace {
 
 void NormaliseNumericEdit(QLineEdit* Edit, TUpDown* UpDown)
 {
+    // A sign is taken here, and so is one line break at the end, as a pasted
+    // number may have it.
+    const QString Typed = Edit->text();
+    QStringView Text = Typed;
+    if (Text.endsWith(u'\n')) {
+        Text.chop(1);
+    }
     int Value = 0;
-    if (!ParseEditInteger(Edit->text(), Value)) {
+    if (!ParseDecimal(Text, TDecimalSign::Allowed, Value)) {
         Value = UpDown->Position();
     }
     UpDown->SetPosition(Value);

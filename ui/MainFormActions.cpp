@@ -48,7 +48,6 @@ QStringList WithAccessKeys(const QStringList& Captions)
     return Result;
 }
 
-
 // A row of the action list: the action, the handler it runs, and the handler
 // that sets whether it is enabled, run at every change of focus (if it has
 // one). Captions, categories and shortcuts come with the window description.
