@@ -1,6 +1,10 @@
 // SPDX-FileCopyrightText: The Kestrix developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+// TFormMain, its core: building the window, the options in and out of the
+// controls, the pane, closing and the session, the controls' and the actions'
+// handlers. The other parts: MainForm.h.
+
 #include "ui/MainForm.h"
 
 #include "ui/FormResources.h"

@@ -25,6 +25,12 @@ class TFormMain;
 // The main window: the options on the left, the Generate button below them,
 // the password list on the right, and every command as an action with its
 // shortcut and menu item.
+//
+// Its source is split by concern: MainForm.cpp (building the window, the
+// options, the pane, closing, the controls' and actions' handlers),
+// MainFormActions.cpp (the action list and the menu), MainFormEvents.cpp (the
+// event filter), MainFormLayout.cpp (fonts, layout, sizes, centring) and
+// MainFormStrength.cpp (the strength readout).
 class TFormMain : public QMainWindow
 {
     Q_OBJECT

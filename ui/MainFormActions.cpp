@@ -100,6 +100,42 @@ constexpr TMenuBinding MenuBindings[] = {
     {&Ui::TFormMain::MI_About, &Ui::TFormMain::ActionAbout},
 };
 
+// Each item of Menus gets its action's caption, with the access key the menu
+// gives it, and its action's shortcut as text; the menus' titles get access
+// keys among themselves.
+void CaptionMenus(const QList<QMenu*>& Menus)
+{
+    const auto CaptionOf = [](QAction* Item) {
+        auto* Action = qobject_cast<QAction*>(Item->property("action").value<QObject*>());
+        return Action ? Action->text() : Item->text();
+    };
+    const auto ShortcutOf = [](QAction* Item) {
+        auto* Action = qobject_cast<QAction*>(Item->property("action").value<QObject*>());
+        return Action ? Action->shortcut().toString(QKeySequence::NativeText) : QString();
+    };
+    QStringList Titles;
+    for (QMenu* Menu : Menus) {
+        Titles.append(Menu->title());
+        QList<QAction*> Items;
+        QStringList Captions;
+        for (QAction* Item : Menu->actions()) {
+            if (!Item->isSeparator()) {
+                Items.append(Item);
+                Captions.append(CaptionOf(Item));
+            }
+        }
+        const QStringList Marked = WithAccessKeys(Captions);
+        for (qsizetype I = 0; I < Items.size(); ++I) {
+            const QString Shortcut = ShortcutOf(Items[I]);
+            Items[I]->setText(Shortcut.isEmpty() ? Marked[I] : Marked[I] + u'\t' + Shortcut);
+        }
+    }
+    const QStringList MarkedTitles = WithAccessKeys(Titles);
+    for (qsizetype I = 0; I < Menus.size(); ++I) {
+        Menus[I]->setTitle(MarkedTitles[I]);
+    }
+}
+
 } // namespace
 
 void TFormMain::SetUpActions()
@@ -140,36 +176,8 @@ void TFormMain::SetUpMenu()
     }
     connect(ui->MI_CommandLineHelp, &QAction::triggered, this, &TFormMain::MI_CommandLineHelpClick);
 
-    const auto CaptionOf = [](QAction* Item) {
-        auto* Action = qobject_cast<QAction*>(Item->property("action").value<QObject*>());
-        return Action ? Action->text() : Item->text();
-    };
-    const auto ShortcutOf = [](QAction* Item) {
-        auto* Action = qobject_cast<QAction*>(Item->property("action").value<QObject*>());
-        return Action ? Action->shortcut().toString(QKeySequence::NativeText) : QString();
-    };
-    QStringList Titles;
-    const QList<QMenu*> Menus{ui->MI_File, ui->MI_Actions, ui->MI_Help};
-    for (QMenu* Menu : Menus) {
-        Titles.append(Menu->title());
-        QList<QAction*> Items;
-        QStringList Captions;
-        for (QAction* Item : Menu->actions()) {
-            if (!Item->isSeparator()) {
-                Items.append(Item);
-                Captions.append(CaptionOf(Item));
-            }
-        }
-        const QStringList Marked = WithAccessKeys(Captions);
-        for (qsizetype I = 0; I < Items.size(); ++I) {
-            const QString Shortcut = ShortcutOf(Items[I]);
-            Items[I]->setText(Shortcut.isEmpty() ? Marked[I] : Marked[I] + u'\t' + Shortcut);
-        }
-    }
-    const QStringList MarkedTitles = WithAccessKeys(Titles);
-    for (qsizetype I = 0; I < Menus.size(); ++I) {
-        Menus[I]->setTitle(MarkedTitles[I]);
-    }
+    // The captions with their access keys and the shortcuts as text.
+    CaptionMenus({ui->MI_File, ui->MI_Actions, ui->MI_Help});
 
     // F10 opens the first menu, as the desktop has it; the arrow keys then
     // walk the menus and Esc goes back to the control that had the focus.
