@@ -3,6 +3,7 @@
 
 #include "common/MyFunctions.h"
 
+#include "common/TextUnits.h"
 #include "platform/RandomSource.h"
 
 #include <algorithm>
@@ -45,8 +46,5 @@ bool RandomBoolean()
 
 QString TrimTrailingLineBreaks(const QString& S)
 {
-    qsizetype N = S.size();
-    while (N > 0 && (S.at(N - 1) == u'\r' || S.at(N - 1) == u'\n'))
-        --N;
-    return S.left(N);
+    return S.left(SizeWithoutTrailingLineBreaks(S));
 }

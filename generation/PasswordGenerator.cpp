@@ -38,18 +38,12 @@ void TTextTarget::SetText(const QString& Text)
 void TTextTarget::TrimText()
 {
     // The same as the default, without a copy of a text that may be megabytes long.
-    qsizetype Size = FText.size();
-    while (Size > 0 && (FText.at(Size - 1) == u'\r' || FText.at(Size - 1) == u'\n'))
-        --Size;
-    FText.truncate(Size);
+    FText.truncate(SizeWithoutTrailingLineBreaks(FText));
     FText = NormaliseLineBreaks(FText);
 }
 
 QString NormaliseLineBreaks(const QString& Text)
 {
-    const char16_t* const Begin = reinterpret_cast<const char16_t*>(Text.constData());
-    const char16_t* const End = Begin + Text.size();
-
     // The usual text already breaks its lines with CR LF only: hand it back
     // shared instead of copying it. The search for the next CR or LF is Qt's
     // vectorised one, which skips a whole password at a time.
@@ -69,20 +63,17 @@ QString NormaliseLineBreaks(const QString& Text)
     }
     if (First == View.size())
         return Text;
-    const char16_t* Unit = Begin + First;
 
     QString Result;
-    Result.reserve(Text.size() + (End - Unit) + 1);
-    Result.append(QStringView(Begin, Unit));
-    for (; Unit != End; ++Unit) {
-        if (*Unit == u'\r') {
+    Result.reserve(Text.size() + (View.size() - First) + 1);
+    Result.append(View.first(First));
+    for (qsizetype I = First; I < View.size();) {
+        if (const qsizetype Break = LineBreakSizeAt(View, I)) {
             Result.append(u"\r\n");
-            if (Unit + 1 != End && Unit[1] == u'\n')
-                ++Unit;
-        } else if (*Unit == u'\n') {
-            Result.append(u"\r\n");
+            I += Break;
         } else {
-            Result.append(QChar(*Unit));
+            Result.append(View[I]);
+            ++I;
         }
     }
     return Result;

@@ -303,6 +303,88 @@ mode_t UnderUmask(unsigned Mode)
     return mode_t(Mode) & ~Mask & 07777;
 }
 
+// The checks on an existing target before it is replaced: 0, or the errno
+// that refuses it.
+int RefusalOfExisting(const QByteArray& Named, const struct stat& Old, const TReplaceRules& Rules)
+{
+    if (S_ISDIR(Old.st_mode))
+        return EISDIR;
+    // A rename would replace a file that may not be written as well.
+    if (::faccessat(AT_FDCWD, Named.constData(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    if (Rules.RefuseReadOnly && (Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
+    return 0;
+}
+
+// The existing regular file itself, wherever links lead; empty where the name
+// is no path to it (a /proc link to a file deleted since), which leaves no
+// folder to replace it in.
+QByteArray ExistingFileItself(const QByteArray& Named, const struct stat& Old)
+{
+    QByteArray Target = RealPath(Named);
+    struct stat Found;
+    if (Target.isEmpty() || ::stat(Target.constData(), &Found) != 0 || Found.st_dev != Old.st_dev ||
+        Found.st_ino != Old.st_ino)
+        return {};
+    return Target;
+}
+
+// Opens the new file beside Target, unnamed where Unnamed allows it and the
+// file system has such files: 0, or the errno.
+int OpenFileBeside(TFileBeside& New, const QByteArray& Target, bool Unnamed, mode_t NewMode)
+{
+    const int Error = Unnamed ? New.CreateUnnamed(FolderOf(Target), NewMode) : EOPNOTSUPP;
+    // A file system without unnamed files says so in one of these ways.
+    if (Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL)
+        return New.CreateNamed(Target);
+    return Error;
+}
+
+// The written file takes over the old one's mode and owner and reaches the
+// disk: 0, or the errno of the flush.
+int TakeOverAndFlush(int Fd, const struct stat* Previous, const TReplaceRules& Rules,
+                     mode_t NewMode)
+{
+    TakeOverOwnership(Fd, Previous, Rules, NewMode);
+    return ::fsync(Fd) != 0 ? errno : 0;
+}
+
+// Gives the complete unnamed file a name: a new target's own at once
+// (AtTarget), an existing one's a hidden name beside it, for the rename over
+// it. 0, or the errno.
+int LinkUnnamed(TFileBeside& New, const QByteArray& Target, bool Exists, bool& AtTarget)
+{
+    const int LinkError = Exists ? EEXIST : New.Link(Target);
+    if (LinkError == 0) {
+        New.Keep();
+        AtTarget = true;
+        return 0;
+    }
+    return LinkError == EEXIST ? New.LinkBeside(Target) : LinkError;
+}
+
+// A link failure that leaves a named file to try: neither a capability nor
+// /proc to name the unnamed one by.
+bool CanRetryNamed(int LinkError)
+{
+    return LinkError == ENOENT || LinkError == EPERM || LinkError == EACCES ||
+           LinkError == EOPNOTSUPP;
+}
+
+// Closes the complete new file and renames it over Target unless it is there
+// already.
+TFileResult CloseAndRename(TFileBeside& New, const QByteArray& Target, bool AtTarget)
+{
+    if (const int CloseError = New.Fd().Close())
+        return Failure(TFileResult::Write, CloseError);
+    if (!AtTarget) {
+        if (const int RenameError = New.RenameTo(Target))
+            return Failure(TFileResult::Open, RenameError);
+    }
+    return {};
+}
+
 } // namespace
 
 TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxSize,
@@ -378,22 +460,12 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName,
         return Failure(TFileResult::Open, errno);
     QByteArray Target;
     if (Exists) {
-        if (S_ISDIR(Old.st_mode))
-            return Failure(TFileResult::Open, EISDIR);
-        // A rename would replace a file that may not be written as well.
-        if (::faccessat(AT_FDCWD, Named.constData(), W_OK, AT_EACCESS) != 0)
-            return Failure(TFileResult::Open, errno);
-        if (Rules.RefuseReadOnly && (Old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return Failure(TFileResult::Open, EACCES);
+        if (const int Refusal = RefusalOfExisting(Named, Old, Rules))
+            return Failure(TFileResult::Open, Refusal);
         if (!S_ISREG(Old.st_mode))
             return WriteIntoDevice(Named, NextPiece, Rules);
-        // The file itself, wherever links lead; a name that is no path to
-        // it (a /proc link to a file deleted since) leaves no folder to
-        // replace it in.
-        Target = RealPath(Named);
-        struct stat Found;
-        if (Target.isEmpty() || ::stat(Target.constData(), &Found) != 0 ||
-            Found.st_dev != Old.st_dev || Found.st_ino != Old.st_ino)
+        Target = ExistingFileItself(Named, Old);
+        if (Target.isEmpty())
             return Failure(TFileResult::NoReplace, ENOENT);
     } else if (const int Error = FollowLinks(Named, Target)) {
         return Failure(TFileResult::Open, Error);
@@ -403,10 +475,7 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName,
     const struct stat* Previous = Exists ? &Old : nullptr;
     for (bool Unnamed = GUnnamedAllowed;; Unnamed = false) {
         TFileBeside New;
-        int Error = Unnamed ? New.CreateUnnamed(FolderOf(Target), NewMode) : EOPNOTSUPP;
-        // A file system without unnamed files says so in one of these ways.
-        if (Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL)
-            Error = New.CreateNamed(Target);
+        int Error = OpenFileBeside(New, Target, Unnamed, NewMode);
         if (Error != 0) {
             // The file could be written, but not replaced: writing over it
             // would leave it damaged on a full disk or a kill.
@@ -417,40 +486,20 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName,
         const int Fd = New.Fd().Get();
         bool AtTarget = false;
         Error = WriteAllPieces(Fd, NextPiece);
-        if (Error == 0) {
-            TakeOverOwnership(Fd, Previous, Rules, NewMode);
-            if (::fsync(Fd) != 0)
-                Error = errno;
-        }
+        if (Error == 0)
+            Error = TakeOverAndFlush(Fd, Previous, Rules, NewMode);
         if (Error != 0)
             return Failure(TFileResult::Write, Error);
 
         if (New.IsUnnamed()) {
-            // A new target takes the name at once; an existing one gets a
-            // hidden name first, for the rename over it.
-            int LinkError = Exists ? EEXIST : New.Link(Target);
-            if (LinkError == 0) {
-                New.Keep();
-                AtTarget = true;
-            } else if (LinkError == EEXIST) {
-                LinkError = New.LinkBeside(Target);
-            }
-            if (LinkError != 0) {
-                // Neither a capability nor /proc to name it by: once more
-                // through a named file.
-                if (LinkError == ENOENT || LinkError == EPERM || LinkError == EACCES ||
-                    LinkError == EOPNOTSUPP)
+            if (const int LinkError = LinkUnnamed(New, Target, Exists, AtTarget)) {
+                // Once more through a named file, where that may work.
+                if (CanRetryNamed(LinkError))
                     continue;
                 return Failure(TFileResult::Open, LinkError);
             }
         }
-        if (const int CloseError = New.Fd().Close())
-            return Failure(TFileResult::Write, CloseError);
-        if (!AtTarget) {
-            if (const int RenameError = New.RenameTo(Target))
-                return Failure(TFileResult::Open, RenameError);
-        }
-        return {};
+        return CloseAndRename(New, Target, AtTarget);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 // Error numbers here are the system's (GetLastError), as SystemErrorText reads them.
@@ -210,50 +211,53 @@ TFileResult ReadWholeFileContent(const TNativeFileName& FileName, qsizetype MaxS
     return Failure(TFileResult::Open, Error);
 }
 
-TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
-                                    const TReplaceRules& Rules)
+namespace {
+
+// A name that reaches a device or a pipe is written into, as on Linux; the
+// handle's type has the last word, so a file of such a name is replaced as
+// files are. Nothing where Name is to be replaced as a file.
+std::optional<TFileResult> WriteIfDevice(const QString& Name, QByteArrayView Content)
 {
-    Q_UNUSED(Rules); // modes and owners are Linux's; the read-only attribute always refuses
-    const QString Name = FileName.Text();
-    if (Name.isEmpty())
-        return Failure(TFileResult::Open, ERROR_PATH_NOT_FOUND);
-    if (!IsUsableName(Name))
-        return Failure(TFileResult::Open, ERROR_INVALID_NAME);
-
-    // A device or pipe is written into, as on Linux; the handle's type has
-    // the last word, so a file of such a name is replaced as files are.
     const bool DeviceNamespace = IsDeviceNamespace(Name) || IsRemotePipe(Name);
-    if (DeviceNamespace || IsReservedDeviceName(Name)) {
-        THandle Device(CreateFileW(Wide(Name).c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!Device.IsOpen()) {
-            const DWORD Error = GetLastError();
-            // Only a file name (NUL.txt on Windows 11) may still be created.
-            if (DeviceNamespace || Error != ERROR_FILE_NOT_FOUND)
-                return Failure(TFileResult::Open, Error);
-        } else if (GetFileType(Device.Get()) != FILE_TYPE_DISK) {
-            return WriteIntoDevice(Device, Content);
-        }
+    if (!DeviceNamespace && !IsReservedDeviceName(Name))
+        return std::nullopt;
+    THandle Device(CreateFileW(Wide(Name).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!Device.IsOpen()) {
+        const DWORD Error = GetLastError();
+        // Only a file name (NUL.txt on Windows 11) may still be created.
+        if (DeviceNamespace || Error != ERROR_FILE_NOT_FOUND)
+            return Failure(TFileResult::Open, Error);
+    } else if (GetFileType(Device.Get()) != FILE_TYPE_DISK) {
+        return WriteIntoDevice(Device, Content);
     }
+    return std::nullopt;
+}
 
+// Whether Name exists and may be replaced: 0 with Exists set, or the error
+// that refuses it.
+DWORD RefusalOfTarget(const QString& Name, bool& Exists)
+{
     const DWORD Attributes = GetFileAttributesW(Wide(Name).c_str());
-    const bool Exists = Attributes != INVALID_FILE_ATTRIBUTES;
+    Exists = Attributes != INVALID_FILE_ATTRIBUTES;
     if (!Exists) {
         const DWORD Error = GetLastError();
-        if (Error != ERROR_FILE_NOT_FOUND)
-            return Failure(TFileResult::Open, Error);
-    } else if ((Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-        // A rename would replace a read-only file as well; it is refused as
-        // writing into it would be.
-        return Failure(TFileResult::Open, ERROR_ACCESS_DENIED);
+        return Error == ERROR_FILE_NOT_FOUND ? 0 : Error;
     }
+    // A rename would replace a read-only file as well; it is refused as
+    // writing into it would be.
+    if ((Attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+        return ERROR_ACCESS_DENIED;
+    return 0;
+}
 
-    // The new content goes beside the file and then takes its place, so that
-    // on any failure the old file stays whole and nothing is left beside it.
-    QString Beside;
+// A new file under a fresh hidden name beside Name: its handle (Beside its
+// name), or INVALID_HANDLE_VALUE with Error the last attempt's error.
+HANDLE CreateFileBeside(const QString& Name, QString& Beside, DWORD& Error)
+{
     HANDLE Created = INVALID_HANDLE_VALUE;
-    DWORD Error = 0;
+    Error = 0;
     for (int Attempt = 0; Attempt < 100 && Created == INVALID_HANDLE_VALUE; ++Attempt) {
         Beside = NameBeside(Name);
         Created = CreateFileW(Wide(Beside).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -262,28 +266,28 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
         if (Error != 0 && Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS)
             break;
     }
-    if (Created == INVALID_HANDLE_VALUE) {
-        if (Exists && Error == ERROR_ACCESS_DENIED)
-            return WriteInPlace(Name, Content);
-        return Failure(TFileResult::Open, Error);
-    }
-    THandle New(Created);
-    Error = WriteAll(New.Get(), Content);
+    return Created;
+}
+
+// Writes Content into the new file, flushes and closes it: 0, or the first error.
+DWORD WriteFlushAndClose(THandle& New, QByteArrayView Content)
+{
+    DWORD Error = WriteAll(New.Get(), Content);
     if (Error == 0 && !FlushFileBuffers(New.Get()))
         Error = GetLastError();
     const DWORD CloseError = New.Close();
-    if (Error == 0)
-        Error = CloseError;
-    if (Error != 0) {
-        DeleteFileW(Wide(Beside).c_str());
-        return Failure(TFileResult::Write, Error);
-    }
-    // ReplaceFileW keeps the old file's attributes and security; a file that
-    // appeared meanwhile, or one ReplaceFileW cannot replace (MoveMayPlace),
-    // is put in place by a plain move. Where that fails too, the first
-    // failure is the one reported: a file another program holds open stops
-    // ReplaceFileW with a sharing violation, and the move's "access denied"
-    // after it would name no cause.
+    return Error == 0 ? CloseError : Error;
+}
+
+// Puts the complete file Beside in Name's place, or removes it again.
+// ReplaceFileW keeps the old file's attributes and security; a file that
+// appeared meanwhile, or one ReplaceFileW cannot replace (MoveMayPlace), is
+// put in place by a plain move. Where that fails too, the first failure is
+// the one reported: a file another program holds open stops ReplaceFileW
+// with a sharing violation, and the move's "access denied" after it would
+// name no cause.
+TFileResult PutInPlace(const QString& Beside, const QString& Name, bool Exists)
+{
     DWORD FirstError = 0;
     if (Exists) {
         if (ReplaceFileW(Wide(Name).c_str(), Wide(Beside).c_str(), nullptr,
@@ -297,13 +301,50 @@ TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayV
     }
     if (!MoveFileExW(Wide(Beside).c_str(), Wide(Name).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        Error = GetLastError();
+        const DWORD Error = GetLastError();
         DeleteFileW(Wide(Beside).c_str());
         // The old file gone meanwhile is no cause; anything else ReplaceFileW met is.
         return Failure(TFileResult::Open,
                        FirstError == 0 || FirstError == ERROR_FILE_NOT_FOUND ? Error : FirstError);
     }
     return {};
+}
+
+} // namespace
+
+TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName, QByteArrayView Content,
+                                    const TReplaceRules& Rules)
+{
+    Q_UNUSED(Rules); // modes and owners are Linux's; the read-only attribute always refuses
+    const QString Name = FileName.Text();
+    if (Name.isEmpty())
+        return Failure(TFileResult::Open, ERROR_PATH_NOT_FOUND);
+    if (!IsUsableName(Name))
+        return Failure(TFileResult::Open, ERROR_INVALID_NAME);
+
+    if (const std::optional<TFileResult> Written = WriteIfDevice(Name, Content))
+        return *Written;
+
+    bool Exists = false;
+    if (const DWORD Refusal = RefusalOfTarget(Name, Exists))
+        return Failure(TFileResult::Open, Refusal);
+
+    // The new content goes beside the file and then takes its place, so that
+    // on any failure the old file stays whole and nothing is left beside it.
+    QString Beside;
+    DWORD Error = 0;
+    const HANDLE Created = CreateFileBeside(Name, Beside, Error);
+    if (Created == INVALID_HANDLE_VALUE) {
+        if (Exists && Error == ERROR_ACCESS_DENIED)
+            return WriteInPlace(Name, Content);
+        return Failure(TFileResult::Open, Error);
+    }
+    THandle New(Created);
+    if (const DWORD WriteError = WriteFlushAndClose(New, Content)) {
+        DeleteFileW(Wide(Beside).c_str());
+        return Failure(TFileResult::Write, WriteError);
+    }
+    return PutInPlace(Beside, Name, Exists);
 }
 
 TFileResult ReplaceWholeFileContent(const TNativeFileName& FileName,

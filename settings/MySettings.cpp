@@ -6,8 +6,10 @@
 #include "common/MyConfig.h"
 #include "common/MyFiles.h"
 #include "common/TextCase.h"
+#include "common/TextUnits.h"
 #include "encoding/MyTextEncoding.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -193,14 +195,11 @@ TSettingsReader TSettingsReader::FromText(QStringView Text)
     qsizetype Start = 0;
     while (Start <= N) {
         qsizetype End = Start;
-        while (End < N && Text[End] != u'\r' && Text[End] != u'\n')
+        while (End < N && !IsLineBreak(Text[End]))
             ++End;
         const QStringView Line = TrimControls(Text.sliced(Start, End - Start));
-        Start = End + 1;
-        if (End + 1 < N && Text[End] == u'\r' && Text[End + 1] == u'\n')
-            ++Start;
-        if (End == N)
-            Start = N + 1;
+        // Past the line break; past the end after the last line.
+        Start = End + std::max<qsizetype>(1, LineBreakSizeAt(Text, End));
 
         if (Line.isEmpty() || Line.front() == u';')
             continue;
@@ -313,7 +312,7 @@ namespace {
 QString SingleLineValue(const QString& Text)
 {
     QString Value = Text;
-    Value.removeIf([](QChar C) { return C == u'\r' || C == u'\n' || C == u'\0'; });
+    Value.removeIf([](QChar C) { return IsLineBreak(C) || C == u'\0'; });
     return Value;
 }
 

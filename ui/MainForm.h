@@ -6,6 +6,7 @@
 #include "generation/PasswordOptions.h"
 #include "ui/SaveDialog.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -25,6 +26,12 @@ class TFormMain;
 // The main window: the options on the left, the Generate button below them,
 // the password list on the right, and every command as an action with its
 // shortcut and menu item.
+//
+// Its source is split by concern: MainForm.cpp (building the window, the
+// options, the pane, closing, the controls' and actions' handlers),
+// MainFormActions.cpp (the action list and the menu), MainFormEvents.cpp (the
+// event filter), MainFormLayout.cpp (fonts, layout, sizes, centring) and
+// MainFormStrength.cpp (the strength readout).
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
@@ -116,6 +123,9 @@ private:
     void SetUpMenu();
     void SetUpBehaviour();
     void SetUpAccessibility();
+    // The window at the design size, the bars' heights as the layout
+    // estimates them before the first show.
+    void ResizeToDesign();
     void ApplySizeConstraints();
     // The status bar below the client area: the strength of the options as
     // they stand, updated on every change of a control.
@@ -131,6 +141,16 @@ private:
     QSize ClientSize() const;
     void GeneratePasswordsIntoPane();
     bool IsActionShortcut(const QKeyEvent* Key) const;
+    // The event filter's steps, one per concern. A filter returns true for an
+    // event that goes no further.
+    bool IsNumericEdit(const QObject* Watched) const;
+    bool FilterKeyPress(const QObject* Watched, const QKeyEvent* Key);
+    bool FilterPaneKey(const QKeyEvent* Key);
+    // A numeric edit left for another control is normalised.
+    void NumericEditFocusOut(const QObject* Watched, Qt::FocusReason Reason);
+    // The client area laid out again at its new size, the strength label's
+    // text cut again to its new size or font.
+    void FollowSizeOrFont(const QObject* Watched, QEvent::Type Type);
     // The settings saved for the session manager (save-yourself, checkpoint):
     // the window stays open, and a failure goes to standard error, since the
     // session may be ending with no one to answer a box.

@@ -87,8 +87,10 @@ void TFormOptions::NormaliseSeconds() const
 {
     // As the main window's numbers: a number beyond the range is held at its
     // end; an empty edit, or a number beyond 32 bits, gets the last value back.
-    bool Ok = false;
-    const int Typed = ui->Edit_ClearClipboardSeconds->text().toInt(&Ok, 10);
+    // The edit takes digits only.
     TUpDown* UpDown = ui->UD_ClearClipboardSeconds;
+    int Typed = 0;
+    const bool Ok =
+        ParseDecimal(ui->Edit_ClearClipboardSeconds->text(), TDecimalSign::Refused, Typed);
     UpDown->SetPosition(Ok ? Typed : UpDown->Position());
 }

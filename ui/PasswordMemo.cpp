@@ -3,6 +3,7 @@
 
 #include "ui/PasswordMemo.h"
 
+#include "common/TextUnits.h"
 #include "ui/Clipboard.h"
 
 #include <QKeyEvent>
@@ -94,11 +95,6 @@ QString ToHeld(QString Text)
     return Text;
 }
 
-bool IsLineBreak(QChar C)
-{
-    return C == u'\r' || C == u'\n';
-}
-
 // Text as the password list has it: CR LF, a lone CR and a lone LF each end
 // a line.
 QStringList SplitLines(const QString& Text)
@@ -106,11 +102,9 @@ QStringList SplitLines(const QString& Text)
     QStringList Lines;
     qsizetype Start = 0;
     for (qsizetype I = 0; I < Text.size(); ++I) {
-        if (IsLineBreak(Text.at(I))) {
+        if (const qsizetype Break = LineBreakSizeAt(Text, I)) {
             Lines.append(Text.mid(Start, I - Start));
-            if (Text.at(I) == u'\r' && I + 1 < Text.size() && Text.at(I + 1) == u'\n') {
-                ++I;
-            }
+            I += Break - 1;
             Start = I + 1;
         }
     }

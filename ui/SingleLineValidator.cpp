@@ -3,13 +3,15 @@
 
 #include "ui/SingleLineValidator.h"
 
+#include "common/TextUnits.h"
+
 QValidator::State TSingleLineValidator::validate(QString& Input, int& Position) const
 {
     qsizetype Kept = 0;
     int NewPosition = Position;
     for (qsizetype I = 0; I < Input.size(); ++I) {
         const QChar C = Input.at(I);
-        if (C == u'\r' || C == u'\n') {
+        if (IsLineBreak(C)) {
             if (I < Position) {
                 --NewPosition;
             }

@@ -18,27 +18,6 @@
 
 namespace {
 
-// A whole decimal number, digits only; false for anything else or an
-// overflow of int.
-bool ParseDecimal(const QString& Text, int& Value)
-{
-    if (Text.isEmpty()) {
-        return false;
-    }
-    qint64 Result = 0;
-    for (const QChar C : Text) {
-        if (C < u'0' || C > u'9') {
-            return false;
-        }
-        Result = Result * 10 + (C.unicode() - u'0');
-        if (Result > std::numeric_limits<int>::max()) {
-            return false;
-        }
-    }
-    Value = int(Result);
-    return true;
-}
-
 QToolButton* MakeArrowButton(Qt::ArrowType Arrow, QWidget* Parent)
 {
     auto* Button = new QToolButton(Parent);
@@ -203,6 +182,33 @@ QAccessibleInterface* UpDownAccessibleFactory(const QString& ClassName, QObject*
 
 } // namespace
 
+bool ParseDecimal(QStringView Text, TDecimalSign Sign, int& Value)
+{
+    bool Negative = false;
+    if (Sign == TDecimalSign::Allowed && !Text.isEmpty() &&
+        (Text.front() == u'+' || Text.front() == u'-')) {
+        Negative = Text.front() == u'-';
+        Text = Text.sliced(1);
+    }
+    if (Text.isEmpty()) {
+        return false;
+    }
+    // The most a negative number may reach is one more than a positive one.
+    const qint64 Limit = qint64(std::numeric_limits<int>::max()) + (Negative ? 1 : 0);
+    qint64 Result = 0;
+    for (const QChar C : Text) {
+        if (C < u'0' || C > u'9') {
+            return false;
+        }
+        Result = Result * 10 + (C.unicode() - u'0');
+        if (Result > Limit) {
+            return false;
+        }
+    }
+    Value = int(Negative ? -Result : Result);
+    return true;
+}
+
 TUpDown::TUpDown(QWidget* Parent) : QWidget(Parent)
 {
     // Before the buttons exist: an interface, once made, is kept for the
@@ -316,7 +322,8 @@ void TUpDown::resizeEvent(QResizeEvent* Event)
 int TUpDown::PeekPosition() const
 {
     int Value = 0;
-    if (FAssociate && ParseDecimal(FAssociate->text(), Value) && Value >= FMin && Value <= FMax) {
+    if (FAssociate && ParseDecimal(FAssociate->text(), TDecimalSign::Refused, Value) &&
+        Value >= FMin && Value <= FMax) {
         return Value;
     }
     return FPosition;

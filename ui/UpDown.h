@@ -3,10 +3,23 @@
 
 #pragma once
 
+#include <QStringView>
 #include <QWidget>
 
 class QLineEdit;
 class QToolButton;
+
+// Whether a + or - may stand before the digits of a number typed into an edit.
+enum class TDecimalSign
+{
+    Refused,
+    Allowed
+};
+
+// A whole decimal number as a numeric edit holds it: ASCII digits only, after
+// a sign where Sign allows one, within int. False for anything else (Value is
+// then left alone).
+bool ParseDecimal(QStringView Text, TDecimalSign Sign, int& Value);
 
 // An up-down spinner bound to a line edit, in the manner of a classic up-down
 // control: two arrow buttons, no focus of its own, a position held within its

@@ -603,6 +603,15 @@ void TestMainForm::numericEditNormalisation_data()
         QTest::addRow("%s negative pasted", Tag.data()) << Edit << u"-3"_s << u"1"_s;
         QTest::addRow("%s beyond 32 bits pasted", Tag.data())
             << Edit << u"99999999999"_s << Previous;
+        QTest::addRow("%s plus sign pasted", Tag.data()) << Edit << u"+7"_s << u"7"_s;
+        QTest::addRow("%s sign alone pasted", Tag.data()) << Edit << u"-"_s << Previous;
+        QTest::addRow("%s largest int pasted", Tag.data()) << Edit << u"2147483647"_s << u"1000"_s;
+        QTest::addRow("%s above largest int pasted", Tag.data())
+            << Edit << u"2147483648"_s << Previous;
+        QTest::addRow("%s smallest int pasted", Tag.data()) << Edit << u"-2147483648"_s << u"1"_s;
+        QTest::addRow("%s below smallest int pasted", Tag.data())
+            << Edit << u"-2147483649"_s << Previous;
+        QTest::addRow("%s line break after pasted", Tag.data()) << Edit << u"12\n"_s << u"12"_s;
     }
 }
 
