@@ -13,6 +13,7 @@
 #include "generation/PasswordStrength.h"
 #include "platform/RandomSource.h"
 #include "resources/ResourceStrings.h"
+#include "support/Characters.h"
 #include "support/ScriptedRandom.h"
 #include "support/TestOptions.h"
 
@@ -73,20 +74,6 @@ public:
 private:
     TSeededBytes FSource;
 };
-
-// The characters of a text as the generator hands them out: a surrogate pair
-// is one character.
-QStringList CharactersOf(const QString& Text)
-{
-    QStringList Characters;
-    for (qsizetype I = 0; I < Text.size(); ++I) {
-        const bool Pair = IsSurrogatePairAt(Text, I);
-        Characters.append(Text.mid(I, Pair ? 2 : 1));
-        if (Pair)
-            ++I;
-    }
-    return Characters;
-}
 
 // A pool made of the given parts of the classes: the built-in classes less
 // every letter and digit not named (so that a pool stays small enough to

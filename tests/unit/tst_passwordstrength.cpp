@@ -8,6 +8,7 @@
 #include "generation/PasswordGenerator.h"
 #include "generation/PasswordStrength.h"
 #include "platform/RandomSource.h"
+#include "support/Characters.h"
 #include "support/ScriptedRandom.h"
 #include "support/TestOptions.h"
 
@@ -25,20 +26,6 @@ namespace {
 
 const QString Smile = QStringLiteral("\U0001F600");
 const QString Rocket = QStringLiteral("\U0001F680");
-
-// The characters of a text as the generator hands them out: a surrogate pair
-// is one character.
-QStringList CharactersOf(const QString& Text)
-{
-    QStringList Characters;
-    for (qsizetype I = 0; I < Text.size(); ++I) {
-        const bool Pair = IsSurrogatePairAt(Text, I);
-        Characters.append(Text.mid(I, Pair ? 2 : 1));
-        if (Pair)
-            ++I;
-    }
-    return Characters;
-}
 
 bool CloseTo(double Actual, double Expected)
 {
