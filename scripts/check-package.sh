@@ -47,6 +47,12 @@ kept_tags=(
     "hardening-no-fortify-functions usr/lib/*/kestrix/libkestrix-gui.so"
     # The same for the clipboard server, whose reads and polls those were.
     "hardening-no-fortify-functions usr/lib/*/kestrix/kestrix-clipboard"
+    # The clipboard server is no command of its own: a /clipboard run starts
+    # it, found beside the window module and the core in the program's
+    # private folder at a path relative to the executable, the layout the
+    # build tree and a portable copy share. Debian's policy allows a
+    # package's private programs under /usr/lib/<package>.
+    "executable-in-usr-lib usr/lib/*/kestrix/kestrix-clipboard"
 )
 lintian_status=0
 lintian_out=$(lintian -I -E --pedantic --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
