@@ -53,23 +53,6 @@ constexpr quint16 AuthFamilyLocal = 256;
 constexpr const char* MitMagicCookie = "MIT-MAGIC-COOKIE-1";
 constexpr const char* XdmAuthorization = "XDM-AUTHORIZATION-1";
 
-class TSocket
-{
-public:
-    explicit TSocket(int Fd) : FFd(Fd) {}
-    ~TSocket()
-    {
-        if (FFd >= 0)
-            close(FFd);
-    }
-    TSocket(const TSocket&) = delete;
-    TSocket& operator=(const TSocket&) = delete;
-    int Fd() const { return FFd; }
-
-private:
-    int FFd;
-};
-
 // The family and address under which the X client library looks up the
 // credentials for the server at the other end of Fd.
 bool AuthorityKey(int Fd, quint16& Family, QByteArray& Address)

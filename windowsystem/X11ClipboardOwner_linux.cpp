@@ -106,23 +106,6 @@ using TTransferKey = std::pair<xcb_window_t, xcb_atom_t>;
 constexpr uint32_t RequestorEvents =
     XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
-class TSocket
-{
-public:
-    explicit TSocket(int Fd = -1) : FFd(Fd) {}
-    ~TSocket()
-    {
-        if (FFd >= 0)
-            close(FFd);
-    }
-    TSocket(const TSocket&) = delete;
-    TSocket& operator=(const TSocket&) = delete;
-    int Fd() const { return FFd; }
-
-private:
-    int FFd;
-};
-
 // libxcb waits for the server's answer to its connection set-up without a
 // time limit. So before it connects, a connection of our own sends the same
 // set-up (without credentials) and waits for the answer, an acceptance or a

@@ -7,11 +7,31 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 class TDeadline;
 
 // What the display check and the clipboard server share of reaching a
 // display: the name DISPLAY gives and the socket libxcb would open for it,
 // within a deadline. No Qt, since the server links none.
+
+// A socket, closed with the object.
+class TSocket
+{
+public:
+    explicit TSocket(int Fd = -1) : FFd(Fd) {}
+    ~TSocket()
+    {
+        if (FFd >= 0)
+            close(FFd);
+    }
+    TSocket(const TSocket&) = delete;
+    TSocket& operator=(const TSocket&) = delete;
+    int Fd() const { return FFd; }
+
+private:
+    int FFd;
+};
 
 // DISPLAY as the X client library reads it: [protocol/][host]:number[.screen].
 struct TXDisplayName
