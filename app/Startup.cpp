@@ -156,14 +156,10 @@ int RunKestrix(int Argc, char** Argv)
         } catch (const EOptionsError& Error) {
             // Stored options that no batch can meet: nothing was drawn or
             // written, and a window would only hide that from the script
-            // that ran the switch, so the message goes to standard error.
-            const QByteArray Text =
-                MessageBoxConsoleText(GetApplicationTitle(),
-                                      ApplicationErrorText(ComposeCommandLineError(
-                                          Error.TypeName(), Error.Message())))
-                    .toLocal8Bit();
-            std::fwrite(Text.constData(), 1, static_cast<size_t>(Text.size()), stderr);
-            std::fflush(stderr);
+            // that ran the switch, so the box goes to standard error, as it
+            // does without a display.
+            SetMessageBoxPresenter({});
+            ShowApplicationErrorBox(ComposeCommandLineError(Error.TypeName(), Error.Message()));
             StopGui();
             return 1;
         } catch (const std::exception& Error) {

@@ -37,4 +37,4 @@ KESTRIX_CORE_EXPORT QString MessageBoxConsoleText(const QString& Caption, const 
 // The application's error box: error icon, the application title as caption,
 // and Message with a period appended when its last character is above '.'.
 KESTRIX_CORE_EXPORT void ShowApplicationErrorBox(const QString& Message);
-KESTRIX_CORE_EXPORT QString ApplicationErrorText(const QString& Message);
+QString ApplicationErrorText(const QString& Message);

@@ -95,7 +95,7 @@ void SetSettingsFileNameForTesting(const QString& FileName);
 // every character after the first in lower case: "KESTRIX.EXE" gives "Kestrix".
 QString ApplicationTitleFor(const QString& ExecutablePath);
 // ApplicationTitleFor(GetExecutablePath()): the caption of the error box.
-KESTRIX_CORE_EXPORT QString GetApplicationTitle();
+QString GetApplicationTitle();
 
 // The fixed release date of this build.
 KESTRIX_CORE_EXPORT QDate GetReleaseDate();

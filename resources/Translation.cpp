@@ -89,7 +89,7 @@ void ChooseLanguage(const QString& Setting, const QString& Folder)
 {
     TTranslations& T = GTranslations();
     const std::lock_guard<std::mutex> Guard(T.Lock);
-    if (T.Loaded && T.Setting == Setting && T.Folder == Folder)
+    if (T.Loaded && T.Setting == Setting.trimmed() && T.Folder == Folder)
         return;
     const bool WasInstalled = T.Loaded && QCoreApplication::instance() != nullptr;
     if (WasInstalled) {
