@@ -10,15 +10,19 @@
 #   10,000 distinct characters (UTF-8 with a byte-order mark) against its
 #   floor: goal <= 1.3
 #   pwgen -s 1000 1000: kestrix at least 30 times faster
+# For the design pool it also shows the same floor linked to Qt Core
+# (BUILD_DIR/bench/file_floor_qtcore: the libraries loaded, never called),
+# the part of the gap that the stack costs any program before it starts.
 # The times are medians of alternating runs: ROUNDS (15) rounds of hyperfine,
-# each 3 runs of kestrix, then 3 of its floor.
+# each 3 runs of kestrix, then 3 of each floor.
 # Usage: bench/bench_cmdline.sh BUILD_DIR   (finds BUILD_DIR/bin/kestrix)
 set -euo pipefail
 build=${1:?build folder}
 build=$(cd "$build" && pwd)
 binary=$build/bin/kestrix
 floor=$build/bench/file_floor
-for f in "$binary" "$floor"; do
+floor_qtcore=$build/bench/file_floor_qtcore
+for f in "$binary" "$floor" "$floor_qtcore"; do
     [[ -x "$f" ]] || { echo "bench_cmdline.sh: $f is missing" >&2; exit 1; }
 done
 for tool in hyperfine jq pwgen; do
@@ -66,25 +70,27 @@ design_size=$((1000 * 1000 + 999 * 2))
 utf8_size=$((3 + 3 * 1000 * 1000 + 999 * 2))
 design/bin/kestrix /file "$work/k.txt" && check_size k.txt "$design_size" "kestrix /file"
 "$floor" design 1000 1000 f.txt && check_size f.txt "$design_size" "file_floor design"
+"$floor_qtcore" design 1000 1000 fq.txt && check_size fq.txt "$design_size" "file_floor_qtcore design"
 utf8/bin/kestrix /file "$work/ku.txt" && check_size ku.txt "$utf8_size" "kestrix /file (UTF-8)"
 "$floor" utf8 1000 1000 fu.txt && check_size fu.txt "$utf8_size" "file_floor utf8"
 [[ "$(head -c 3 ku.txt | od -An -tx1 | tr -d ' ')" == efbbbf ]] ||
     { echo "bench_cmdline.sh: kestrix wrote no byte-order mark" >&2; exit 1; }
 
-# Medians in ms of the alternating runs of two commands, as "A B".
-alternate() { # tag command-a command-b
+# Medians in ms of the alternating runs of two or more commands, as "A B ...".
+alternate() { # tag command...
     local tag=$1 r
+    shift
     for ((r = 0; r < rounds; r++)); do
         hyperfine -N --style none --warmup 1 --runs 3 --export-json "$work/$tag.$r.json" \
-            "$2" "$3" >/dev/null 2>>"$work/hyperfine.log"
+            "$@" >/dev/null 2>>"$work/hyperfine.log"
     done
-    jq -rs '[range(0; 2) as $i | [.[].results[$i].times[]] | sort
+    jq -rs --argjson n $# '[range(0; $n) as $i | [.[].results[$i].times[]] | sort
              | (if length % 2 == 1 then .[(length - 1) / 2] else (.[length / 2 - 1] + .[length / 2]) / 2 end)
              | . * 1000 | tostring] | join(" ")' "$work/$tag".*.json
 }
 medians=$(alternate design "design/bin/kestrix /file $work/k.txt" \
-    "$floor design 1000 1000 $work/f.txt")
-read -r design_k design_f <<<"$medians"
+    "$floor design 1000 1000 $work/f.txt" "$floor_qtcore design 1000 1000 $work/fq.txt")
+read -r design_k design_f design_q <<<"$medians"
 medians=$(alternate utf8 "utf8/bin/kestrix /file $work/ku.txt" "$floor utf8 1000 1000 $work/fu.txt")
 read -r utf8_k utf8_f <<<"$medians"
 hyperfine --style none --warmup 1 --runs 5 --export-json "$work/pwgen.json" \
@@ -93,11 +99,13 @@ pwgen_ms=$(jq -r '.results[0].median * 1000' "$work/pwgen.json")
 
 echo
 echo "medians of $((rounds * 3)) alternating runs each; load average:$(uptime | sed 's/.*load average://')"
-awk -v dk="$design_k" -v df="$design_f" -v uk="$utf8_k" -v uf="$utf8_f" -v p="$pwgen_ms" 'BEGIN {
+awk -v dk="$design_k" -v df="$design_f" -v dq="$design_q" -v uk="$utf8_k" -v uf="$utf8_f" -v p="$pwgen_ms" 'BEGIN {
     printf "%-52s %9s %9s %7s  %s\n", "figure", "kestrix", "floor", "ratio", "goal"
     r = dk / df
     printf "%-52s %6.2f ms %6.2f ms %7.2f  at most 1.3: %s\n",
         "/file 1000 x 1000, design pool, against file_floor", dk, df, r, (r <= 1.3 ? "met" : "MISSED")
+    printf "%-52s %6.2f ms %6.2f ms %7.2f  (the stack alone: %.2f of the floor)\n",
+        "  against the same floor with Qt Core loaded", dk, dq, dk / dq, dq / df
     r = uk / uf
     printf "%-52s %6.2f ms %6.2f ms %7.2f  at most 1.3: %s\n",
         "the same, 10,000 characters, against its UTF-8 floor", uk, uf, r, (r <= 1.3 ? "met" : "MISSED")
