@@ -41,8 +41,8 @@ private:
     void Widen(qsizetype Extra);
 
     bool FNarrow = true;
-    QByteArray FBytes; // while narrow
-    QString FWide;     // once it is not
+    QByteArray FBytes;       // while narrow
+    QString FWide;           // once it is not
     qsizetype FReserved = 0; // the last hint of Reserve, in code units
 };
 
