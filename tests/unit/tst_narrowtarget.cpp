@@ -287,7 +287,7 @@ void TestNarrowTarget::fileAsTextTargetWritesIt_data()
 {
     QTest::addColumn<TPasswordOptions>("Options");
     QTest::addColumn<TBytes>("Bytes");
-    QTest::addColumn<bool>("Narrow");    // the batch held as bytes to the end
+    QTest::addColumn<bool>("Narrow");     // the batch held as bytes to the end
     QTest::addColumn<QByteArray>("Head"); // how the file starts
 
     const QByteArray Mark("\xEF\xBB\xBF");
@@ -308,8 +308,9 @@ void TestNarrowTarget::fileAsTextTargetWritesIt_data()
         << CustomOnly(Extra, 6, 4) << Middle << false << QByteArray(Mark + "aaaaaa\r\n");
     TBytes First(24, 1);
     First[0] = 2;
-    QTest::newRow("beyond ASCII in the first password")
-        << CustomOnly(Extra, 6, 4) << First << false << QByteArray(Mark + "\xC3\xA9" "bbbbb\r\n");
+    QTest::newRow("beyond ASCII in the first password") << CustomOnly(Extra, 6, 4) << First << false
+                                                        << QByteArray(Mark + "\xC3\xA9"
+                                                                             "bbbbb\r\n");
     QTest::newRow("surrogate pairs")
         << CustomOnly(u"ab"_s + Smile, 5, 3) << TBytes{0, 1, 0, 1, 0, 2, 0, 1, 2, 2, 1, 1, 0, 0, 1}
         << false << QByteArray(Mark + "ababa\r\n\xF0\x9F\x98\x80");
@@ -323,8 +324,7 @@ void TestNarrowTarget::fileAsTextTargetWritesIt_data()
         << QByteArray(Mark + "\xC2\xA7");
     QTest::newRow("passwords of line breaks")
         << CustomOnly(u"\n"_s, 2, 3) << TBytes() << true << QByteArray();
-    QTest::newRow("empty pool: the mark alone")
-        << NoClasses() << TBytes() << true << Mark;
+    QTest::newRow("empty pool: the mark alone") << NoClasses() << TBytes() << true << Mark;
     TPasswordOptions EveryClass = Uniform62(4);
     EveryClass.NumberOfPasswords = 20;
     EveryClass.EveryClassAtLeastOnce = true;
@@ -378,8 +378,9 @@ void TestNarrowTarget::asciiBytesInOtherEncodings_data()
     QTest::addColumn<QByteArray>("Expected");
 
     QTest::newRow("ASCII") << u"ASCII"_s << QByteArray("Ab3\r\nxY9");
-    QTest::newRow("UTF-8") << u"UTF-8"_s << QByteArray("\xEF\xBB\xBF"
-                                                        "Ab3\r\nxY9");
+    QTest::newRow("UTF-8") << u"UTF-8"_s
+                           << QByteArray("\xEF\xBB\xBF"
+                                         "Ab3\r\nxY9");
     QTest::newRow("ANSI") << u"ANSI"_s << QByteArray("Ab3\r\nxY9");
     QTest::newRow("Unicode") << u"Unicode"_s
                              << QByteArray("\xFF\xFE"
