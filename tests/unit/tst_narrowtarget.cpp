@@ -9,9 +9,10 @@
 #include "platform/RandomSource.h"
 #include "platform/WholeFile.h"
 #include "support/ScriptedRandom.h"
-#include "support/TestFiles.h"
 #include "support/TestOptions.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +26,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Smile = QStringLiteral("\U0001F600");
+
+QByteArray ReadAll(const QString& Name)
+{
+    QFile File(Name);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<cannot read>");
+}
+
+// Every entry of Folder, hidden ones too.
+QStringList Entries(const QString& Folder)
+{
+    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
 
 // The same bytes for every run of a case: a fixed linear congruential
 // sequence, so that a large batch needs no script written out.
@@ -100,7 +114,9 @@ void TestNarrowTarget::init()
 void TestNarrowTarget::cleanup()
 {
     SetRandomByteSourceForTesting(nullptr);
+#ifndef Q_OS_WIN
     SetUnnamedTemporaryFilesForTesting(true);
+#endif
 }
 
 void TestNarrowTarget::linesAsTextTargetHasThem_data()
@@ -408,9 +424,15 @@ void TestNarrowTarget::asciiBytesThroughNamedFile()
 {
     // Without unnamed files the new file is a named one beside the old: the
     // same bytes, the old file replaced whole, nothing left beside it.
+#ifndef Q_OS_WIN
     SetUnnamedTemporaryFilesForTesting(false);
+#endif
     const QString Name = FDir->filePath(u"list.txt"_s);
-    QVERIFY(WriteAll(Name, QByteArray(300000, 'o')));
+    {
+        QFile Old(Name);
+        QVERIFY(Old.open(QIODevice::WriteOnly));
+        QCOMPARE(Old.write(QByteArray(300000, 'o')), qint64(300000));
+    }
     const QByteArray Text(200000, 'k');
     WriteAsciiPasswordListFile(TNativeFileName::FromText(Name), Text, TTextEncoding::Utf8);
     QCOMPARE(ReadAll(Name), QByteArray("\xEF\xBB\xBF") + Text);
