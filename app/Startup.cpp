@@ -9,6 +9,7 @@
 #include "common/KestrixErrors.h"
 #include "common/MessageBox.h"
 #include "common/MyConfig.h"
+#include "generation/NarrowTextTarget.h"
 #include "generation/PasswordGenerator.h"
 #include "listfile/MyPasswordList.h"
 #include "platform/CommandLine.h"
@@ -31,37 +32,61 @@ bool EndedBySignal()
     return IsGuiModuleLoaded() && GuiModule().EndedBySignal();
 }
 
-// A batch into State.Passwords; the empty pool is a warning, not an error.
-void GenerateInto(TStartupState& State)
+// A batch into Target; the empty pool is a warning, not an error.
+void GenerateInto(TStartupState& State, TPasswordTarget& Target)
 {
-    TTextTarget Target;
     const TGenerateResult Result = GeneratePasswords(State.Options, Target, State.IsPasswordAscii);
-    State.Passwords = Target.Text();
     if (Result == TGenerateResult::EmptyPool)
         ShowMessageBox(TMessageKind::Warning, ResourceStrings::SCaptionWarning,
                        ResourceStrings::SEmptyPool);
 }
 
+// The batch of /file into the named file: ASCII when the pool and the
+// template are, else UTF-8 with its mark. A batch that is all ASCII goes
+// from its bytes, which both encodings write as they are.
+void WriteBatchFile(const TNativeFileName& FileName, const TNarrowTextTarget& Batch,
+                    bool IsPasswordAscii)
+{
+    const TTextEncoding Encoding = IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8;
+    if (Batch.IsNarrow())
+        WriteAsciiPasswordListFile(FileName, Batch.NarrowText(), Encoding);
+    else
+        WritePasswordListFile(FileName, Batch.Text(), Encoding);
+}
+
 // Runs a recognised switch. Returns true when the batch was delivered, false
 // when a signal dismissed the empty-pool warning and the run ends undelivered;
-// errors pass to the caller.
+// errors pass to the caller. The batch is in State.Passwords when a window
+// may follow: after the clipboard's batch, and after a /file run that failed.
 bool RunSwitch(TSwitch Switch, const QList<TNativeFileName>& Parameters, TStartupState& State)
 {
-    GenerateInto(State);
+    if (Switch != TSwitch::File) {
+        TTextTarget Target;
+        GenerateInto(State, Target);
+        State.Passwords = Target.Text();
+        if (EndedBySignal())
+            return false;
+        PublishClipboardTextDetached(State.Passwords, State.Options.ClearClipboardSeconds);
+        return true;
+    }
+
+    // A batch for a file stays in the target, bytes while it is ASCII; its
+    // UTF-16 text is built only for the window that follows a failure.
+    TNarrowTextTarget Batch;
+    GenerateInto(State, Batch);
     if (EndedBySignal())
         return false;
-    if (Switch == TSwitch::File) {
+    try {
         // Without a name there is no file to create; the error says so
         // rather than naming the current folder.
         if (Parameters.size() < 2)
             throw EFCreateError(ResourceStrings::SNoFileNameGiven.arg(Parameters.first().Text()));
         // The argument as the system gave it: on Linux its bytes, which name
         // the file even where they are not valid in the locale's encoding.
-        const TNativeFileName& FileName = Parameters.at(1);
-        WritePasswordListFile(FileName, State.Passwords,
-                              State.IsPasswordAscii ? TTextEncoding::Ascii : TTextEncoding::Utf8);
-    } else {
-        PublishClipboardTextDetached(State.Passwords, State.Options.ClearClipboardSeconds);
+        WriteBatchFile(Parameters.at(1), Batch, State.IsPasswordAscii);
+    } catch (...) {
+        State.Passwords = Batch.Text();
+        throw;
     }
     return true;
 }

@@ -32,6 +32,30 @@ bool EncodedInPieces(TTextEncoding Encoding)
     return false;
 }
 
+// The mark and then the bytes, each a piece of its own: no copy joins them.
+// The bytes must stay as they are until the write is done, for a replace
+// that fails late one way starts again from the first piece on another.
+void WriteMarkAndBytes(const TNativeFileName& FileName, const QByteArray& Mark,
+                       QByteArrayView Bytes)
+{
+    int Next = 0;
+    WriteWholeFile(
+        FileName,
+        [&](bool FromStart) -> QByteArrayView {
+            if (FromStart)
+                Next = Mark.isEmpty() ? 1 : 0;
+            switch (Next++) {
+            case 0:
+                return Mark;
+            case 1:
+                return Bytes;
+            default:
+                return {};
+            }
+        },
+        PasswordListFileRules);
+}
+
 } // namespace
 
 void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
@@ -43,23 +67,7 @@ void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
     if (!EncodedInPieces(Encoding)) {
         // Converted before the file is touched, so that nothing is replaced
         // for a text that could not be written anyway.
-        const QByteArray Bytes = EncodeText(Text, Encoding);
-        int Next = 0;
-        WriteWholeFile(
-            FileName,
-            [&](bool FromStart) -> QByteArrayView {
-                if (FromStart)
-                    Next = Mark.isEmpty() ? 1 : 0;
-                switch (Next++) {
-                case 0:
-                    return Mark;
-                case 1:
-                    return Bytes;
-                default:
-                    return {};
-                }
-            },
-            PasswordListFileRules);
+        WriteMarkAndBytes(FileName, Mark, EncodeText(Text, Encoding));
         return;
     }
 
@@ -89,6 +97,16 @@ void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
             return {};
         },
         PasswordListFileRules);
+}
+
+void WriteAsciiPasswordListFile(const TNativeFileName& FileName, QByteArrayView AsciiText,
+                                TTextEncoding Encoding)
+{
+    if (Encoding == TTextEncoding::Ascii || Encoding == TTextEncoding::Utf8) {
+        WriteMarkAndBytes(FileName, ByteOrderMark(Encoding), AsciiText);
+        return;
+    }
+    WritePasswordListFile(FileName, QString::fromLatin1(AsciiText), Encoding);
 }
 
 void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEncoding Encoding)

@@ -7,6 +7,7 @@
 #include "platform/KestrixCoreExport.h"
 #include "platform/NativeFileName.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 // ASCII, UTF-8 and the two UTF-16 forms encode each character on its own and
@@ -29,6 +30,13 @@ constexpr qsizetype PasswordListPieceUnits = qsizetype(64) * 1024;
 KESTRIX_CORE_EXPORT void WritePasswordListFile(const TNativeFileName& FileName, const QString& Text,
                                                TTextEncoding Encoding);
 void WritePasswordListFile(const QString& FileName, const QString& Text, TTextEncoding Encoding);
+// The same with the text as ASCII bytes (none of them above 0x7F), as a batch
+// that is all ASCII is held: in ASCII and UTF-8, where such a text is encoded
+// as these very bytes, they are written as they lie after the mark, without
+// a copy; any other encoding encodes the text they stand for.
+KESTRIX_CORE_EXPORT void WriteAsciiPasswordListFile(const TNativeFileName& FileName,
+                                                    QByteArrayView AsciiText,
+                                                    TTextEncoding Encoding);
 // The same with the encoding given by its display name (see EncodingFromName).
 KESTRIX_CORE_EXPORT void WritePasswordListFile(const QString& FileName, const QString& Text,
                                                const QString& EncodingName);
