@@ -71,8 +71,17 @@ void TFormMain::SetUpFonts()
         WindowFont.setStretch(QFont::SemiCondensed);
     }
     ui->ClientArea->setFont(WindowFont);
+    // The pane's own font comes with its first text or after the first paint
+    // (SetUpPaneFont): an empty pane shows no character, and loading a face
+    // is a good part of the start.
+}
 
-    QFont PaneFont = WindowFont;
+void TFormMain::SetUpPaneFont()
+{
+    if (!FPaneFontPending)
+        return;
+    FPaneFontPending = false;
+    QFont PaneFont = ui->ClientArea->font();
     PaneFont.setFamilies(PaneFontFamilies());
     PaneFont.setStretch(QFont::AnyStretch); // the passwords at their natural width
     PaneFont.setStyleHint(QFont::Monospace);

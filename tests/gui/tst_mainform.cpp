@@ -169,6 +169,8 @@ private slots:
     void tabLeavesThePane_data();
     void tabLeavesThePane();
     void captionsFit();
+    void paneFontBeforeItsFirstUse_data();
+    void paneFontBeforeItsFirstUse();
 
     void numericEditNormalisation_data();
     void numericEditNormalisation();
@@ -215,6 +217,7 @@ private slots:
     void helpActionsOpenTheirTargets_data();
     void helpActionsOpenTheirTargets();
     void aboutShowsAboutWindow();
+    void aboutWindowMadeOnFirstUse();
 
     void saveBytesPerEncoding_data();
     void saveBytesPerEncoding();
@@ -577,10 +580,54 @@ void TestMainForm::captionsFit()
     auto* Group = Control<QGroupBox>(u"GB_Parameters"_s);
     QVERIFY(QFontMetrics(Group->font()).horizontalAdvance(Group->title()) < Group->width() - 16);
     QCOMPARE(QFontInfo(Control(u"Label1"_s)->font()).pixelSize(), 13);
+    // The empty pane takes its own font once the window is on the screen.
+    QTRY_VERIFY(QFontInfo(Control(u"Memo_Passwords"_s)->font()).fixedPitch());
     QCOMPARE(QFontInfo(Control(u"Memo_Passwords"_s)->font()).pixelSize(), 13);
-    QVERIFY(QFontInfo(Control(u"Memo_Passwords"_s)->font()).fixedPitch());
     // Whatever narrows the window's font leaves the passwords as they are.
     QCOMPARE(Control(u"Memo_Passwords"_s)->font().stretch(), int(QFont::AnyStretch));
+}
+
+void TestMainForm::paneFontBeforeItsFirstUse_data()
+{
+    // How the pane first gets used: the passwords it opens with, a batch or a
+    // list tool run before the window is on the screen, or the window shown
+    // with an empty pane, as the user then finds it.
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("use");
+
+    QTest::newRow("passwords at the start") << u"abc\r\ndef"_s << QString();
+    QTest::newRow("batch before the first paint") << QString() << u"generate"_s;
+    QTest::newRow("list tool before the first paint") << u"abc"_s << u"upper case"_s;
+    QTest::newRow("empty pane, window shown") << QString() << u"show"_s;
+}
+
+void TestMainForm::paneFontBeforeItsFirstUse()
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, use);
+    TFormMain Window(TPasswordOptions{}, opening, true);
+    auto* Pane = ControlOf<QPlainTextEdit>(Window, u"Memo_Passwords"_s);
+    QVERIFY(Pane);
+    if (use == u"generate"_s) {
+        Window.ActionGenerateExecute();
+        QVERIFY(!Pane->document()->isEmpty());
+    } else if (use == u"upper case"_s) {
+        Window.ActionUpperCaseExecute();
+        QCOMPARE(Window.PasswordLines(), QStringList{u"ABC"_s});
+    } else if (use == u"show"_s) {
+        Window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Window));
+        // The user can reach the pane only once the window is painted.
+        QTRY_VERIFY(QFontInfo(Pane->font()).fixedPitch());
+    }
+    // No wait: the text is in the pane's own font from the first.
+    const QFontInfo Info(Pane->font());
+    QVERIFY(Info.fixedPitch());
+    QCOMPARE(Info.pixelSize(), 13);
+    QCOMPARE(Pane->font().stretch(), int(QFont::AnyStretch));
+    // The passwords' lines keep the pane's font: nothing in them overrides it.
+    QCOMPARE(Pane->document()->defaultFont(), Pane->font());
+    Window.hide();
 }
 
 // Numeric edits and spinners -------------------------------------------------
@@ -1595,6 +1642,28 @@ void TestMainForm::aboutShowsAboutWindow()
     QVERIFY2(!About.isModal(), "shown without waiting for it");
     About.hide();
     Form().SetAboutForm(nullptr);
+}
+
+void TestMainForm::aboutWindowMadeOnFirstUse()
+{
+    // The run gives the window no About window: it is made on the first
+    // About, once, over the window, and the same one comes back every time.
+    TFormMain& F = Form();
+    QTest::keyClick(&F, Qt::Key_F1, Qt::ShiftModifier);
+    QList<TFormAbout*> Made = F.findChildren<TFormAbout*>();
+    QCOMPARE(Made.size(), 1);
+    TFormAbout* About = Made.first();
+    QTRY_VERIFY(About->isVisible());
+    QVERIFY2(!About->isModal(), "shown without waiting for it");
+    QVERIFY(About->isWindow());
+    QCOMPARE(About->parentWidget(), &F);
+    // Centred over the window, as the one the run used to make first.
+    QTRY_COMPARE(About->frameGeometry().center(), F.frameGeometry().center());
+    About->hide();
+    Action(u"ActionAbout"_s)->trigger();
+    QTRY_VERIFY(About->isVisible());
+    QCOMPARE(F.findChildren<TFormAbout*>(), QList<TFormAbout*>{About});
+    About->hide();
 }
 
 // Saving ----------------------------------------------------------------------------
