@@ -39,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
@@ -110,6 +111,10 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     if (!PasswordsText.isEmpty())
         SetUpPaneFont();
     ui->Memo_Passwords->SetText(PasswordsText);
+    // Any later first text brings the pane's font, however it comes.
+    if (FPaneFontPending)
+        FPaneFontOnText = connect(ui->Memo_Passwords, &QPlainTextEdit::textChanged, this,
+                                  &TFormMain::SetUpPaneFont);
     IsPasswordAscii = PasswordAscii;
 }
 
@@ -134,7 +139,6 @@ void TFormMain::paintEvent(QPaintEvent* Event)
 
 void TFormMain::FinishFirstPaint()
 {
-    SetUpPaneFont();
     SetUpWindowIcon();
 }
 

@@ -116,8 +116,8 @@ protected:
 
 private:
     void SetUpFonts();
-    // The pane's font, once: before the pane's first text, or once the
-    // window is on the screen, whichever comes first.
+    // The pane's font, once: before the pane first shows anything, its first
+    // text or its cursor (the focus).
     void SetUpPaneFont();
     // After the first paint has reached the screen: what it did not need.
     void FinishFirstPaint();
@@ -190,6 +190,7 @@ private:
     bool FClosingWithoutBoxes = false;
     bool FIconPending = true;
     bool FPaneFontPending = true;
+    QMetaObject::Connection FPaneFontOnText;
     // Takes passwords copied from the window off the clipboard again, after
     // FClearClipboardSeconds.
     TClipboardClearing* FClipboardClearing = nullptr;

@@ -71,9 +71,11 @@ void TFormMain::SetUpFonts()
         WindowFont.setStretch(QFont::SemiCondensed);
     }
     ui->ClientArea->setFont(WindowFont);
-    // The pane's own font comes with its first text or after the first paint
-    // (SetUpPaneFont): an empty pane shows no character, and loading a face
-    // is a good part of the start.
+    // The pane's own font comes before the pane shows anything in it: with
+    // its first text, whoever puts it there, or with the focus, which shows
+    // its cursor (SetUpPaneFont; the focus through the event filter). An
+    // empty pane without the focus shows no character, and loading a face
+    // is a good part of the window's start and of its memory.
 }
 
 void TFormMain::SetUpPaneFont()
@@ -81,6 +83,7 @@ void TFormMain::SetUpPaneFont()
     if (!FPaneFontPending)
         return;
     FPaneFontPending = false;
+    disconnect(FPaneFontOnText);
     QFont PaneFont = ui->ClientArea->font();
     PaneFont.setFamilies(PaneFontFamilies());
     PaneFont.setStretch(QFont::AnyStretch); // the passwords at their natural width

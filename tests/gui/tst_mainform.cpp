@@ -580,25 +580,29 @@ void TestMainForm::captionsFit()
     auto* Group = Control<QGroupBox>(u"GB_Parameters"_s);
     QVERIFY(QFontMetrics(Group->font()).horizontalAdvance(Group->title()) < Group->width() - 16);
     QCOMPARE(QFontInfo(Control(u"Label1"_s)->font()).pixelSize(), 13);
-    // The empty pane takes its own font once the window is on the screen.
-    QTRY_VERIFY(QFontInfo(Control(u"Memo_Passwords"_s)->font()).fixedPitch());
+    // The empty pane takes its own font as the user gets into it.
+    FocusOn(Control(u"Memo_Passwords"_s));
     QCOMPARE(QFontInfo(Control(u"Memo_Passwords"_s)->font()).pixelSize(), 13);
+    QVERIFY(QFontInfo(Control(u"Memo_Passwords"_s)->font()).fixedPitch());
     // Whatever narrows the window's font leaves the passwords as they are.
     QCOMPARE(Control(u"Memo_Passwords"_s)->font().stretch(), int(QFont::AnyStretch));
 }
 
 void TestMainForm::paneFontBeforeItsFirstUse_data()
 {
-    // How the pane first gets used: the passwords it opens with, a batch or a
-    // list tool run before the window is on the screen, or the window shown
-    // with an empty pane, as the user then finds it.
+    // How the pane first shows something: the passwords it opens with, a
+    // batch or a list tool (even before the window is on the screen), the
+    // focus with its cursor, text typed, or text put in from outside (a
+    // drop, a screen reader) while the focus is elsewhere.
     QTest::addColumn<QString>("opening");
     QTest::addColumn<QString>("use");
 
     QTest::newRow("passwords at the start") << u"abc\r\ndef"_s << QString();
     QTest::newRow("batch before the first paint") << QString() << u"generate"_s;
     QTest::newRow("list tool before the first paint") << u"abc"_s << u"upper case"_s;
-    QTest::newRow("empty pane, window shown") << QString() << u"show"_s;
+    QTest::newRow("focus") << QString() << u"focus"_s;
+    QTest::newRow("typed") << QString() << u"type"_s;
+    QTest::newRow("put in without the focus") << QString() << u"insert"_s;
 }
 
 void TestMainForm::paneFontBeforeItsFirstUse()
@@ -614,18 +618,27 @@ void TestMainForm::paneFontBeforeItsFirstUse()
     } else if (use == u"upper case"_s) {
         Window.ActionUpperCaseExecute();
         QCOMPARE(Window.PasswordLines(), QStringList{u"ABC"_s});
-    } else if (use == u"show"_s) {
+    } else if (!use.isEmpty()) {
         Window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&Window));
-        // The user can reach the pane only once the window is painted.
-        QTRY_VERIFY(QFontInfo(Pane->font()).fixedPitch());
+        QApplication::setActiveWindow(&Window);
+        QVERIFY(QTest::qWaitForWindowActive(&Window));
+        if (use == u"focus"_s) {
+            FocusOn(Pane);
+        } else if (use == u"type"_s) {
+            FocusOn(Pane);
+            QTest::keyClicks(Pane, u"xyz"_s);
+            QCOMPARE(Pane->toPlainText(), u"xyz"_s);
+        } else {
+            QVERIFY(!Pane->hasFocus());
+            Pane->insertPlainText(u"xyz"_s);
+            QVERIFY(!Pane->hasFocus());
+        }
     }
-    // No wait: the text is in the pane's own font from the first.
+    // No wait: the pane shows it in its own font from the first.
     const QFontInfo Info(Pane->font());
     QVERIFY(Info.fixedPitch());
     QCOMPARE(Info.pixelSize(), 13);
     QCOMPARE(Pane->font().stretch(), int(QFont::AnyStretch));
-    // The passwords' lines keep the pane's font: nothing in them overrides it.
     QCOMPARE(Pane->document()->defaultFont(), Pane->font());
     Window.hide();
 }
