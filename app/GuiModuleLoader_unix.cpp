@@ -29,7 +29,12 @@ const TGuiModule* GLoaded = nullptr;
 const TGuiModule* LoadGuiModule()
 {
     const QByteArray Path = InstalledFilePath(KESTRIX_GUI_MODULE_PATH);
-    void* Handle = dlopen(Path.constData(), RTLD_NOW | RTLD_LOCAL);
+    // The module is linked to bind its own references when it is loaded
+    // (-z now): one it cannot resolve fails here, with the reason. The
+    // libraries it brings bind as they were built, as for any program that
+    // links them: Qt's at once, the others (X11, fontconfig, EGL...) at each
+    // function's first call, not all of their functions now.
+    void* Handle = dlopen(Path.constData(), RTLD_LAZY | RTLD_LOCAL);
     if (Handle == nullptr)
         StopWithoutWindows(Path, dlerror());
     auto* Entry = reinterpret_cast<const TGuiModule* (*)()>(dlsym(Handle, "KestrixGuiModule"));

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <QList>
+
 class QIcon;
 class QPixmap;
 class QString;
@@ -16,3 +18,8 @@ void LoadFormResources();
 // image of unknown format makes Qt load and ask every image plugin first.
 QPixmap FormPixmap(const QString& Path);
 QIcon FormIcon(const QString& Path);
+
+// The icon of the square PNGs PathPattern.arg(Size), one for each of Sizes.
+// Each is read when a size of the icon is asked for, and none is kept: a
+// window icon that the window system has taken holds no memory here.
+QIcon FormIconOnDemand(const QString& PathPattern, const QList<int>& Sizes);

@@ -3,7 +3,6 @@
 
 #include "ui/GuiModule.h"
 
-#include "ui/AboutForm.h"
 #include "ui/GuiApplication.h"
 #include "ui/MainForm.h"
 
@@ -24,9 +23,8 @@ int RunInteractive(const TStartupState& State)
         // A save into a pipe whose reader has gone is a write error that the
         // window reports, not the end of the window and its list.
         const TBrokenPipesIgnored BrokenPipes;
+        // The About window is made on its first use.
         TFormMain formMain(State.Options, State.Passwords, State.IsPasswordAscii);
-        TFormAbout formAbout(&formMain);
-        formMain.SetAboutForm(&formAbout);
         // Logout, a closed terminal, Ctrl+C: a close, with the settings saved.
         const TTerminationSignalWatch Signals([&formMain](int) { formMain.CloseWithoutBoxes(); });
         formMain.ShowCentered();

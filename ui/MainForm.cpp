@@ -39,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
 #include <QShortcut>
@@ -107,7 +108,13 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     LoadOptions(Options);
     FClipboardClearing = new TClipboardClearing(FClearClipboardSeconds, this);
     UpdateStrengthReadout();
+    if (!PasswordsText.isEmpty())
+        SetUpPaneFont();
     ui->Memo_Passwords->SetText(PasswordsText);
+    // Any later first text brings the pane's font, however it comes.
+    if (FPaneFontPending)
+        FPaneFontOnText = connect(ui->Memo_Passwords, &QPlainTextEdit::textChanged, this,
+                                  &TFormMain::SetUpPaneFont);
     IsPasswordAscii = PasswordAscii;
 }
 
@@ -126,17 +133,21 @@ void TFormMain::paintEvent(QPaintEvent* Event)
     if (FIconPending) {
         FIconPending = false;
         // After this paint has reached the screen.
-        QTimer::singleShot(0, this, &TFormMain::SetUpWindowIcon);
+        QTimer::singleShot(0, this, &TFormMain::FinishFirstPaint);
     }
+}
+
+void TFormMain::FinishFirstPaint()
+{
+    SetUpWindowIcon();
 }
 
 void TFormMain::SetUpWindowIcon()
 {
-    QIcon Icon;
-    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        Icon.addPixmap(FormPixmap(QStringLiteral(":/icons/kestrix-%1.png").arg(Size)));
-    }
-    setWindowIcon(Icon);
+    // Read from the resources whenever a size is asked for: the window
+    // system takes them all now, and the window keeps none.
+    setWindowIcon(FormIconOnDemand(QStringLiteral(":/icons/kestrix-%1.png"),
+                                   {16, 22, 24, 32, 48, 64, 128, 256}));
     // The window system has taken the sizes; their buffers, and those of the
     // first paint, are freed for good.
     ReturnFreedMemory();
@@ -280,6 +291,7 @@ QStringList TFormMain::PasswordLines() const
 
 void TFormMain::WritePasswordLines(const QStringList& Lines)
 {
+    SetUpPaneFont();
     ui->Memo_Passwords->ReplaceLines(Lines);
 }
 
@@ -422,6 +434,7 @@ void TFormMain::GeneratePasswordsIntoPane()
     }
     // One piece into the pane, replacing the old list: a million characters
     // go in at once.
+    SetUpPaneFont();
     ui->Memo_Passwords->SetText(Target.Text());
 }
 
@@ -511,9 +524,11 @@ void TFormMain::ActionVersionHistoryExecute()
 
 void TFormMain::ActionAboutExecute()
 {
-    if (FFormAbout) {
-        FFormAbout->ShowAbout();
+    if (FFormAbout == nullptr) {
+        FOwnAboutForm = std::make_unique<TFormAbout>(this);
+        FFormAbout = FOwnAboutForm.get();
     }
+    FFormAbout->ShowAbout();
 }
 
 void TFormMain::ActionFurtherOptionsExecute()

@@ -45,6 +45,8 @@ public:
               QWidget* Parent = nullptr);
     ~TFormMain() override;
 
+    // The About window to show; without one, the window makes its own on the
+    // first About, after the window is on the screen, and keeps it.
     void SetAboutForm(TFormAbout* FormAbout);
 
     // The first show: centred in the screen's work area, focus in the length edit.
@@ -114,6 +116,11 @@ protected:
 
 private:
     void SetUpFonts();
+    // The pane's font, once: before the pane first shows anything, its first
+    // text or its cursor (the focus).
+    void SetUpPaneFont();
+    // After the first paint has reached the screen: what it did not need.
+    void FinishFirstPaint();
     // Centres the window, its frame as far as it is known, in the work area.
     void CentreOnScreen();
     // The window icon in all its sizes. Decoding and handing them to the
@@ -182,10 +189,15 @@ private:
     // Set once the session ends: no box may wait for an answer any more.
     bool FClosingWithoutBoxes = false;
     bool FIconPending = true;
+    bool FPaneFontPending = true;
+    QMetaObject::Connection FPaneFontOnText;
     // Takes passwords copied from the window off the clipboard again, after
     // FClearClipboardSeconds.
     TClipboardClearing* FClipboardClearing = nullptr;
 
     // One for the run, so that it offers its last choices again.
     TSaveDialog FSaveDialog;
+
+    // The About window the window made itself; the first to go with it.
+    std::unique_ptr<TFormAbout> FOwnAboutForm;
 };

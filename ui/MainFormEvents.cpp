@@ -86,6 +86,11 @@ bool TFormMain::eventFilter(QObject* Watched, QEvent* Event)
             return true;
         }
         break;
+    case QEvent::FocusIn:
+        // Its cursor is drawn in the pane's own font.
+        if (Watched == ui->Memo_Passwords)
+            SetUpPaneFont();
+        break;
     case QEvent::FocusOut:
         NumericEditFocusOut(Watched, static_cast<QFocusEvent*>(Event)->reason());
         break;

@@ -71,8 +71,20 @@ void TFormMain::SetUpFonts()
         WindowFont.setStretch(QFont::SemiCondensed);
     }
     ui->ClientArea->setFont(WindowFont);
+    // The pane's own font comes before the pane shows anything in it: with
+    // its first text, whoever puts it there, or with the focus, which shows
+    // its cursor (SetUpPaneFont; the focus through the event filter). An
+    // empty pane without the focus shows no character, and loading a face
+    // is a good part of the window's start and of its memory.
+}
 
-    QFont PaneFont = WindowFont;
+void TFormMain::SetUpPaneFont()
+{
+    if (!FPaneFontPending)
+        return;
+    FPaneFontPending = false;
+    disconnect(FPaneFontOnText);
+    QFont PaneFont = ui->ClientArea->font();
     PaneFont.setFamilies(PaneFontFamilies());
     PaneFont.setStretch(QFont::AnyStretch); // the passwords at their natural width
     PaneFont.setStyleHint(QFont::Monospace);

@@ -160,6 +160,8 @@ private slots:
     void coreExportsNoTestHooks();
     void windowModuleExportsItsEntryPointAlone_data();
     void windowModuleExportsItsEntryPointAlone();
+    void windowModuleBindsItselfWhenLoaded_data();
+    void windowModuleBindsItselfWhenLoaded();
     void launcherNamesTheInstalledProgram();
     void launcherPassesValidation();
     void iconsHaveTheirSize();
@@ -327,6 +329,27 @@ void TestInstall::coreExportsNoTestHooks()
         for (const QString& Name : All)
             QVERIFY2(!Name.contains(u"ForTesting"_s), qPrintable(Name));
     }
+}
+
+void TestInstall::windowModuleBindsItselfWhenLoaded_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("built") << QStringLiteral(KESTRIX_GUI_LIBRARY);
+    QTest::newRow("installed") << Installed(u"lib/kestrix/libkestrix-gui.so"_s);
+}
+
+void TestInstall::windowModuleBindsItselfWhenLoaded()
+{
+    // The executable opens the module lazily, for the libraries it brings;
+    // the module's own references are bound at the load all the same, so that
+    // one it cannot resolve stops the load with the reason instead of ending
+    // the window at the first call.
+    QFETCH(QString, file);
+    const TRun Run = RunProgram(u"readelf"_s, {u"-d"_s, u"-W"_s, file}, CLocale());
+    QVERIFY(Run.Ok);
+    static const QRegularExpression BindNow(
+        uR"(\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b)"_s);
+    QVERIFY2(BindNow.match(QString::fromUtf8(Run.Output)).hasMatch(), Run.Output.constData());
 }
 
 void TestInstall::windowModuleExportsItsEntryPointAlone_data()

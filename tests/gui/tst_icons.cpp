@@ -5,9 +5,13 @@
 // window's logo, PNGs that match the sources they are rendered from, and a
 // Generate glyph that reads as two arrows rather than as a cross.
 
+#include "ui/FormResources.h"
+
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 #include <QPoint>
 #include <QTest>
 
@@ -47,6 +51,9 @@ private slots:
     void iconSizes_data();
     void iconSizes();
     void glyphIsTwoGreenArrows();
+    void iconOnDemand_data();
+    void iconOnDemand();
+    void iconOnDemandKeepsNoPicture();
 };
 
 void TestIcons::pngsMatchTheirDrawings_data()
@@ -164,6 +171,68 @@ void TestIcons::glyphIsTwoGreenArrows()
         QVERIFY(Height(14, From, To) >= 1);
         QVERIFY(Height(0, From, To) <= 2); // the tails are plain lines
     }
+}
+
+void TestIcons::iconOnDemand_data()
+{
+    // The window icon as the window system and a box ask for it: each size
+    // from its own drawing, a size between two scaled down from the larger,
+    // a larger one the largest drawing as it is.
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QString>("drawing");
+    QTest::addColumn<QSize>("given");
+
+    for (const int Size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QTest::addRow("%d", Size) << QSize(Size, Size) << u":/icons/kestrix-%1.png"_s.arg(Size)
+                                  << QSize(Size, Size);
+    QTest::newRow("between 32 and 48")
+        << QSize(40, 40) << u":/icons/kestrix-48.png"_s << QSize(40, 40);
+    QTest::newRow("below the smallest")
+        << QSize(8, 8) << u":/icons/kestrix-16.png"_s << QSize(8, 8);
+    QTest::newRow("wide") << QSize(64, 32) << u":/icons/kestrix-64.png"_s << QSize(32, 32);
+    QTest::newRow("above the largest")
+        << QSize(512, 512) << u":/icons/kestrix-256.png"_s << QSize(256, 256);
+}
+
+void TestIcons::iconOnDemand()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QString, drawing);
+    QFETCH(QSize, given);
+    const QIcon Icon =
+        FormIconOnDemand(u":/icons/kestrix-%1.png"_s, {256, 16, 22, 24, 32, 48, 64, 128});
+    QVERIFY(!Icon.isNull());
+    QCOMPARE(Icon.availableSizes().size(), 8);
+    QCOMPARE(Icon.availableSizes().first(), QSize(16, 16));
+    QCOMPARE(Icon.availableSizes().last(), QSize(256, 256));
+    QCOMPARE(Icon.actualSize(asked), given);
+    const QImage Shown = Rgba(Icon.pixmap(asked).toImage());
+    QCOMPARE(Shown.size(), given);
+    // Compared as pixmaps, which hold their pixels premultiplied.
+    const QPixmap Drawing = QPixmap::fromImage(QImage(drawing));
+    const QPixmap Expected = Drawing.size() == given ? Drawing
+                                                     : Drawing.scaled(given, Qt::KeepAspectRatio,
+                                                                      Qt::SmoothTransformation);
+    QCOMPARE(Shown, Rgba(Expected.toImage()));
+    // A disabled icon is the style's greyed picture of the same drawing.
+    const QImage Disabled = Rgba(Icon.pixmap(asked, QIcon::Disabled).toImage());
+    QCOMPARE(Disabled.size(), given);
+    QVERIFY(Disabled != Shown);
+}
+
+void TestIcons::iconOnDemandKeepsNoPicture()
+{
+    // Each request reads the drawing again: no pixmap is kept, by the icon
+    // or by Qt's pixmap cache, once the window system has the sizes.
+    const QIcon Icon = FormIconOnDemand(u":/icons/kestrix-%1.png"_s, {16, 256});
+    const QPixmap First = Icon.pixmap(QSize(256, 256));
+    const QPixmap Second = Icon.pixmap(QSize(256, 256));
+    QVERIFY(!First.isNull());
+    QCOMPARE(First.toImage(), Second.toImage());
+    QVERIFY(First.cacheKey() != Second.cacheKey());
+    // Only the normal icon has sizes of its own, as with an icon of pixmaps.
+    QVERIFY(Icon.availableSizes(QIcon::Disabled).isEmpty());
+    QVERIFY(Icon.availableSizes(QIcon::Normal, QIcon::On).isEmpty());
 }
 
 QTEST_MAIN(TestIcons)

@@ -169,6 +169,8 @@ private slots:
     void tabLeavesThePane_data();
     void tabLeavesThePane();
     void captionsFit();
+    void paneFontBeforeItsFirstUse_data();
+    void paneFontBeforeItsFirstUse();
 
     void numericEditNormalisation_data();
     void numericEditNormalisation();
@@ -215,6 +217,7 @@ private slots:
     void helpActionsOpenTheirTargets_data();
     void helpActionsOpenTheirTargets();
     void aboutShowsAboutWindow();
+    void aboutWindowMadeOnFirstUse();
 
     void saveBytesPerEncoding_data();
     void saveBytesPerEncoding();
@@ -577,10 +580,67 @@ void TestMainForm::captionsFit()
     auto* Group = Control<QGroupBox>(u"GB_Parameters"_s);
     QVERIFY(QFontMetrics(Group->font()).horizontalAdvance(Group->title()) < Group->width() - 16);
     QCOMPARE(QFontInfo(Control(u"Label1"_s)->font()).pixelSize(), 13);
+    // The empty pane takes its own font as the user gets into it.
+    FocusOn(Control(u"Memo_Passwords"_s));
     QCOMPARE(QFontInfo(Control(u"Memo_Passwords"_s)->font()).pixelSize(), 13);
     QVERIFY(QFontInfo(Control(u"Memo_Passwords"_s)->font()).fixedPitch());
     // Whatever narrows the window's font leaves the passwords as they are.
     QCOMPARE(Control(u"Memo_Passwords"_s)->font().stretch(), int(QFont::AnyStretch));
+}
+
+void TestMainForm::paneFontBeforeItsFirstUse_data()
+{
+    // How the pane first shows something: the passwords it opens with, a
+    // batch or a list tool (even before the window is on the screen), the
+    // focus with its cursor, text typed, or text put in from outside (a
+    // drop, a screen reader) while the focus is elsewhere.
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("use");
+
+    QTest::newRow("passwords at the start") << u"abc\r\ndef"_s << QString();
+    QTest::newRow("batch before the first paint") << QString() << u"generate"_s;
+    QTest::newRow("list tool before the first paint") << u"abc"_s << u"upper case"_s;
+    QTest::newRow("focus") << QString() << u"focus"_s;
+    QTest::newRow("typed") << QString() << u"type"_s;
+    QTest::newRow("put in without the focus") << QString() << u"insert"_s;
+}
+
+void TestMainForm::paneFontBeforeItsFirstUse()
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, use);
+    TFormMain Window(TPasswordOptions{}, opening, true);
+    auto* Pane = ControlOf<QPlainTextEdit>(Window, u"Memo_Passwords"_s);
+    QVERIFY(Pane);
+    if (use == u"generate"_s) {
+        Window.ActionGenerateExecute();
+        QVERIFY(!Pane->document()->isEmpty());
+    } else if (use == u"upper case"_s) {
+        Window.ActionUpperCaseExecute();
+        QCOMPARE(Window.PasswordLines(), QStringList{u"ABC"_s});
+    } else if (!use.isEmpty()) {
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+        QVERIFY(QTest::qWaitForWindowActive(&Window));
+        if (use == u"focus"_s) {
+            FocusOn(Pane);
+        } else if (use == u"type"_s) {
+            FocusOn(Pane);
+            QTest::keyClicks(Pane, u"xyz"_s);
+            QCOMPARE(Pane->toPlainText(), u"xyz"_s);
+        } else {
+            QVERIFY(!Pane->hasFocus());
+            Pane->insertPlainText(u"xyz"_s);
+            QVERIFY(!Pane->hasFocus());
+        }
+    }
+    // No wait: the pane shows it in its own font from the first.
+    const QFontInfo Info(Pane->font());
+    QVERIFY(Info.fixedPitch());
+    QCOMPARE(Info.pixelSize(), 13);
+    QCOMPARE(Pane->font().stretch(), int(QFont::AnyStretch));
+    QCOMPARE(Pane->document()->defaultFont(), Pane->font());
+    Window.hide();
 }
 
 // Numeric edits and spinners -------------------------------------------------
@@ -1595,6 +1655,28 @@ void TestMainForm::aboutShowsAboutWindow()
     QVERIFY2(!About.isModal(), "shown without waiting for it");
     About.hide();
     Form().SetAboutForm(nullptr);
+}
+
+void TestMainForm::aboutWindowMadeOnFirstUse()
+{
+    // The run gives the window no About window: it is made on the first
+    // About, once, over the window, and the same one comes back every time.
+    TFormMain& F = Form();
+    QTest::keyClick(&F, Qt::Key_F1, Qt::ShiftModifier);
+    QList<TFormAbout*> Made = F.findChildren<TFormAbout*>();
+    QCOMPARE(Made.size(), 1);
+    TFormAbout* About = Made.first();
+    QTRY_VERIFY(About->isVisible());
+    QVERIFY2(!About->isModal(), "shown without waiting for it");
+    QVERIFY(About->isWindow());
+    QCOMPARE(About->parentWidget(), &F);
+    // Centred over the window, as the one the run used to make first.
+    QTRY_COMPARE(About->frameGeometry().center(), F.frameGeometry().center());
+    About->hide();
+    Action(u"ActionAbout"_s)->trigger();
+    QTRY_VERIFY(About->isVisible());
+    QCOMPARE(F.findChildren<TFormAbout*>(), QList<TFormAbout*>{About});
+    About->hide();
 }
 
 // Saving ----------------------------------------------------------------------------
