@@ -288,15 +288,12 @@ void TestDisplayCheck::bestAuthority_data()
     const QByteArray MitName("MIT-MAGIC-COOKIE-1");
     const QByteArray XdmName("XDM-AUTHORIZATION-1");
 
-    QTest::newRow("this host, this display")
-        << Mit(Local, Host, "7", "cookie") << u"local"_s << QByteArray("7") << MitName
-        << QByteArray("cookie");
-    QTest::newRow("another host's name")
-        << Mit(Local, Host + "x", "7", "cookie") << u"local"_s << QByteArray("7") << QByteArray()
-        << QByteArray();
-    QTest::newRow("another display number")
-        << Mit(Local, Host, "17", "cookie") << u"local"_s << QByteArray("7") << QByteArray()
-        << QByteArray();
+    QTest::newRow("this host, this display") << Mit(Local, Host, "7", "cookie") << u"local"_s
+                                             << QByteArray("7") << MitName << QByteArray("cookie");
+    QTest::newRow("another host's name") << Mit(Local, Host + "x", "7", "cookie") << u"local"_s
+                                         << QByteArray("7") << QByteArray() << QByteArray();
+    QTest::newRow("another display number") << Mit(Local, Host, "17", "cookie") << u"local"_s
+                                            << QByteArray("7") << QByteArray() << QByteArray();
     QTest::newRow("an empty number: any display")
         << Mit(Local, Host, "", "cookie") << u"local"_s << QByteArray("7") << MitName
         << QByteArray("cookie");
@@ -306,15 +303,14 @@ void TestDisplayCheck::bestAuthority_data()
     QTest::newRow("the wildcard family, another display")
         << Mit(Wild, "", "8", "wild") << u"tcp"_s << QByteArray("7") << QByteArray()
         << QByteArray();
-    QTest::newRow("this address over TCP")
-        << Mit(Inet, Peer, "7", "inet") << u"tcp"_s << QByteArray("7") << MitName
-        << QByteArray("inet");
+    QTest::newRow("this address over TCP") << Mit(Inet, Peer, "7", "inet") << u"tcp"_s
+                                           << QByteArray("7") << MitName << QByteArray("inet");
     QTest::newRow("this host's entry, reached over TCP")
         << Mit(Local, Host, "7", "cookie") << u"tcp"_s << QByteArray("7") << QByteArray()
         << QByteArray();
     QTest::newRow("the same address bytes of another family")
-        << Mit(XAuthFamilyInternet6, Peer, "7", "v6") << u"tcp"_s << QByteArray("7")
-        << QByteArray() << QByteArray();
+        << Mit(XAuthFamilyInternet6, Peer, "7", "v6") << u"tcp"_s << QByteArray("7") << QByteArray()
+        << QByteArray();
     QTest::newRow("XDM before MIT, MIT first in the file")
         << Mit(Local, Host, "7", "mit") + Xdm(Local, Host, "7", "xdm") << u"local"_s
         << QByteArray("7") << XdmName << QByteArray("xdm");
@@ -335,22 +331,21 @@ void TestDisplayCheck::bestAuthority_data()
         << Entry(Local, Host, "7", "SUN-DES-1", "des") << u"local"_s << QByteArray("7")
         << QByteArray() << QByteArray();
     QTest::newRow("a scheme of its own before MIT")
-        << Entry(Local, Host, "7", "SUN-DES-1", "des") + Mit(Local, Host, "7", "mit")
-        << u"local"_s << QByteArray("7") << MitName << QByteArray("mit");
+        << Entry(Local, Host, "7", "SUN-DES-1", "des") + Mit(Local, Host, "7", "mit") << u"local"_s
+        << QByteArray("7") << MitName << QByteArray("mit");
     QTest::newRow("a longer name that starts as MIT's")
         << Entry(Local, Host, "7", "MIT-MAGIC-COOKIE-12", "x") << u"local"_s << QByteArray("7")
         << QByteArray() << QByteArray();
     QTest::newRow("a shorter name that MIT's starts with")
         << Entry(Local, Host, "7", "MIT-MAGIC-COOKIE", "x") << u"local"_s << QByteArray("7")
         << QByteArray() << QByteArray();
-    QTest::newRow("an empty scheme name")
-        << Entry(Local, Host, "7", "", "x") << u"local"_s << QByteArray("7") << QByteArray()
-        << QByteArray();
+    QTest::newRow("an empty scheme name") << Entry(Local, Host, "7", "", "x") << u"local"_s
+                                          << QByteArray("7") << QByteArray() << QByteArray();
     QTest::newRow("zero-length address, number and data")
         << Mit(Wild, "", "", "") << u"local"_s << QByteArray("7") << MitName << QByteArray();
     QTest::newRow("data longer than 255 bytes")
-        << Mit(Local, Host, "7", QByteArray(300, 'd')) << u"local"_s << QByteArray("7")
-        << MitName << QByteArray(300, 'd');
+        << Mit(Local, Host, "7", QByteArray(300, 'd')) << u"local"_s << QByteArray("7") << MitName
+        << QByteArray(300, 'd');
     QTest::newRow("an empty file")
         << QByteArray() << u"local"_s << QByteArray("7") << QByteArray() << QByteArray();
     QTest::newRow("a truncated last entry keeps the ones before")
@@ -379,9 +374,9 @@ void TestDisplayCheck::bestAuthority()
     QVERIFY(WriteFile(Path, file));
     const bool Local = via == u"local"_s;
     const std::string Address = Local ? FHost.toStdString() : std::string("\x0A\x00\x00\x07", 4);
-    const std::optional<TXAuthority> Best =
-        BestXAuthority(QFile::encodeName(Path).toStdString(),
-                       Local ? XAuthFamilyLocal : XAuthFamilyInternet, Address, number.toStdString());
+    const std::optional<TXAuthority> Best = BestXAuthority(
+        QFile::encodeName(Path).toStdString(), Local ? XAuthFamilyLocal : XAuthFamilyInternet,
+        Address, number.toStdString());
     if (name.isEmpty()) {
         QVERIFY2(!Best, Best ? Best->Data.c_str() : "");
         return;
@@ -434,8 +429,8 @@ void TestDisplayCheck::authorityFileName_data()
     QTest::addColumn<QByteArray>("home");       // null: unset
     QTest::addColumn<QByteArray>("name");
 
-    QTest::newRow("XAUTHORITY") << QByteArray("/run/user/1000/xauth_abc")
-                                << QByteArray("/home/u") << QByteArray("/run/user/1000/xauth_abc");
+    QTest::newRow("XAUTHORITY") << QByteArray("/run/user/1000/xauth_abc") << QByteArray("/home/u")
+                                << QByteArray("/run/user/1000/xauth_abc");
     QTest::newRow("XAUTHORITY, no HOME")
         << QByteArray("/tmp/auth") << QByteArray() << QByteArray("/tmp/auth");
     QTest::newRow("empty XAUTHORITY names no file")
@@ -565,7 +560,8 @@ void TestDisplayCheck::setUpAnswer_data()
     QTest::newRow("accepts in two pieces")
         << QList<QByteArray>{Success.first(3), Success.sliced(3)} << false << true << false;
     QTest::newRow("refuses with a reason")
-        << QList<QByteArray>{AnswerHead(0, char(Reason.size()), 11, 8) + Reason.leftJustified(32, ' ')}
+        << QList<QByteArray>{AnswerHead(0, char(Reason.size()), 11, 8) +
+                             Reason.leftJustified(32, ' ')}
         << true << false << false;
     // Its five unused bytes may hold anything, even what a success has there.
     QTest::newRow("asks for more authentication")
@@ -593,9 +589,9 @@ void TestDisplayCheck::setUpAnswer()
     QVERIFY(Server.IsValid());
     Server.Serve(answer, closes);
     const TDeadline Deadline = TDeadline::In(300ms);
-    QCOMPARE(XServerAcceptsSetUp(Server.Client(), "MIT-MAGIC-COOKIE-1", "0123456789abcdef",
-                                 Deadline),
-             accepted);
+    QCOMPARE(
+        XServerAcceptsSetUp(Server.Client(), "MIT-MAGIC-COOKIE-1", "0123456789abcdef", Deadline),
+        accepted);
     if (untilTheDeadline)
         QVERIFY(Deadline.Passed());
     else
@@ -613,8 +609,8 @@ void TestDisplayCheck::setUpRequestAsTheServerReadsIt_data()
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<bool>("narrow"); // small socket buffers: many writes
 
-    QTest::newRow("no credentials") << QByteArray() << QByteArray()
-                                    << QByteArray("l\0\x0b\0\0\0\0\0\0\0\0\0", 12) << false;
+    QTest::newRow("no credentials")
+        << QByteArray() << QByteArray() << QByteArray("l\0\x0b\0\0\0\0\0\0\0\0\0", 12) << false;
     QTest::newRow("a magic cookie")
         << QByteArray("MIT-MAGIC-COOKIE-1") << QByteArray("0123456789abcdef")
         << QByteArray("l\0\x0b\0\0\0\x12\0\x10\0\0\0", 12) + "MIT-MAGIC-COOKIE-1" +
@@ -627,14 +623,12 @@ void TestDisplayCheck::setUpRequestAsTheServerReadsIt_data()
         << false;
     QTest::newRow("a name of four, data of five")
         << QByteArray("ABCD") << QByteArray("12345")
-        << QByteArray("l\0\x0b\0\0\0\x04\0\x05\0\0\0", 12) + "ABCD" + "12345" +
-               QByteArray(3, '\0')
+        << QByteArray("l\0\x0b\0\0\0\x04\0\x05\0\0\0", 12) + "ABCD" + "12345" + QByteArray(3, '\0')
         << false;
-    QTest::newRow("data of 300 bytes")
-        << QByteArray("X") << QByteArray(300, 'z')
-        << QByteArray("l\0\x0b\0\0\0\x01\0\x2c\x01\0\0", 12) + "X" + QByteArray(3, '\0') +
-               QByteArray(300, 'z')
-        << false;
+    QTest::newRow("data of 300 bytes") << QByteArray("X") << QByteArray(300, 'z')
+                                       << QByteArray("l\0\x0b\0\0\0\x01\0\x2c\x01\0\0", 12) + "X" +
+                                              QByteArray(3, '\0') + QByteArray(300, 'z')
+                                       << false;
     QTest::newRow("data of 65535 bytes, in many writes")
         << QByteArray("X") << QByteArray(65535, 'z')
         << QByteArray("l\0\x0b\0\0\0\x01\0\xff\xff\0\0", 12) + "X" + QByteArray(3, '\0') +
