@@ -41,7 +41,7 @@ bool ReadAuthorityFile(const std::string& FileName, std::string& Bytes)
     const int Fd = open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (Fd < 0)
         return false;
-    struct stat Status{};
+    struct stat Status = {};
     if (fstat(Fd, &Status) != 0 || !S_ISREG(Status.st_mode)) {
         close(Fd);
         return false;
