@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ constexpr std::string_view MitMagicCookie = "MIT-MAGIC-COOKIE-1";
 
 // An authority file larger than this is read only this far: what lies beyond
 // counts as absent, as a truncated file's last entry does.
-constexpr std::size_t XAuthorityFileLimit = 1024 * 1024;
+constexpr std::size_t XAuthorityFileLimit = std::size_t{1024} * 1024;
 
 // One entry of an authority file: the credentials (the scheme Name and its
 // Data) for the display Number (any when empty) of the host that Family and

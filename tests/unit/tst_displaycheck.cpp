@@ -357,6 +357,16 @@ void TestDisplayCheck::bestAuthority_data()
     QTest::newRow("the only entry truncated")
         << Mit(Local, Host, "7", "cookie").chopped(1) << u"local"_s << QByteArray("7")
         << QByteArray() << QByteArray();
+    // Entries for another host, more than the most of a file that is read.
+    QByteArray Filler;
+    while (Filler.size() <= qsizetype(XAuthorityFileLimit))
+        Filler += Mit(Local, "elsewhere", "7", QByteArray(1000, 'f'));
+    QTest::newRow("ours beyond the most that is read")
+        << Filler + Mit(Local, Host, "7", "late") << u"local"_s << QByteArray("7") << QByteArray()
+        << QByteArray();
+    QTest::newRow("ours before the most that is read")
+        << Mit(Local, Host, "7", "early") + Filler << u"local"_s << QByteArray("7") << MitName
+        << QByteArray("early");
     QTest::newRow("a length beyond the end of the file")
         << Big16(Local) + QByteArray("\xFF\xFF", 2) + Host << u"local"_s << QByteArray("7")
         << QByteArray() << QByteArray();
