@@ -19,7 +19,7 @@ packages_for() {
         # libsm-dev and libice-dev: the tests' own X session manager, which
         # every configure of the default preset needs (the tests come with it).
         build) echo build-essential cmake pkg-config qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libicu-dev \
-                    libxcb1-dev libxau-dev libxcb-xfixes0-dev libsm-dev libice-dev \
+                    libxcb1-dev libxcb-xfixes0-dev libsm-dev libice-dev \
                     libwayland-dev libwayland-bin ;;
         # What the program uses when it runs: xdg-open for the Help menu, and
         # the fonts the windows name or fall back to (DejaVu Sans and its

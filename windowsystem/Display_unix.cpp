@@ -4,42 +4,28 @@
 #include "windowsystem/Display.h"
 
 #include "platform/Deadline.h"
+#include "windowsystem/XAuthority.h"
+#include "windowsystem/XConnectionSetUp.h"
 #include "windowsystem/XDisplaySocket.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QList>
 #include <QStringList>
 
-#include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
-#include <cstddef>
-#include <cstring>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
+#include <cstdint>
 #include <optional>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <X11/Xauth.h>
-#include <xcb/xcb.h>
-
-#include <future>
-#include <memory>
+#include <string>
 #include <string_view>
-#include <thread>
+#include <unistd.h>
 
 // The GUI toolkit aborts the process when it cannot open the display it is
 // given, so before any window or box is made, the display that the toolkit
 // will use is asked whether it would take us: an X server must accept the
-// connection set-up (libxcb's, with the credentials libXau finds), a Wayland
-// compositor must accept a connection on its socket.
+// connection set-up with the credentials the X client library would present
+// (windowsystem/XAuthority.h finds them as it does), a Wayland compositor
+// must accept a connection on its socket.
 
 namespace {
 
@@ -47,147 +33,23 @@ namespace {
 // host that does not answer in this time counts as none.
 constexpr std::chrono::milliseconds AnswerTime{3000};
 
-constexpr quint16 AuthFamilyInternet = 0;
-constexpr quint16 AuthFamilyInternet6 = 6;
-constexpr quint16 AuthFamilyLocal = 256;
-constexpr const char* MitMagicCookie = "MIT-MAGIC-COOKIE-1";
-constexpr const char* XdmAuthorization = "XDM-AUTHORIZATION-1";
-
-// The family and address under which the X client library looks up the
-// credentials for the server at the other end of Fd.
-bool AuthorityKey(int Fd, quint16& Family, QByteArray& Address)
-{
-    sockaddr_storage Peer{};
-    socklen_t Length = sizeof(Peer);
-    if (getpeername(Fd, reinterpret_cast<sockaddr*>(&Peer), &Length) != 0)
-        return false;
-    Family = AuthFamilyLocal;
-    if (Peer.ss_family == AF_INET6) {
-        const in6_addr& Ip = reinterpret_cast<const sockaddr_in6*>(&Peer)->sin6_addr;
-        if (IN6_IS_ADDR_V4MAPPED(&Ip)) {
-            Address = QByteArray(reinterpret_cast<const char*>(&Ip) + 12, 4);
-            if (std::memcmp(Address.constData(), "\x7F\0\0\x01", 4) != 0)
-                Family = AuthFamilyInternet;
-        } else if (!IN6_IS_ADDR_LOOPBACK(&Ip)) {
-            Family = AuthFamilyInternet6;
-            Address = QByteArray(reinterpret_cast<const char*>(&Ip), 16);
-        }
-    } else if (Peer.ss_family == AF_INET) {
-        const in_addr& Ip = reinterpret_cast<const sockaddr_in*>(&Peer)->sin_addr;
-        if (Ip.s_addr != htonl(INADDR_LOOPBACK)) {
-            Family = AuthFamilyInternet;
-            Address = QByteArray(reinterpret_cast<const char*>(&Ip), 4);
-        }
-    } else if (Peer.ss_family != AF_UNIX) {
-        return false;
-    }
-    if (Family == AuthFamilyLocal) {
-        char Host[256] = {};
-        if (gethostname(Host, sizeof(Host) - 1) != 0)
-            return false;
-        Address = QByteArray(Host);
-    }
-    return true;
-}
-
-// The authority entry that libxcb itself would present for the server at
-// the other end of Fd, found by libXau (XAUTHORITY, else ~/.Xauthority).
-struct TXauFree
-{
-    void operator()(Xauth* Entry) const { XauDisposeAuth(Entry); }
-};
-using TXauEntry = std::unique_ptr<Xauth, TXauFree>;
-
-TXauEntry BestAuthority(int Fd, int DisplayNumber)
-{
-    quint16 Family = 0;
-    QByteArray Address;
-    if (!AuthorityKey(Fd, Family, Address))
-        return nullptr;
-    const QByteArray Number = QByteArray::number(DisplayNumber);
-    // libxcb's own order of preference.
-    char* Names[] = {const_cast<char*>(XdmAuthorization), const_cast<char*>(MitMagicCookie)};
-    int Lengths[] = {int(std::strlen(XdmAuthorization)), int(std::strlen(MitMagicCookie))};
-    return TXauEntry(XauGetBestAuthByAddr(Family, quint16(Address.size()), Address.constData(),
-                                          quint16(Number.size()), Number.constData(), 2, Names,
-                                          Lengths));
-}
-
-// Standard error sent to /dev/null for the object's life.
-class TQuietStandardError
-{
-public:
-    TQuietStandardError()
-    {
-        const int Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (Null < 0)
-            return;
-        FSaved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (FSaved >= 0)
-            dup2(Null, STDERR_FILENO);
-        close(Null);
-    }
-    ~TQuietStandardError()
-    {
-        if (FSaved >= 0) {
-            dup2(FSaved, STDERR_FILENO);
-            close(FSaved);
-        }
-    }
-    TQuietStandardError(const TQuietStandardError&) = delete;
-    TQuietStandardError& operator=(const TQuietStandardError&) = delete;
-
-private:
-    int FSaved = -1;
-};
-
-// The X connection set-up on a connected socket, by libxcb: true when the
-// server accepts us within the deadline. libxcb waits for the server's answer
-// without a time limit, so it waits in a thread of its own; at the deadline the
-// socket is shut down under it, which ends its wait.
+// The X connection set-up on a connected socket, with the credentials the X
+// client library would present: true when the server accepts us within the
+// deadline.
 bool XServerAccepts(int Fd, int DisplayNumber, const TDeadline& Deadline)
 {
-    const TXauEntry Entry = BestAuthority(Fd, DisplayNumber);
-    if (Entry && std::string_view(Entry->name, Entry->name_length) == XdmAuthorization)
-        return true; // computed from the time by libxcb alone: it will present it
-    xcb_auth_info_t Auth{};
-    if (Entry) {
-        Auth.namelen = Entry->name_length;
-        Auth.name = Entry->name;
-        Auth.datalen = Entry->data_length;
-        Auth.data = Entry->data;
-    }
-    // libxcb owns Fd from here on and closes it; the copy outlives it, so
-    // that the shutdown can never reach a descriptor since reused.
-    const int Watch = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
-    if (Watch < 0) {
-        close(Fd);
-        return false;
-    }
-    // libxcb writes a refusing server's reason ("Invalid MIT-MAGIC-COOKIE-1
-    // key") to standard error, which carries only our own lines; the probe
-    // runs before the toolkit or any other thread of ours, so nothing else
-    // writes there meanwhile.
-    const TQuietStandardError Quiet;
-    std::promise<xcb_connection_t*> Connected;
-    std::future<xcb_connection_t*> Result = Connected.get_future();
-    std::thread SetUp([&Connected, Fd, &Auth, HasAuth = bool(Entry)] {
-        Connected.set_value(xcb_connect_to_fd(Fd, HasAuth ? &Auth : nullptr));
-    });
-    if (Result.wait_until(Deadline.At()) != std::future_status::ready)
-        shutdown(Watch, SHUT_RDWR);
-    SetUp.join();
-    close(Watch);
-    xcb_connection_t* Connection = Result.get();
-    if (xcb_connection_has_error(Connection)) {
-        xcb_disconnect(Connection);
-        return false;
-    }
-    // A server without other clients resets when its last one leaves, and a
-    // connection made during the reset can fail: the toolkit's would come
-    // right after ours. So ours stays, an idle client, until the process ends.
-    static_cast<void>(Connection);
-    return true;
+    std::uint16_t Family = 0;
+    std::string Address;
+    std::optional<TXAuthority> Entry;
+    if (XAuthorityKey(Fd, Family, Address))
+        Entry =
+            BestXAuthority(XAuthorityFileName(), Family, Address, std::to_string(DisplayNumber));
+    // Computed from the time by the X client library alone, which will
+    // present it: the server is taken at its word.
+    if (Entry && Entry->Name == XdmAuthorization)
+        return true;
+    return XServerAcceptsSetUp(Fd, Entry ? Entry->Name : std::string_view(),
+                               Entry ? Entry->Data : std::string_view(), Deadline);
 }
 
 bool XServerAnswers(const QByteArray& Name)
@@ -197,7 +59,17 @@ bool XServerAnswers(const QByteArray& Name)
         return false;
     const TDeadline Deadline = TDeadline::In(AnswerTime);
     const int Fd = ConnectToXDisplay(*Display, Deadline);
-    return Fd >= 0 && XServerAccepts(Fd, Display->Number, Deadline);
+    if (Fd < 0)
+        return false;
+    if (!XServerAccepts(Fd, Display->Number, Deadline)) {
+        close(Fd);
+        return false;
+    }
+    // A server without other clients resets when its last one leaves, and a
+    // connection made during the reset can fail: the toolkit's would come
+    // right after ours. So ours stays, an idle client, until the process ends.
+    static const TSocket Kept(Fd);
+    return true;
 }
 
 bool WaylandAnswers()

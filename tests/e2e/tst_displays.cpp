@@ -44,6 +44,15 @@ QByteArray XAuthorityEntry(const QByteArray& Cookie, const QByteArray& Number = 
            Counted("MIT-MAGIC-COOKIE-1") + Counted(Cookie);
 }
 
+// An entry of another scheme for display Number of this host, which the X
+// client library never presents.
+QByteArray OtherSchemeEntry(const QByteArray& Number)
+{
+    QByteArray Entry = XAuthorityEntry("des key", Number);
+    const QByteArray Mit("\x00\x12MIT-MAGIC-COOKIE-1", 20);
+    return Entry.replace(Mit, QByteArray("\x00\x09SUN-DES-1", 11));
+}
+
 } // namespace
 
 class TestDisplays : public TKestrixRunTest
@@ -57,6 +66,8 @@ private slots:
     void displayThatDoesNotAnswer_data();
     void displayThatDoesNotAnswer();
     void lockedDisplayTakesOurCookie();
+    void authorityFileDecides_data();
+    void authorityFileDecides();
     void interactiveStartNeedsDisplay_data();
     void interactiveStartNeedsDisplay();
     void platformVariableDecidesTheDisplay_data();
@@ -196,6 +207,98 @@ void TestDisplays::lockedDisplayTakesOurCookie()
     VERIFY_ENDS(Kestrix, 0, "the warning was closed");
     QCOMPARE(Kestrix.readAllStandardError(), QByteArray());
     QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), Utf8Mark);
+    VERIFY_SANDBOX_CLEAN(Box);
+}
+
+// The cookie presented is the one the X client library would choose from
+// the file it would read: the first match of the scheme it prefers, in
+// XAUTHORITY's file when that is set (an empty one naming no file), else in
+// HOME's. Where the locked server gets our cookie, the empty-pool warning is
+// a window there; else the run is one without a display.
+void TestDisplays::authorityFileDecides_data()
+{
+    QTest::addColumn<QString>("where");  // "XAUTHORITY", "HOME", "empty XAUTHORITY"
+    QTest::addColumn<QString>("before"); // the entry before ours, if any
+    QTest::addColumn<QString>("after");  // the entry after ours, if any
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("a wrong cookie for another display before ours")
+        << u"XAUTHORITY"_s << u"wrong, another display"_s << QString() << true;
+    QTest::newRow("an entry of another scheme before ours")
+        << u"XAUTHORITY"_s << u"another scheme"_s << QString() << true;
+    QTest::newRow("a wrong cookie for every display before ours")
+        << u"XAUTHORITY"_s << u"wrong, every display"_s << QString() << false;
+    QTest::newRow("ours, then a wrong one for every display")
+        << u"XAUTHORITY"_s << QString() << u"wrong, every display"_s << true;
+    QTest::newRow("ours, then an entry cut short")
+        << u"XAUTHORITY"_s << QString() << u"cut short"_s << true;
+    QTest::newRow("ours in HOME's file") << u"HOME"_s << QString() << QString() << true;
+    QTest::newRow("ours in HOME's file, XAUTHORITY empty")
+        << u"empty XAUTHORITY"_s << QString() << QString() << false;
+}
+
+void TestDisplays::authorityFileDecides()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, opens);
+
+    const QString Locked = RequireLockedXvfb();
+    QVERIFY2(!Locked.isEmpty(), "Xvfb with an authority file could not be started");
+    const QByteArray Number = Locked.mid(1).toLatin1();
+    const QByteArray Wrong("fedcba9876543210");
+    const auto Other = [&](const QString& Kind) {
+        if (Kind == u"wrong, another display"_s)
+            return XAuthorityEntry(Wrong, Number + '0');
+        if (Kind == u"another scheme"_s)
+            return OtherSchemeEntry(Number);
+        if (Kind == u"wrong, every display"_s)
+            return XAuthorityEntry(Wrong);
+        if (Kind == u"cut short"_s)
+            return XAuthorityEntry(Wrong).chopped(3);
+        return QByteArray();
+    };
+    const QByteArray File = Other(before) + XAuthorityEntry(FCookie, Number) + Other(after);
+    QTemporaryDir Home(FAuthDir.filePath(u"home-XXXXXX"_s));
+    QVERIFY(Home.isValid());
+    const QString Path = where == u"XAUTHORITY"_s ? FAuthDir.filePath(u"client-choice"_s)
+                                                  : Home.filePath(u".Xauthority"_s);
+    QVERIFY(WriteAll(Path, File));
+
+    QProcessEnvironment Env = KestrixEnvironment(Locked, FRuntimeDir.path());
+    Env.insert(u"HOME"_s, Home.path());
+    if (where == u"XAUTHORITY"_s)
+        Env.insert(u"XAUTHORITY"_s, Path);
+    else if (where == u"HOME"_s)
+        Env.remove(u"XAUTHORITY"_s);
+    else
+        Env.insert(u"XAUTHORITY"_s, QString());
+
+    const QStringList Args{u"/file"_s, u"out.txt"_s};
+    if (!opens) {
+        TSandbox Expected(EmptyPoolSettings());
+        QVERIFY(Expected.IsValid());
+        const TRun Want = Expected.Run(Args);
+        QVERIFY2(Want.Finished && !Want.Crashed, qPrintable(Describe(Want)));
+        TSandbox Box(EmptyPoolSettings());
+        QVERIFY(Box.IsValid());
+        const TRun Run = Box.Run(Args, Env);
+        VERIFY_RUNS_ALIKE(Run, Box, Want, Expected);
+        VERIFY_SANDBOX_CLEAN(Box);
+        return;
+    }
+    TSandbox Box(EmptyPoolSettings());
+    QVERIFY(Box.IsValid());
+    TStartedKestrix Kestrix;
+    QVERIFY(Kestrix.Start(Box.Exe(), Args, Box.Cwd(), Env));
+    const QProcessEnvironment Tools = FLockedXvfb.ToolEnvironment();
+    const QString Warning = ::WaitForWindow(Tools, u"Warning"_s);
+    QVERIFY2(!Warning.isEmpty(),
+             qPrintable(u"no Warning box appeared on the locked display; "_s + StateOf(Kestrix)));
+    QVERIFY(::PressKeys(Tools, Warning, u"Return"_s));
+    VERIFY_ENDS(Kestrix, 0, "the warning was closed");
+    QCOMPARE(Kestrix.readAllStandardError(), QByteArray());
     VERIFY_SANDBOX_CLEAN(Box);
 }
 
