@@ -13,20 +13,39 @@
 
 namespace {
 
+// The sizes of the runs of equal values in Sorted, appended to Weights.
+void AppendRunLengths(const std::vector<char32_t>& Sorted, std::vector<std::int64_t>& Weights)
+{
+    for (auto Run = Sorted.begin(); Run != Sorted.end();) {
+        const auto End = std::upper_bound(Run, Sorted.end(), *Run);
+        Weights.push_back(End - Run);
+        Run = End;
+    }
+}
+
+// From this many code units on, the units are counted in a table of every
+// value instead of sorted: the table costs the same for any pool (half a
+// megabyte to clear), sorting grows with the pool, so a small pool, such as
+// every pool of the design values the window opens with, sorts.
+constexpr qsizetype UnitTableFrom = 4096;
+
 // The weight of every distinct pool entry, in no particular order. Entries are
 // counted as the generator draws them: a surrogate pair is one entry, any
 // other code unit (a lone surrogate included) is one entry of its own.
 std::vector<std::int64_t> EntryWeights(const QString& Pool)
 {
-    std::vector<std::int64_t> UnitWeights(0x10000, 0);
-    std::vector<char32_t> Pairs;
+    const bool ByTable = Pool.size() >= UnitTableFrom;
+    std::vector<std::int64_t> UnitWeights(ByTable ? 0x10000 : 0, 0);
+    std::vector<char32_t> Entries; // pairs, and the units too where there is no table
     for (qsizetype I = 0; I < Pool.size(); ++I) {
         const QChar Unit = Pool.at(I);
         if (IsSurrogatePairAt(Pool, I)) {
-            Pairs.push_back(QChar::surrogateToUcs4(Unit, Pool.at(I + 1)));
+            Entries.push_back(QChar::surrogateToUcs4(Unit, Pool.at(I + 1)));
             ++I;
-        } else {
+        } else if (ByTable) {
             ++UnitWeights[Unit.unicode()];
+        } else {
+            Entries.push_back(Unit.unicode());
         }
     }
 
@@ -35,12 +54,8 @@ std::vector<std::int64_t> EntryWeights(const QString& Pool)
         if (Weight > 0)
             Weights.push_back(Weight);
     }
-    std::sort(Pairs.begin(), Pairs.end());
-    for (auto Run = Pairs.begin(); Run != Pairs.end();) {
-        const auto End = std::upper_bound(Run, Pairs.end(), *Run);
-        Weights.push_back(End - Run);
-        Run = End;
-    }
+    std::sort(Entries.begin(), Entries.end());
+    AppendRunLengths(Entries, Weights);
     return Weights;
 }
 

@@ -200,6 +200,21 @@ void TestPasswordStrength::distinctCharacters_data()
     QTest::newRow("characters outside the BMP")
         << CustomOnly(Smile + Smile + Rocket) << qint64(3) << qint64(2);
     QTest::newRow("one character typed twice") << CustomOnly(u"xx"_s) << qint64(2) << qint64(1);
+    // Large pools are counted another way than small ones: the same answers
+    // on both sides of the change, with pairs and lone halves among them.
+    const auto TwiceEach = [](int Count) {
+        QString Pool;
+        for (int I = 0; I < Count; ++I)
+            Pool += QString(2, QChar(char16_t(0x4E00 + I)));
+        return Pool;
+    };
+    QTest::newRow("4094 units, each twice")
+        << CustomOnly(TwiceEach(2047)) << qint64(4094) << qint64(2047);
+    QTest::newRow("4096 units, each twice")
+        << CustomOnly(TwiceEach(2048)) << qint64(4096) << qint64(2048);
+    QTest::newRow("a large pool with pairs and a lone half")
+        << CustomOnly(TwiceEach(2100) + Smile + Smile + Rocket + QChar(0xDE00) + QChar(0xDE00))
+        << qint64(4205) << qint64(2103);
 }
 
 void TestPasswordStrength::distinctCharacters()
