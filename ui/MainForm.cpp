@@ -133,13 +133,8 @@ void TFormMain::paintEvent(QPaintEvent* Event)
     if (FIconPending) {
         FIconPending = false;
         // After this paint has reached the screen.
-        QTimer::singleShot(0, this, &TFormMain::FinishFirstPaint);
+        QTimer::singleShot(0, this, &TFormMain::SetUpWindowIcon);
     }
-}
-
-void TFormMain::FinishFirstPaint()
-{
-    SetUpWindowIcon();
 }
 
 void TFormMain::SetUpWindowIcon()

@@ -119,8 +119,6 @@ private:
     // The pane's font, once: before the pane first shows anything, its first
     // text or its cursor (the focus).
     void SetUpPaneFont();
-    // After the first paint has reached the screen: what it did not need.
-    void FinishFirstPaint();
     // Centres the window, its frame as far as it is known, in the work area.
     void CentreOnScreen();
     // The window icon in all its sizes. Decoding and handing them to the
