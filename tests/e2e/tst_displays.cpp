@@ -77,6 +77,9 @@ private slots:
 private:
     // An X server that lets in only the clients with its cookie, FCookie.
     QString RequireLockedXvfb();
+    // The empty-pool warning of Kestrix's run appears on that server as a
+    // window; Return closes it and the run ends with status 0, silent.
+    void CloseWarningOnLockedDisplay(TStartedKestrix& Kestrix);
 
     TXvfbSession FLockedXvfb;
     QTemporaryDir FAuthDir;
@@ -103,6 +106,17 @@ QString TestDisplays::RequireLockedXvfb()
     if (!WriteAll(ServerFile, XAuthorityEntry(FCookie)) || !FLockedXvfb.Start(ServerFile))
         return QString();
     return FLockedXvfb.Display();
+}
+
+void TestDisplays::CloseWarningOnLockedDisplay(TStartedKestrix& Kestrix)
+{
+    const QProcessEnvironment Tools = FLockedXvfb.ToolEnvironment();
+    const QString Warning = ::WaitForWindow(Tools, u"Warning"_s);
+    QVERIFY2(!Warning.isEmpty(),
+             qPrintable(u"no Warning box appeared on the locked display; "_s + StateOf(Kestrix)));
+    QVERIFY(::PressKeys(Tools, Warning, u"Return"_s));
+    VERIFY_ENDS(Kestrix, 0, "the warning was closed");
+    QCOMPARE(Kestrix.readAllStandardError(), QByteArray());
 }
 
 // A display that cannot be opened is no display: a stale DISPLAY of an SSH
@@ -199,13 +213,9 @@ void TestDisplays::lockedDisplayTakesOurCookie()
     TStartedKestrix Kestrix;
     QVERIFY(Kestrix.Start(Box.Exe(), {u"/file"_s, u"out.txt"_s}, Box.Cwd(), Env));
 
-    const QProcessEnvironment Tools = FLockedXvfb.ToolEnvironment();
-    const QString Warning = ::WaitForWindow(Tools, u"Warning"_s);
-    QVERIFY2(!Warning.isEmpty(),
-             qPrintable(u"no Warning box appeared on the locked display; "_s + StateOf(Kestrix)));
-    QVERIFY(::PressKeys(Tools, Warning, u"Return"_s));
-    VERIFY_ENDS(Kestrix, 0, "the warning was closed");
-    QCOMPARE(Kestrix.readAllStandardError(), QByteArray());
+    CloseWarningOnLockedDisplay(Kestrix);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(ReadAll(Box.InCwd(u"out.txt"_s)), Utf8Mark);
     VERIFY_SANDBOX_CLEAN(Box);
 }
@@ -292,13 +302,9 @@ void TestDisplays::authorityFileDecides()
     QVERIFY(Box.IsValid());
     TStartedKestrix Kestrix;
     QVERIFY(Kestrix.Start(Box.Exe(), Args, Box.Cwd(), Env));
-    const QProcessEnvironment Tools = FLockedXvfb.ToolEnvironment();
-    const QString Warning = ::WaitForWindow(Tools, u"Warning"_s);
-    QVERIFY2(!Warning.isEmpty(),
-             qPrintable(u"no Warning box appeared on the locked display; "_s + StateOf(Kestrix)));
-    QVERIFY(::PressKeys(Tools, Warning, u"Return"_s));
-    VERIFY_ENDS(Kestrix, 0, "the warning was closed");
-    QCOMPARE(Kestrix.readAllStandardError(), QByteArray());
+    CloseWarningOnLockedDisplay(Kestrix);
+    if (QTest::currentTestFailed())
+        return;
     VERIFY_SANDBOX_CLEAN(Box);
 }
 
