@@ -3,7 +3,7 @@
 
 #include "ui/ClipboardClearing.h"
 
-#include "common/ClipboardHints.h"
+#include "ui/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,18 +20,7 @@ bool HoldsOurPasswords()
 {
     QClipboard* Clipboard = QGuiApplication::clipboard();
     const QMimeData* Data = Clipboard->mimeData(QClipboard::Clipboard);
-    if (Data == nullptr)
-        return false;
-    for (const TClipboardHint& Hint : SecretClipboardHints) {
-        const QString Type = QString::fromLatin1(Hint.Type.data(), qsizetype(Hint.Type.size()));
-        if (Data->data(Type) != QByteArray(Hint.Value.data(), qsizetype(Hint.Value.size())))
-            return false;
-    }
-    // X11 and Wayland tell whose the clipboard is; the offscreen and minimal
-    // platforms keep it inside the process.
-    const QString Platform = QGuiApplication::platformName();
-    const bool Shared = Platform == QLatin1String("xcb") || Platform.startsWith(u"wayland");
-    return !Shared || Clipboard->ownsClipboard();
+    return Data != nullptr && HasSecretMarks(*Data) && OwnsClipboard(*Clipboard);
 }
 
 } // namespace

@@ -17,15 +17,6 @@ namespace {
     throw EClipboardException(ResourceStrings::SCannotOpenClipboard.arg(Reason));
 }
 
-// X11 and Wayland tell whether the selection is ours; the offscreen and
-// minimal platforms keep the clipboard inside the process.
-bool TookClipboard(QClipboard* Clipboard)
-{
-    const QString Platform = QGuiApplication::platformName();
-    const bool Shared = Platform == QLatin1String("xcb") || Platform.startsWith(u"wayland");
-    return !Shared || Clipboard->ownsClipboard();
-}
-
 } // namespace
 
 void SetClipboardText(const QString& Text, bool IsSecret)
@@ -36,6 +27,6 @@ void SetClipboardText(const QString& Text, bool IsSecret)
     if (Clipboard == nullptr)
         RaiseClipboardError(ResourceStrings::SNoDisplayForClipboard);
     Clipboard->setMimeData(ClipboardMimeData(Text, IsSecret), QClipboard::Clipboard);
-    if (!TookClipboard(Clipboard))
+    if (!OwnsClipboard(*Clipboard))
         RaiseClipboardError(ResourceStrings::SClipboardNotTaken);
 }
