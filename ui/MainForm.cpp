@@ -15,7 +15,6 @@
 #include "common/MessageBox.h"
 #include "common/MyConfig.h"
 #include "generation/PasswordGenerator.h"
-#include "generation/PasswordStrength.h"
 #include "listfile/MyPasswordList.h"
 #include "listtools/MyFunctionsLines.h"
 #include "platform/FreedMemory.h"
@@ -34,18 +33,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QSessionManager>
-#include <QShortcut>
-#include <QStatusBar>
-#include <QStyle>
-#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -105,8 +95,8 @@ TFormMain::TFormMain(const TPasswordOptions& Options, const QString& PasswordsTe
     ResizeToDesign();
 
     ApplySizeConstraints();
+    FClipboardClearing = new TClipboardClearing(0, this);
     LoadOptions(Options);
-    FClipboardClearing = new TClipboardClearing(FClearClipboardSeconds, this);
     UpdateStrengthReadout();
     if (!PasswordsText.isEmpty())
         SetUpPaneFont();
@@ -225,13 +215,17 @@ void TFormMain::LoadOptions(const TPasswordOptions& Options)
     ui->CB_CustomFormat->setEditText(Options.CustomFormat);
     ui->CB_UseCustomChars->setChecked(Options.UseCustomChars);
     ui->CB_UseCustomFormat->setChecked(Options.UseCustomFormat);
+    KeepFurtherOptions(Options);
+    FLanguage = Options.Language;
+}
+
+void TFormMain::KeepFurtherOptions(const TPasswordOptions& Options)
+{
     // The further options have no control here; the window keeps them.
     FEveryClassAtLeastOnce = Options.EveryClassAtLeastOnce;
     FExcludedChars = Options.ExcludedChars;
     FClearClipboardSeconds = Options.ClearClipboardSeconds;
-    FLanguage = Options.Language;
-    if (FClipboardClearing != nullptr)
-        FClipboardClearing->SetSeconds(FClearClipboardSeconds);
+    FClipboardClearing->SetSeconds(FClearClipboardSeconds);
 }
 
 TPasswordOptions TFormMain::ReadOptions()
@@ -351,11 +345,7 @@ void NormaliseNumericEdit(QLineEdit* Edit, TUpDown* UpDown)
     if (Text.endsWith(u'\n')) {
         Text.chop(1);
     }
-    int Value = 0;
-    if (!ParseDecimal(Text, TDecimalSign::Allowed, Value)) {
-        Value = UpDown->Position();
-    }
-    UpDown->SetPosition(Value);
+    UpDown->SetPositionFrom(Text, TDecimalSign::Allowed);
     Edit->setText(QString::number(UpDown->Position()));
 }
 
@@ -528,17 +518,14 @@ void TFormMain::ActionAboutExecute()
 
 void TFormMain::ActionFurtherOptionsExecute()
 {
+    TPasswordOptions Options = PeekOptions();
     TFormOptions Form(this);
-    Form.LoadOptions(PeekOptions());
+    Form.LoadOptions(Options);
     if (Form.exec() != QDialog::Accepted) {
         return;
     }
-    TPasswordOptions Options = PeekOptions();
     Form.StoreOptions(Options);
-    FEveryClassAtLeastOnce = Options.EveryClassAtLeastOnce;
-    FExcludedChars = Options.ExcludedChars;
-    FClearClipboardSeconds = Options.ClearClipboardSeconds;
-    FClipboardClearing->SetSeconds(FClearClipboardSeconds);
+    KeepFurtherOptions(Options);
     UpdateStrengthReadout();
 }
 

@@ -141,6 +141,9 @@ private:
     // What the status bar adds to the window's height.
     int StatusBarHeight() const;
     void LoadOptions(const TPasswordOptions& Options);
+    // The options of the further-options window, which the window keeps
+    // without a control of its own; a new clearing time applies at once.
+    void KeepFurtherOptions(const TPasswordOptions& Options);
     void LayOutClientArea();
     void FitTranslatedTexts();
     QSize ClientSize() const;

@@ -14,13 +14,6 @@
 
 #include <limits>
 
-namespace {
-
-// A day at most, the longest time the settings file keeps.
-constexpr qint32 MaximumClearSeconds = MaximumClearClipboardSeconds;
-
-} // namespace
-
 TFormOptions::TFormOptions(QWidget* MainWindow)
     : QDialog(MainWindow), ui(std::make_unique<Ui::TFormOptions>())
 {
@@ -43,7 +36,8 @@ TFormOptions::TFormOptions(QWidget* MainWindow)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Seconds));
     Seconds->setInputMethodHints(Qt::ImhDigitsOnly);
     ui->UD_ClearClipboardSeconds->setFixedSize(24, Seconds->sizeHint().height());
-    ui->UD_ClearClipboardSeconds->SetRange(0, MaximumClearSeconds);
+    // A day at most, the longest time the settings file keeps.
+    ui->UD_ClearClipboardSeconds->SetRange(0, MaximumClearClipboardSeconds);
     ui->UD_ClearClipboardSeconds->SetAssociate(Seconds);
     connect(Seconds, &QLineEdit::editingFinished, this,
             &TFormOptions::Edit_ClearClipboardSecondsExit);
@@ -88,9 +82,6 @@ void TFormOptions::NormaliseSeconds() const
     // As the main window's numbers: a number beyond the range is held at its
     // end; an empty edit, or a number beyond 32 bits, gets the last value back.
     // The edit takes digits only.
-    TUpDown* UpDown = ui->UD_ClearClipboardSeconds;
-    int Typed = 0;
-    const bool Ok =
-        ParseDecimal(ui->Edit_ClearClipboardSeconds->text(), TDecimalSign::Refused, Typed);
-    UpDown->SetPosition(Ok ? Typed : UpDown->Position());
+    ui->UD_ClearClipboardSeconds->SetPositionFrom(ui->Edit_ClearClipboardSeconds->text(),
+                                                  TDecimalSign::Refused);
 }

@@ -180,8 +180,9 @@ QAccessibleInterface* UpDownAccessibleFactory(const QString& ClassName, QObject*
     return nullptr;
 }
 
-} // namespace
-
+// A whole decimal number as a numeric edit holds it: ASCII digits only, after
+// a sign where Sign allows one, within int. False for anything else (Value is
+// then left alone).
 bool ParseDecimal(QStringView Text, TDecimalSign Sign, int& Value)
 {
     bool Negative = false;
@@ -208,6 +209,8 @@ bool ParseDecimal(QStringView Text, TDecimalSign Sign, int& Value)
     Value = int(Negative ? -Result : Result);
     return true;
 }
+
+} // namespace
 
 TUpDown::TUpDown(QWidget* Parent) : QWidget(Parent)
 {
@@ -265,6 +268,12 @@ void TUpDown::SetPosition(int Value)
     if (FPosition != Before) {
         AnnounceValue();
     }
+}
+
+void TUpDown::SetPositionFrom(QStringView Text, TDecimalSign Sign)
+{
+    int Value = 0;
+    SetPosition(ParseDecimal(Text, Sign, Value) ? Value : Position());
 }
 
 void TUpDown::Step(int Delta)

@@ -16,11 +16,6 @@ enum class TDecimalSign
     Allowed
 };
 
-// A whole decimal number as a numeric edit holds it: ASCII digits only, after
-// a sign where Sign allows one, within int. False for anything else (Value is
-// then left alone).
-bool ParseDecimal(QStringView Text, TDecimalSign Sign, int& Value);
-
 // An up-down spinner bound to a line edit, in the manner of a classic up-down
 // control: two arrow buttons, no focus of its own, a position held within its
 // range without wrap-around, and the Up and Down keys of the edit stepping it.
@@ -54,6 +49,9 @@ public:
     int PeekPosition() const;
     // Sets the position held within the range; the edit shows it in plain digits.
     void SetPosition(int Value);
+    // Sets the position from the number Text holds, held within the range;
+    // a text that is no number (empty, beyond 32 bits) keeps the last one.
+    void SetPositionFrom(QStringView Text, TDecimalSign Sign);
     // Moves the position by Delta steps (re-read first), stopping at the ends.
     void Step(int Delta);
 
