@@ -408,7 +408,7 @@ void TFormAbout::MirrorForRightToLeft()
     if (layoutDirection() == Qt::RightToLeft) {
         for (QWidget* Parent :
              {static_cast<QWidget*>(this), static_cast<QWidget*>(ui->Panel_Header)}) {
-            const QRect Area(QPoint(0, 0), Parent == this ? size() : ui->Panel_Header->size());
+            const QRect Area = Parent->rect();
             for (QWidget* Child : Parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (Child != ui->Panel_Header && Child != ui->Bevel)
                     Child->setGeometry(
