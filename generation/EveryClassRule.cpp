@@ -200,7 +200,13 @@ TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options)
 {
     if (!Options.EveryClassAtLeastOnce)
         return TEveryClassRule();
-    const TCharacterClasses Classes = BuildCharacterClasses(Options);
+    return EveryClassRuleFor(Options, BuildCharacterClasses(Options));
+}
+
+TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options, const TCharacterClasses& Classes)
+{
+    if (!Options.EveryClassAtLeastOnce)
+        return TEveryClassRule();
     return EveryClassRuleFor(Options, Classes, ClassedCharacters(Classes));
 }
 

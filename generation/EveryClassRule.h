@@ -63,6 +63,9 @@ struct TEveryClassRule
 // empty. A class that the options switch on but whose characters are all left
 // out (by the look-alike rule or the exclusions) is not required.
 TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options);
+// The same from the classes of Options, for a caller that has built them.
+TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options,
+                                  const TCharacterClasses& Classes);
 // The same from the classes of Options and their ClassedCharacters, for a
 // caller that has them already.
 TEveryClassRule EveryClassRuleFor(const TPasswordOptions& Options, const TCharacterClasses& Classes,

@@ -146,7 +146,7 @@ TGenerateResult GeneratePasswords(const TPasswordOptions& Options, TPasswordTarg
     if (Pool.isEmpty())
         return TGenerateResult::EmptyPool;
     // Refused before anything is drawn or set: no batch can meet it.
-    const TEveryClassRule Rule = EveryClassRuleFor(Options);
+    const TEveryClassRule Rule = EveryClassRuleFor(Options, Classes);
     if (!Rule.Problem.isEmpty())
         throw EOptionsError(Rule.Problem);
     IsPasswordAscii = IsAsciiText(Pool);
