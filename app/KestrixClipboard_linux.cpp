@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // kestrix-clipboard, the clipboard server that a /clipboard run starts
-// (windowsystem/ClipboardServer.h). It links the core and the window system's
-// libraries, never the windows.
+// (windowsystem/ClipboardServer.h). It links libxcb, libwayland-client and the
+// C and C++ libraries only: neither Qt nor the core.
 
 #include "platform/ClipboardServerLink.h"
 #include "windowsystem/ClipboardServer.h"

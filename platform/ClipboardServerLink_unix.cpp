@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const ServerVariable = ClipboardServerVariableName;
-
 bool IsPipeOpenFor(int Fd, int AccessMode)
 {
     struct stat Info;
@@ -35,7 +33,7 @@ std::optional<int> ParseDescriptor(std::string_view Text)
 
 std::optional<TClipboardServerLink> TakeClipboardServerLink(int ArgumentCount)
 {
-    const char* Value = std::getenv(ServerVariable);
+    const char* Value = std::getenv(ClipboardServerVariableName);
     if (Value == nullptr)
         return std::nullopt;
     const std::string_view Text(Value);
@@ -46,7 +44,7 @@ std::optional<TClipboardServerLink> TakeClipboardServerLink(int ArgumentCount)
         TextFd = ParseDescriptor(Text.substr(0, Comma));
         ReadyFd = ParseDescriptor(Text.substr(Comma + 1));
     }
-    unsetenv(ServerVariable);
+    unsetenv(ClipboardServerVariableName);
     if (ArgumentCount != 1 || !TextFd || !ReadyFd || *TextFd == *ReadyFd ||
         !IsPipeOpenFor(*TextFd, O_RDONLY) || !IsPipeOpenFor(*ReadyFd, O_WRONLY))
         return std::nullopt;

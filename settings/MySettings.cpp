@@ -339,13 +339,14 @@ QByteArray SettingsFileContent(const TPasswordOptions& Options)
     const TPasswordOptions Defaults;
     if (Options.EveryClassAtLeastOnce != Defaults.EveryClassAtLeastOnce)
         Text += KeyEveryClassAtLeastOnce + u'=' + Flag(Options.EveryClassAtLeastOnce) + Crlf;
-    if (SingleLineValue(Options.ExcludedChars) != Defaults.ExcludedChars)
-        Text += KeyExcludedChars + u'=' + SingleLineValue(Options.ExcludedChars) + Crlf;
+    if (const QString Excluded = SingleLineValue(Options.ExcludedChars);
+        Excluded != Defaults.ExcludedChars)
+        Text += KeyExcludedChars + u'=' + Excluded + Crlf;
     if (Options.ClearClipboardSeconds != Defaults.ClearClipboardSeconds)
         Text +=
             KeyClearClipboardSeconds + u'=' + QString::number(Options.ClearClipboardSeconds) + Crlf;
-    if (!SingleLineValue(Options.Language).isEmpty())
-        Text += KeyLanguage + u'=' + SingleLineValue(Options.Language) + Crlf;
+    if (const QString Language = SingleLineValue(Options.Language); !Language.isEmpty())
+        Text += KeyLanguage + u'=' + Language + Crlf;
     Text += Crlf;
     return ByteOrderMark(TTextEncoding::Utf8) + EncodeText(Text, TTextEncoding::Utf8);
 }

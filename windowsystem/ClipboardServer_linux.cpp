@@ -3,6 +3,8 @@
 
 #include "windowsystem/ClipboardServer.h"
 
+#include "platform/Undumpable.h"
+
 #include "windowsystem/ClipboardText.h"
 #include "windowsystem/WaylandClipboardOwner.h"
 #include "windowsystem/X11ClipboardOwner.h"
@@ -82,7 +84,7 @@ void Serve(const TClipboardText& Text, int Ready)
 int ServeClipboard(const TClipboardServerLink& Link, const char* Name)
 {
     // Nobody reads the text through ptrace, /proc/PID/mem or a core file.
-    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    MakeProcessUndumpable();
     TakeExecutableName(Name);
     // A reader that closes its end early must not end the server.
     signal(SIGPIPE, SIG_IGN);

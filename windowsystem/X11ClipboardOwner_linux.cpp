@@ -6,14 +6,13 @@
 #include "common/ClipboardHints.h"
 #include "platform/Deadline.h"
 #include "windowsystem/ClipboardText.h"
+#include "windowsystem/XConnectionSetUp.h"
 #include "windowsystem/XDisplaySocket.h"
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -21,14 +20,12 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <netdb.h>
 #include <new>
 #include <optional>
 #include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -124,15 +121,9 @@ int AnsweringDisplay()
     const int Fd = ConnectToXDisplay(*Display, Deadline);
     if (Fd < 0)
         return -1;
-    // Byte order, protocol 11.0, no authorization name or data.
-    const uint16_t SetUp[6] = {
-        std::endian::native == std::endian::little ? uint16_t('l') : uint16_t('B' << 8),
-        11,
-        0,
-        0,
-        0,
-        0};
-    if (send(Fd, SetUp, sizeof SetUp, MSG_NOSIGNAL) != ssize_t(sizeof SetUp) ||
+    // The set-up without credentials: any answer will do.
+    const std::string SetUp = XSetUpRequest({}, {});
+    if (send(Fd, SetUp.data(), SetUp.size(), MSG_NOSIGNAL) != ssize_t(SetUp.size()) ||
         WaitForDescriptor(Fd, POLLIN, Deadline) != TDescriptorWait::Ready) {
         close(Fd);
         return -1;
