@@ -4,6 +4,7 @@
 #include "generation/EveryClassRule.h"
 
 #include "common/TextUnits.h"
+#include "generation/CharacterSet.h"
 #include "generation/MyPasswordFormat.h"
 #include "resources/ResourceStrings.h"
 
@@ -45,21 +46,6 @@ private:
     bool FUpper;
     bool FDigits;
 };
-
-// Which code units the extra characters hold as characters of their own (a
-// unit that is half of a pair is no character). Every pair of the pool is an
-// extra character: the built-in classes are ASCII.
-std::vector<bool> ExtraUnits(const QString& Extra)
-{
-    std::vector<bool> Units(0x10000, false);
-    qsizetype Size = 1;
-    for (qsizetype I = 0; I < Extra.size(); I += Size) {
-        const char32_t C = CharacterAt(Extra, I, Size);
-        if (Size == 1)
-            Units[C] = true;
-    }
-    return Units;
-}
 
 unsigned ClassesInPool(const TCharacterClasses& Classes)
 {
@@ -135,7 +121,7 @@ long double AcceptanceOf(unsigned Required, std::int64_t Shown,
 std::vector<unsigned> PoolEntryClasses(const TCharacterClasses& Classes)
 {
     const TBuiltInClasses BuiltIn(Classes);
-    const std::vector<bool> Extra = ExtraUnits(Classes.Extra);
+    const TCharacterSet Extra(Classes.Extra);
     const QString Pool = Classes.Pool();
     std::vector<unsigned> Entries;
     Entries.reserve(static_cast<std::size_t>(Pool.size()));
@@ -145,7 +131,7 @@ std::vector<unsigned> PoolEntryClasses(const TCharacterClasses& Classes)
         if (Size == 2)
             Entries.push_back(ClassExtra);
         else
-            Entries.push_back(BuiltIn.Of(char16_t(C)) | (Extra[C] ? ClassExtra : 0u));
+            Entries.push_back(BuiltIn.Of(char16_t(C)) | (Extra.Contains(C, 1) ? ClassExtra : 0u));
     }
     return Entries;
 }
@@ -156,7 +142,7 @@ std::vector<TClassedCharacter> ClassedCharacters(const TCharacterClasses& Classe
     // as the readout needs it on every keystroke, for a pasted text of a
     // million extra characters too.
     const TBuiltInClasses BuiltIn(Classes);
-    const std::vector<bool> Extra = ExtraUnits(Classes.Extra);
+    const TCharacterSet Extra(Classes.Extra);
     const QString Pool = Classes.Pool();
     std::vector<std::int64_t> UnitWeights(0x10000, 0);
     std::vector<char32_t> Pairs;
@@ -171,8 +157,8 @@ std::vector<TClassedCharacter> ClassedCharacters(const TCharacterClasses& Classe
     std::vector<TClassedCharacter> Chars;
     for (char32_t C = 0; C < 0x10000; ++C) {
         if (UnitWeights[C] > 0)
-            Chars.push_back(
-                {UnitWeights[C], BuiltIn.Of(char16_t(C)) | (Extra[C] ? ClassExtra : 0u)});
+            Chars.push_back({UnitWeights[C],
+                             BuiltIn.Of(char16_t(C)) | (Extra.Contains(C, 1) ? ClassExtra : 0u)});
     }
     std::sort(Pairs.begin(), Pairs.end());
     for (auto Run = Pairs.begin(); Run != Pairs.end();) {

@@ -4,6 +4,7 @@
 #include "generation/PasswordOptions.h"
 
 #include "common/TextUnits.h"
+#include "generation/CharacterSet.h"
 
 #include <algorithm>
 #include <vector>
@@ -15,41 +16,6 @@ const QString UpperLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 const QString Digits = QStringLiteral("1234567890");
 // Characters that are easily mistaken for one another in print.
 const QString SimilarChars = QStringLiteral("1iIl0oO");
-
-// The characters of a text, looked up in constant time for a code unit: a
-// pasted text of a million extra characters is filtered on every keystroke.
-class TCharacterSet
-{
-public:
-    explicit TCharacterSet(const QString& Text)
-    {
-        qsizetype Size = 1;
-        for (qsizetype I = 0; I < Text.size(); I += Size) {
-            const char32_t C = CharacterAt(Text, I, Size);
-            if (Size == 2) {
-                FPairs.push_back(C);
-            } else {
-                if (FUnits.empty())
-                    FUnits.assign(0x10000, false);
-                FUnits[C] = true;
-            }
-        }
-        std::sort(FPairs.begin(), FPairs.end());
-    }
-
-    bool IsEmpty() const { return FUnits.empty() && FPairs.empty(); }
-
-    bool Contains(char32_t C, qsizetype Size) const
-    {
-        if (Size == 2)
-            return std::binary_search(FPairs.begin(), FPairs.end(), C);
-        return !FUnits.empty() && FUnits[C];
-    }
-
-private:
-    std::vector<bool> FUnits; // empty while no single unit is in the set
-    std::vector<char32_t> FPairs;
-};
 
 // Text without every character in Excluded; a pair goes or stays whole.
 QString WithoutCharacters(const QString& Text, const TCharacterSet& Excluded)
