@@ -37,6 +37,7 @@ void TClipboardClearing::SetSeconds(int Seconds)
     if (Seconds == FSeconds)
         return;
     FSeconds = Seconds;
+    const bool Pending = FTimer.isActive();
     FTimer.stop();
     // A timer counts milliseconds in an int: about 24 days at most.
     FTimer.setInterval(int(std::min<long long>(std::max(Seconds, 0) * 1000LL, INT_MAX)));
@@ -45,6 +46,10 @@ void TClipboardClearing::SetSeconds(int Seconds)
     if (FSeconds > 0)
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
                 &TClipboardClearing::OnClipboardChanged);
+    // A copy still waiting to be taken off goes after the new time, counted
+    // from now; without a time it stays, as the user now asks.
+    if (Pending && FSeconds > 0)
+        FTimer.start();
 }
 
 void TClipboardClearing::OnClipboardChanged()

@@ -19,7 +19,9 @@ class TClipboardClearing : public QObject
 public:
     TClipboardClearing(int Seconds, QObject* Parent);
 
-    // Another time, from the next copy on (the further options).
+    // Another time (the further options): for the next copies, and for a
+    // copy still on the clipboard, which goes that long after the change; 0
+    // or less keeps it there.
     void SetSeconds(int Seconds);
 
 private:

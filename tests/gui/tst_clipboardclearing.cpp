@@ -4,6 +4,8 @@
 // The window's copies of passwords taken off the clipboard after the time the
 // settings give, and only while the clipboard still holds them.
 
+#include "ui/Clipboard.h"
+#include "ui/ClipboardClearing.h"
 #include "ui/MainForm.h"
 
 #include <QApplication>
@@ -21,6 +23,8 @@ class TestClipboardClearing : public QObject
 private slots:
     void copiesOfPasswords_data();
     void copiesOfPasswords();
+    void newTimeForCopyStillThere_data();
+    void newTimeForCopyStillThere();
 };
 
 void TestClipboardClearing::copiesOfPasswords_data()
@@ -64,6 +68,37 @@ void TestClipboardClearing::copiesOfPasswords()
     QCOMPARE(Clipboard->text(), expected);
     // The setting goes back to the settings file as it came.
     QCOMPARE(Form.ReadOptions().ClearClipboardSeconds, seconds);
+}
+
+// A time changed while a copy waits: the copy is not forgotten, it goes
+// after the new time; a time of 0 keeps it.
+void TestClipboardClearing::newTimeForCopyStillThere_data()
+{
+    QTest::addColumn<int>("newSeconds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("shorter") << 1 << QString();
+    QTest::newRow("clearing switched off") << 0 << u"secret"_s;
+}
+
+void TestClipboardClearing::newTimeForCopyStillThere()
+{
+    QFETCH(int, newSeconds);
+    QFETCH(QString, expected);
+
+    QClipboard* Clipboard = QGuiApplication::clipboard();
+    Clipboard->setText(u"before"_s);
+    QObject Owner;
+    TClipboardClearing Clearing(3600, &Owner);
+    Clipboard->setMimeData(ClipboardMimeData(u"secret"_s, true));
+    QCOMPARE(Clipboard->text(), u"secret"_s);
+    Clearing.SetSeconds(newSeconds);
+
+    bool Passed = false;
+    QTimer::singleShot(1500, [&Passed] { Passed = true; });
+    if (expected.isNull())
+        QTRY_COMPARE_WITH_TIMEOUT(Clipboard->text(), QString(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Passed, 20000);
+    QCOMPARE(Clipboard->text(), expected);
 }
 
 QTEST_MAIN(TestClipboardClearing)
