@@ -9,6 +9,7 @@
 
 #include "support/KestrixRun.h"
 #include "support/ListeningSocket.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -498,23 +499,19 @@ void TestClipboardWayland::clearingTakesOnlyOurBatch()
     QVERIFY(!Socket.isEmpty());
     // The run's side of /clipboard, with the server the program installs.
     const QProcessEnvironment Session = SessionEnvironment(Socket);
-    const QByteArray SavedDisplay = qgetenv("DISPLAY");
-    const QByteArray SavedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qunsetenv("DISPLAY");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime->path()));
-    qputenv("WAYLAND_DISPLAY", Socket.toUtf8());
     QString Outcome = u"OK"_s;
-    try {
-        HandClipboardTextToServer(QString::fromLatin1(Batch),
-                                  QFile::encodeName(ClipboardServerOf(FExe)),
-                                  QFile::encodeName(FExe), std::chrono::seconds(20), 2);
-    } catch (const std::exception& Error) {
-        Outcome = QString::fromUtf8(Error.what());
+    {
+        const TScopedEnvironment Display("DISPLAY", QByteArray());
+        const TScopedEnvironment Runtime("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime->path()));
+        const TScopedEnvironment Wayland("WAYLAND_DISPLAY", Socket.toUtf8());
+        try {
+            HandClipboardTextToServer(QString::fromLatin1(Batch),
+                                      QFile::encodeName(ClipboardServerOf(FExe)),
+                                      QFile::encodeName(FExe), std::chrono::seconds(20), 2);
+        } catch (const std::exception& Error) {
+            Outcome = QString::fromUtf8(Error.what());
+        }
     }
-    qunsetenv("WAYLAND_DISPLAY");
-    qputenv("XDG_RUNTIME_DIR", SavedRuntime);
-    if (!SavedDisplay.isEmpty())
-        qputenv("DISPLAY", SavedDisplay);
     QCOMPARE(Outcome, u"OK"_s);
     bool Ok = false;
     QCOMPARE(WlPaste(Socket, {u"--no-newline"_s}, &Ok), Batch);

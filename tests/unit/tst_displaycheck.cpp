@@ -7,6 +7,7 @@
 // test's own on a socket pair.
 
 #include "platform/Deadline.h"
+#include "support/ScopedEnvironment.h"
 #include "windowsystem/XAuthority.h"
 #include "windowsystem/XConnectionSetUp.h"
 
@@ -81,35 +82,6 @@ QByteArray Bytes(std::string_view Text)
 {
     return QByteArray(Text.data(), qsizetype(Text.size()));
 }
-
-// The environment variable Name set to Value (unset for a null Value) for
-// the object's life.
-class TEnvironmentVariable
-{
-public:
-    TEnvironmentVariable(const char* Name, const QByteArray& Value)
-        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
-    {
-        if (Value.isNull())
-            qunsetenv(Name);
-        else
-            qputenv(Name, Value);
-    }
-    ~TEnvironmentVariable()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-    TEnvironmentVariable(const TEnvironmentVariable&) = delete;
-    TEnvironmentVariable& operator=(const TEnvironmentVariable&) = delete;
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
 
 // An X server of the test's own at the other end of a socket pair: it reads
 // the client's set-up request as a server does (the header, then the padded
@@ -459,8 +431,8 @@ void TestDisplayCheck::authorityFileName()
     QFETCH(QByteArray, home);
     QFETCH(QByteArray, name);
 
-    const TEnvironmentVariable Authority("XAUTHORITY", xauthority);
-    const TEnvironmentVariable Home("HOME", home);
+    const TScopedEnvironment Authority("XAUTHORITY", xauthority);
+    const TScopedEnvironment Home("HOME", home);
     QCOMPARE(Bytes(XAuthorityFileName()), name);
 }
 
@@ -471,15 +443,15 @@ void TestDisplayCheck::emptyAuthorityVariableNamesNoFile()
     QTemporaryDir Home;
     QVERIFY(Home.isValid());
     QVERIFY(WriteFile(Home.filePath(u".Xauthority"_s), Mit(XAuthFamilyWild, "", "", "cookie")));
-    const TEnvironmentVariable HomeVariable("HOME", QFile::encodeName(Home.path()));
+    const TScopedEnvironment HomeVariable("HOME", QFile::encodeName(Home.path()));
     {
-        const TEnvironmentVariable Unset("XAUTHORITY", QByteArray());
+        const TScopedEnvironment Unset("XAUTHORITY", QByteArray());
         const std::optional<TXAuthority> Best =
             BestXAuthority(XAuthorityFileName(), XAuthFamilyLocal, FHost.toStdString(), "0");
         QVERIFY(Best);
         QCOMPARE(Bytes(Best->Data), QByteArray("cookie"));
     }
-    const TEnvironmentVariable Empty("XAUTHORITY", QByteArray(""));
+    const TScopedEnvironment Empty("XAUTHORITY", QByteArray(""));
     QVERIFY(!BestXAuthority(XAuthorityFileName(), XAuthFamilyLocal, FHost.toStdString(), "0"));
 }
 
