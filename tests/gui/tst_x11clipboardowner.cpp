@@ -103,16 +103,6 @@ private:
     int FFd = -1;
 };
 
-// A display number that no server listens on.
-int UnusedDisplayNumber()
-{
-    int Number = 239;
-    while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)) ||
-           QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)))
-        ++Number;
-    return Number;
-}
-
 // The text as the server receives it, from a file in the link's form.
 bool ReceiveText(TClipboardText& Text, const QTemporaryDir& Dir, const QByteArray& Bytes)
 {
@@ -173,7 +163,7 @@ void TestX11ClipboardOwner::connectAnswersOrGivesUp_data()
     QTest::newRow("no display named") << u"-"_s << false;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("not a display name") << u"nonsense"_s << false;
-    QTest::newRow("nothing listens") << u":%1"_s.arg(UnusedDisplayNumber()) << false;
+    QTest::newRow("nothing listens") << u":%1"_s.arg(UnusedXDisplayNumber()) << false;
     QTest::newRow("mute server over TCP") << u"tcp"_s << false;
     QTest::newRow("mute local server") << u"local"_s << false;
 }

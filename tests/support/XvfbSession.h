@@ -33,6 +33,16 @@ inline void StopProcess(QProcess& Process)
     }
 }
 
+// A display number that no server listens on.
+inline int UnusedXDisplayNumber()
+{
+    int Number = 239;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(Number)))
+        ++Number;
+    return Number;
+}
+
 // An X server on a display number it picks itself, stopped with the object.
 // The server takes the first number that no other server holds and says
 // which on a descriptor (-displayfd), so two tests (of this tree or of
