@@ -8,6 +8,8 @@
 // touch the build, and xdotool, xclip and ImageMagick's import to drive and
 // look at the windows.
 
+#include "support/NoSessionBus.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -154,7 +156,7 @@ inline QProcessEnvironment KestrixEnvironment(const QString& DisplayName = {},
         Env.remove(Name);
     Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=/dev/null/no-session-bus"));
+               QString::fromLatin1(NoSessionBusAddress));
     if (!DisplayName.isEmpty())
         Env.insert(QStringLiteral("DISPLAY"), DisplayName);
     if (!RuntimeDir.isEmpty())
