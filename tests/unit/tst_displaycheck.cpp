@@ -8,6 +8,7 @@
 
 #include "platform/Deadline.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestFiles.h"
 #include "windowsystem/XAuthority.h"
 #include "windowsystem/XConnectionSetUp.h"
 
@@ -69,13 +70,6 @@ QByteArray Xdm(quint16 Family, const QByteArray& Address, const QByteArray& Numb
                const QByteArray& Data)
 {
     return Entry(Family, Address, Number, "XDM-AUTHORIZATION-1", Data);
-}
-
-bool WriteFile(const QString& Path, const QByteArray& Bytes)
-{
-    QFile File(Path);
-    return File.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           File.write(Bytes) == Bytes.size();
 }
 
 QByteArray Bytes(std::string_view Text)
@@ -353,7 +347,7 @@ void TestDisplayCheck::bestAuthority()
     QFETCH(QByteArray, data);
 
     const QString Path = FDir.filePath(u"authority"_s);
-    QVERIFY(WriteFile(Path, file));
+    QVERIFY(WriteAll(Path, file));
     const bool Local = via == u"local"_s;
     const std::string Address = Local ? FHost.toStdString() : std::string("\x0A\x00\x00\x07", 4);
     const std::optional<TXAuthority> Best = BestXAuthority(
@@ -395,7 +389,7 @@ void TestDisplayCheck::authorityFileNotUsable()
     } else if (kind == u"unreadable"_s) {
         if (geteuid() == 0)
             QSKIP("root reads every file");
-        QVERIFY(WriteFile(Path, Mit(XAuthFamilyWild, "", "", "cookie")));
+        QVERIFY(WriteAll(Path, Mit(XAuthFamilyWild, "", "", "cookie")));
         QVERIFY(QFile::setPermissions(Path, QFile::WriteOwner));
     } else if (kind == u"empty name"_s) {
         Path.clear();
@@ -442,7 +436,7 @@ void TestDisplayCheck::emptyAuthorityVariableNamesNoFile()
 {
     QTemporaryDir Home;
     QVERIFY(Home.isValid());
-    QVERIFY(WriteFile(Home.filePath(u".Xauthority"_s), Mit(XAuthFamilyWild, "", "", "cookie")));
+    QVERIFY(WriteAll(Home.filePath(u".Xauthority"_s), Mit(XAuthFamilyWild, "", "", "cookie")));
     const TScopedEnvironment HomeVariable("HOME", QFile::encodeName(Home.path()));
     {
         const TScopedEnvironment Unset("XAUTHORITY", QByteArray());
