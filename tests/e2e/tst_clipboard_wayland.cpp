@@ -9,6 +9,7 @@
 
 #include "support/KestrixRun.h"
 #include "support/ListeningSocket.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -31,15 +32,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray OneCharBatch(const QByteArray& Char, int Length, int Count)
-{
-    return QList<QByteArray>(Count, Char.repeated(Length)).join("\r\n");
-}
 const QByteArray BatchSettings = OnlyCustomChars(u"w"_s, 3, 3);
-const QByteArray Batch = OneCharBatch("w", 3, 3);
+const QByteArray Batch = OneCharBatch(u"w"_s, 3, 3);
 // The largest batch, of a character of four bytes in UTF-8.
 const QByteArray LargestSettings = OnlyCustomChars(u"\U0001F511"_s, 1000, 1000);
-const QByteArray LargestBatch = OneCharBatch("\xF0\x9F\x94\x91", 1000, 1000);
+const QByteArray LargestBatch = OneCharBatch(u"\U0001F511"_s, 1000, 1000);
 
 // The DISPLAY that a program the compositor started wrote to File, once it
 // has written it.
@@ -254,10 +251,10 @@ void TestClipboardWayland::swayServesBatch_data()
         << BatchSettings << Batch << false << u"mute"_s;
     // Far more than a pipe holds: the server waits for the reader.
     QTest::newRow("largest batch") << OnlyCustomChars(u"w"_s, 1000, 1000)
-                                   << OneCharBatch("w", 1000, 1000) << false << QString();
+                                   << OneCharBatch(u"w"_s, 1000, 1000) << false << QString();
     // Not ASCII: no STRING.
     QTest::newRow("text above 127") << OnlyCustomChars(u"\u00E9"_s, 3, 2)
-                                    << OneCharBatch("\xC3\xA9", 3, 2) << true << QString();
+                                    << OneCharBatch(u"\u00E9"_s, 3, 2) << true << QString();
 }
 
 void TestClipboardWayland::swayServesBatch()
@@ -498,23 +495,19 @@ void TestClipboardWayland::clearingTakesOnlyOurBatch()
     QVERIFY(!Socket.isEmpty());
     // The run's side of /clipboard, with the server the program installs.
     const QProcessEnvironment Session = SessionEnvironment(Socket);
-    const QByteArray SavedDisplay = qgetenv("DISPLAY");
-    const QByteArray SavedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qunsetenv("DISPLAY");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime->path()));
-    qputenv("WAYLAND_DISPLAY", Socket.toUtf8());
     QString Outcome = u"OK"_s;
-    try {
-        HandClipboardTextToServer(QString::fromLatin1(Batch),
-                                  QFile::encodeName(ClipboardServerOf(FExe)),
-                                  QFile::encodeName(FExe), std::chrono::seconds(20), 2);
-    } catch (const std::exception& Error) {
-        Outcome = QString::fromUtf8(Error.what());
+    {
+        const TScopedEnvironment Display("DISPLAY", QByteArray());
+        const TScopedEnvironment Runtime("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime->path()));
+        const TScopedEnvironment Wayland("WAYLAND_DISPLAY", Socket.toUtf8());
+        try {
+            HandClipboardTextToServer(QString::fromLatin1(Batch),
+                                      QFile::encodeName(ClipboardServerOf(FExe)),
+                                      QFile::encodeName(FExe), std::chrono::seconds(20), 2);
+        } catch (const std::exception& Error) {
+            Outcome = QString::fromUtf8(Error.what());
+        }
     }
-    qunsetenv("WAYLAND_DISPLAY");
-    qputenv("XDG_RUNTIME_DIR", SavedRuntime);
-    if (!SavedDisplay.isEmpty())
-        qputenv("DISPLAY", SavedDisplay);
     QCOMPARE(Outcome, u"OK"_s);
     bool Ok = false;
     QCOMPARE(WlPaste(Socket, {u"--no-newline"_s}, &Ok), Batch);

@@ -24,14 +24,6 @@ namespace {
 // pieces, known to the byte.
 const QString WideChar = u"\U0001F600"_s;
 
-QByteArray BatchOf(const QString& Char, int Length, int Count)
-{
-    QString Line;
-    for (int I = 0; I < Length; ++I)
-        Line += Char;
-    return QList<QByteArray>(Count, Line.toUtf8()).join("\r\n");
-}
-
 QString Describe(const TXRead& Read)
 {
     static const char* const States[] = {"asked", "in pieces", "done", "refused", "stopped"};
@@ -89,7 +81,7 @@ void TestClipboardX11Readers::initTestCase()
 {
     VERIFY_KESTRIX_BUILT();
     QVERIFY2(!RequireXvfb().isEmpty(), "Xvfb could not be started");
-    FLarge = BatchOf(WideChar, 1000, 1000);
+    FLarge = OneCharBatch(WideChar, 1000, 1000);
     QCOMPARE(FLarge.size(), 4001998);
 }
 
@@ -208,7 +200,7 @@ void TestClipboardX11Readers::multipleTargets()
 {
     QFETCH(bool, large);
 
-    const QByteArray Small = BatchOf(u"m"_s, 3, 3);
+    const QByteArray Small = OneCharBatch(u"m"_s, 3, 3);
     const QByteArray& Text = large ? FLarge : Small;
     QVERIFY(large ? ServeLargeBatch() : Serve(OnlyCustomChars(u"m"_s, 3, 3)));
     QVERIFY(ReadClipboard(u"TARGETS"_s).split('\n').contains("MULTIPLE"));
@@ -407,7 +399,7 @@ void TestClipboardX11Readers::sentSelectionClearIgnored()
                               Client.Atom("KESTRIX_TEST_READ"));
     QVERIFY(Client.Run(10000));
     QCOMPARE(Read.State, TXRead::TState::Done);
-    QCOMPARE(Read.Data, BatchOf(u"m"_s, 3, 3));
+    QCOMPARE(Read.Data, OneCharBatch(u"m"_s, 3, 3));
     QCOMPARE(Client.ClipboardOwner(), Owner);
     QCOMPARE(ProcessesOf(FBox->Exe()).size(), 1);
 }

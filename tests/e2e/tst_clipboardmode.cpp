@@ -108,7 +108,7 @@ void TestClipboardMode::clipboardServesBatch_data()
         << QByteArray("mmm\r\nmmm\r\nmmm");
     QTest::addRow("largest batch")
         << OnlyCustomChars(u"n"_s, 1000, 1000) << QStringList{u"/clipboard"_s}
-        << QByteArray(QList<QByteArray>(1000, QByteArray(1000, 'n')).join("\r\n"));
+        << OneCharBatch(u"n"_s, 1000, 1000);
 }
 
 void TestClipboardMode::clipboardServesBatch()

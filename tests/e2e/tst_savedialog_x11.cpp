@@ -98,8 +98,6 @@ private:
     QString FAddress;
 };
 
-// What Bytes hold after the byte-order mark Mark, decoded as Encoding; null
-// when they do not start with the mark.
 // The calls the fake portal has written to Log, one JSON object a line.
 QList<QJsonObject> CallsIn(const QString& Log)
 {
@@ -115,6 +113,8 @@ QJsonValue JsonOf(const char* Text)
     return QJsonDocument::fromJson(Text).array();
 }
 
+// What Bytes hold after the byte-order mark Mark, decoded as Encoding; null
+// when they do not start with the mark.
 QString TextAfterMark(const QByteArray& Bytes, const QByteArray& Mark,
                       QStringConverter::Encoding Encoding)
 {
@@ -474,7 +474,7 @@ void TestSaveDialogX11::qtDialogWhereNoPortalAnswers()
     TSandbox Box;
     TStartedKestrix Kestrix;
     QVERIFY(StartAndSave(Kestrix, Box,
-                         bus ? FBareBus.Address() : u"unix:path=/dev/null/no-session-bus"_s));
+                         bus ? FBareBus.Address() : QString::fromLatin1(NoSessionBusAddress)));
     QString Dialog = WaitForDialog(u"kestrix"_s);
     QVERIFY2(!Dialog.isEmpty(), qPrintable(StateOf(Kestrix)));
     QVERIFY(FocusWindow(Tools(), Dialog));

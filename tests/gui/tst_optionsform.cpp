@@ -10,6 +10,7 @@
 #include "common/MessageBox.h"
 #include "common/MyConfig.h"
 #include "settings/MySettings.h"
+#include "support/FileContents.h"
 #include "support/MainWindow.h"
 #include "ui/MainForm.h"
 #include "ui/UpDown.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -71,12 +71,6 @@ TPasswordOptions Shown(TFormOptions* Form)
     Options.ClearClipboardSeconds =
         OptionsControl<TUpDown>(Form, "UD_ClearClipboardSeconds")->PeekPosition();
     return Options;
-}
-
-QByteArray ReadWhole(const QString& FileName)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
 bool ChildrenOverlap(const QList<QWidget*>& Widgets)
@@ -479,7 +473,7 @@ void TestOptionsForm::closeWritesWhatOkKept()
             }));
         QVERIFY(F.close());
     }
-    QCOMPARE(ReadWhole(FDir->filePath(u"kestrix.ini"_s)), SettingsFileContent(Kept));
+    QCOMPARE(ReadAll(FDir->filePath(u"kestrix.ini"_s)), SettingsFileContent(Kept));
 }
 
 // The language of the settings file has no control in any window: closing
@@ -496,7 +490,7 @@ void TestOptionsForm::closeKeepsTheLanguage()
         QCOMPARE(F.ReadOptions(), Stored);
         QVERIFY(F.close());
     }
-    QCOMPARE(ReadWhole(FDir->filePath(u"kestrix.ini"_s)), SettingsFileContent(Stored));
+    QCOMPARE(ReadAll(FDir->filePath(u"kestrix.ini"_s)), SettingsFileContent(Stored));
 }
 
 // The characters to exclude go into one line of the settings file: line

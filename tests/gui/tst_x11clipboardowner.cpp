@@ -8,6 +8,7 @@
 #include "windowsystem/X11ClipboardOwner.h"
 
 #include "platform/ClipboardServerLink.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestFiles.h"
 #include "support/X11Readers.h"
 #include "support/XvfbSession.h"
@@ -24,7 +25,6 @@
 #include <future>
 #include <memory>
 #include <netinet/in.h>
-#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -103,42 +103,6 @@ private:
     int FFd = -1;
 };
 
-// A display number that no server listens on.
-int UnusedDisplayNumber()
-{
-    int Number = 239;
-    while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(Number)) ||
-           QFileInfo::exists(u"/tmp/.X%1-lock"_s.arg(Number)))
-        ++Number;
-    return Number;
-}
-
-// DISPLAY set for the object's life, and put back after.
-class TDisplayVariable
-{
-public:
-    explicit TDisplayVariable(const std::optional<QByteArray>& Value)
-        : FSaved(qEnvironmentVariableIsSet("DISPLAY") ? std::optional(qgetenv("DISPLAY"))
-                                                      : std::nullopt)
-    {
-        Set(Value);
-    }
-    ~TDisplayVariable() { Set(FSaved); }
-    TDisplayVariable(const TDisplayVariable&) = delete;
-    TDisplayVariable& operator=(const TDisplayVariable&) = delete;
-
-private:
-    static void Set(const std::optional<QByteArray>& Value)
-    {
-        if (Value)
-            qputenv("DISPLAY", *Value);
-        else
-            qunsetenv("DISPLAY");
-    }
-
-    std::optional<QByteArray> FSaved;
-};
-
 // The text as the server receives it, from a file in the link's form.
 bool ReceiveText(TClipboardText& Text, const QTemporaryDir& Dir, const QByteArray& Bytes)
 {
@@ -199,7 +163,7 @@ void TestX11ClipboardOwner::connectAnswersOrGivesUp_data()
     QTest::newRow("no display named") << u"-"_s << false;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("not a display name") << u"nonsense"_s << false;
-    QTest::newRow("nothing listens") << u":%1"_s.arg(UnusedDisplayNumber()) << false;
+    QTest::newRow("nothing listens") << u":%1"_s.arg(UnusedXDisplayNumber()) << false;
     QTest::newRow("mute server over TCP") << u"tcp"_s << false;
     QTest::newRow("mute local server") << u"local"_s << false;
 }
@@ -210,11 +174,12 @@ void TestX11ClipboardOwner::connectAnswersOrGivesUp()
     QFETCH(bool, answers);
 
     TMuteListener Mute;
-    std::optional<QByteArray> Name = display.toUtf8();
+    // Set, and set to nothing for the empty name; a null name unsets it.
+    QByteArray Name = display.isEmpty() ? QByteArray("") : display.toUtf8();
     if (display == u"xvfb"_s) {
         Name = FXvfb.Display().toUtf8();
     } else if (display == u"-"_s) {
-        Name.reset();
+        Name = QByteArray();
     } else if (display == u"tcp"_s) {
         const int Number = Mute.ListenTcp();
         QVERIFY(Number >= 0);
@@ -224,7 +189,7 @@ void TestX11ClipboardOwner::connectAnswersOrGivesUp()
         QVERIFY(Number >= 0);
         Name = ":" + QByteArray::number(Number);
     }
-    const TDisplayVariable Variable(Name);
+    const TScopedEnvironment Variable("DISPLAY", Name);
     TClipboardText Text;
     TX11ClipboardOwner Owner(Text);
     std::promise<bool> Connected;
@@ -261,7 +226,7 @@ void TestX11ClipboardOwner::clearingAfterSeconds()
     QVERIFY(ReceiveText(Text, FDir, Batch));
     const QProcessEnvironment Tools = FXvfb.ToolEnvironment();
     QVERIFY(TakeClipboard(Tools, "before"));
-    const TDisplayVariable Variable(FXvfb.Display().toUtf8());
+    const TScopedEnvironment Variable("DISPLAY", FXvfb.Display().toUtf8());
     TX11ClipboardOwner Owner(Text);
     QVERIFY(Owner.Connect());
     QVERIFY(Owner.Take());

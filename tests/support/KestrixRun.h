@@ -69,6 +69,13 @@ inline QByteArray OnlyCustomChars(const QString& Chars, int Length, int Count)
                          QStringLiteral("UseDigits=0"), QStringLiteral("CustomChars=") + Chars});
 }
 
+// The batch that OnlyCustomChars(Char, Length, Count) gives, Char being one
+// character: Count passwords of Length Chars, one a line, in UTF-8.
+inline QByteArray OneCharBatch(const QString& Char, int Length, int Count)
+{
+    return QList<QByteArray>(Count, Char.toUtf8().repeated(Length)).join("\r\n");
+}
+
 // A settings file with every class of characters off: the empty-pool warning.
 inline QByteArray EmptyPoolSettings()
 {
@@ -251,16 +258,6 @@ inline bool CatchesSignal(qint64 Pid, int Signal)
         if (Line.startsWith("SigCgt:"))
             return (Line.mid(7).trimmed().toULongLong(nullptr, 16) >> (Signal - 1)) & 1;
     return false;
-}
-
-// A display number that no server listens on.
-inline int UnusedXDisplayNumber()
-{
-    int Number = 239;
-    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)) ||
-           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(Number)))
-        ++Number;
-    return Number;
 }
 
 // Program and Args as given, or run as the unprivileged user when the test

@@ -6,6 +6,8 @@
 // Answers the save dialog from inside its own event loop, for tests that run
 // the save action or the dialog itself.
 
+#include "support/NoSessionBus.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -21,7 +23,7 @@
 // whatever desktop the test was started from. Call before the first dialog.
 inline void WithoutSessionBus()
 {
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", NoSessionBusAddress);
 }
 
 // Runs Body on the save dialog once it is up; Body's result accepts (true) or

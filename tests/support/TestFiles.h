@@ -4,7 +4,10 @@
 #pragma once
 
 // Reading, writing and inspecting files and folders in tests, without the
-// code under test.
+// code under test. The parts with Qt alone, which the tests built for
+// Windows use too, are in FileContents.h.
+
+#include "support/FileContents.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,24 +23,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// What ReadAll gives for a file that cannot be read: no file a test writes.
-inline const QByteArray Unreadable("<cannot read>");
-
-inline QByteArray ReadAll(const QString& FileName)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return Unreadable;
-    return File.readAll();
-}
-
-inline bool WriteAll(const QString& FileName, const QByteArray& Bytes)
-{
-    QFile File(FileName);
-    return File.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           File.write(Bytes) == Bytes.size();
-}
-
 inline bool ChangeMode(const QString& Path, mode_t Mode)
 {
     return ::chmod(QFile::encodeName(Path).constData(), Mode) == 0;
@@ -50,13 +35,6 @@ inline mode_t ModeOf(const QString& FileName)
     if (::stat(QFile::encodeName(FileName).constData(), &Info) != 0)
         return mode_t(-1);
     return Info.st_mode & 07777;
-}
-
-// Every entry of Folder, hidden ones too, by name.
-inline QStringList Entries(const QString& Folder)
-{
-    return QDir(Folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The names in Folder as the system gives them, bytes that are not valid

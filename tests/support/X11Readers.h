@@ -11,7 +11,6 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QList>
 
 #include <xcb/xcb.h>
 

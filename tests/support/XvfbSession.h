@@ -8,6 +8,8 @@
 // touch the build, and xdotool, xclip and ImageMagick's import to drive and
 // look at the windows.
 
+#include "support/NoSessionBus.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,16 @@ inline void StopProcess(QProcess& Process)
         Process.kill();
         Process.waitForFinished(5000);
     }
+}
+
+// A display number that no server listens on.
+inline int UnusedXDisplayNumber()
+{
+    int Number = 239;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(Number)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(Number)))
+        ++Number;
+    return Number;
 }
 
 // An X server on a display number it picks itself, stopped with the object.
@@ -144,7 +156,7 @@ inline QProcessEnvironment KestrixEnvironment(const QString& DisplayName = {},
         Env.remove(Name);
     Env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     Env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=/dev/null/no-session-bus"));
+               QString::fromLatin1(NoSessionBusAddress));
     if (!DisplayName.isEmpty())
         Env.insert(QStringLiteral("DISPLAY"), DisplayName);
     if (!RuntimeDir.isEmpty())

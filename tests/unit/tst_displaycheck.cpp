@@ -7,6 +7,8 @@
 // test's own on a socket pair.
 
 #include "platform/Deadline.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestFiles.h"
 #include "windowsystem/XAuthority.h"
 #include "windowsystem/XConnectionSetUp.h"
 
@@ -70,46 +72,10 @@ QByteArray Xdm(quint16 Family, const QByteArray& Address, const QByteArray& Numb
     return Entry(Family, Address, Number, "XDM-AUTHORIZATION-1", Data);
 }
 
-bool WriteFile(const QString& Path, const QByteArray& Bytes)
-{
-    QFile File(Path);
-    return File.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           File.write(Bytes) == Bytes.size();
-}
-
 QByteArray Bytes(std::string_view Text)
 {
     return QByteArray(Text.data(), qsizetype(Text.size()));
 }
-
-// The environment variable Name set to Value (unset for a null Value) for
-// the object's life.
-class TEnvironmentVariable
-{
-public:
-    TEnvironmentVariable(const char* Name, const QByteArray& Value)
-        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
-    {
-        if (Value.isNull())
-            qunsetenv(Name);
-        else
-            qputenv(Name, Value);
-    }
-    ~TEnvironmentVariable()
-    {
-        if (FHad)
-            qputenv(FName, FOld);
-        else
-            qunsetenv(FName);
-    }
-    TEnvironmentVariable(const TEnvironmentVariable&) = delete;
-    TEnvironmentVariable& operator=(const TEnvironmentVariable&) = delete;
-
-private:
-    const char* FName;
-    bool FHad;
-    QByteArray FOld;
-};
 
 // An X server of the test's own at the other end of a socket pair: it reads
 // the client's set-up request as a server does (the header, then the padded
@@ -381,7 +347,7 @@ void TestDisplayCheck::bestAuthority()
     QFETCH(QByteArray, data);
 
     const QString Path = FDir.filePath(u"authority"_s);
-    QVERIFY(WriteFile(Path, file));
+    QVERIFY(WriteAll(Path, file));
     const bool Local = via == u"local"_s;
     const std::string Address = Local ? FHost.toStdString() : std::string("\x0A\x00\x00\x07", 4);
     const std::optional<TXAuthority> Best = BestXAuthority(
@@ -423,7 +389,7 @@ void TestDisplayCheck::authorityFileNotUsable()
     } else if (kind == u"unreadable"_s) {
         if (geteuid() == 0)
             QSKIP("root reads every file");
-        QVERIFY(WriteFile(Path, Mit(XAuthFamilyWild, "", "", "cookie")));
+        QVERIFY(WriteAll(Path, Mit(XAuthFamilyWild, "", "", "cookie")));
         QVERIFY(QFile::setPermissions(Path, QFile::WriteOwner));
     } else if (kind == u"empty name"_s) {
         Path.clear();
@@ -459,8 +425,8 @@ void TestDisplayCheck::authorityFileName()
     QFETCH(QByteArray, home);
     QFETCH(QByteArray, name);
 
-    const TEnvironmentVariable Authority("XAUTHORITY", xauthority);
-    const TEnvironmentVariable Home("HOME", home);
+    const TScopedEnvironment Authority("XAUTHORITY", xauthority);
+    const TScopedEnvironment Home("HOME", home);
     QCOMPARE(Bytes(XAuthorityFileName()), name);
 }
 
@@ -470,16 +436,16 @@ void TestDisplayCheck::emptyAuthorityVariableNamesNoFile()
 {
     QTemporaryDir Home;
     QVERIFY(Home.isValid());
-    QVERIFY(WriteFile(Home.filePath(u".Xauthority"_s), Mit(XAuthFamilyWild, "", "", "cookie")));
-    const TEnvironmentVariable HomeVariable("HOME", QFile::encodeName(Home.path()));
+    QVERIFY(WriteAll(Home.filePath(u".Xauthority"_s), Mit(XAuthFamilyWild, "", "", "cookie")));
+    const TScopedEnvironment HomeVariable("HOME", QFile::encodeName(Home.path()));
     {
-        const TEnvironmentVariable Unset("XAUTHORITY", QByteArray());
+        const TScopedEnvironment Unset("XAUTHORITY", QByteArray());
         const std::optional<TXAuthority> Best =
             BestXAuthority(XAuthorityFileName(), XAuthFamilyLocal, FHost.toStdString(), "0");
         QVERIFY(Best);
         QCOMPARE(Bytes(Best->Data), QByteArray("cookie"));
     }
-    const TEnvironmentVariable Empty("XAUTHORITY", QByteArray(""));
+    const TScopedEnvironment Empty("XAUTHORITY", QByteArray(""));
     QVERIFY(!BestXAuthority(XAuthorityFileName(), XAuthFamilyLocal, FHost.toStdString(), "0"));
 }
 

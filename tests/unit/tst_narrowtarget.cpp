@@ -8,10 +8,10 @@
 #include "listfile/MyPasswordList.h"
 #include "platform/RandomSource.h"
 #include "platform/WholeFile.h"
+#include "support/FileContents.h"
 #include "support/ScriptedRandom.h"
 #include "support/TestOptions.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,19 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Smile = QStringLiteral("\U0001F600");
-
-QByteArray ReadAll(const QString& Name)
-{
-    QFile File(Name);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<cannot read>");
-}
-
-// Every entry of Folder, hidden ones too.
-QStringList Entries(const QString& Folder)
-{
-    return QDir(Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot);
-}
 
 // The same bytes for every run of a case: a fixed linear congruential
 // sequence, so that a large batch needs no script written out.

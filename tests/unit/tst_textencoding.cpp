@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "encoding/MyTextEncoding.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QTest>
 
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -32,32 +32,6 @@ std::optional<QString> DecodeStrictFrom(const QByteArray& Buffer, qsizetype Size
     const std::vector<char> Exact(Buffer.begin(), Buffer.end());
     return DecodeUtf8Strict(Exact.data(), Size);
 }
-
-#ifndef Q_OS_WIN
-// Sets one environment variable for the life of the object.
-class TScopedEnvironment
-{
-public:
-    TScopedEnvironment(const char* Name, const char* Value) : FName(Name)
-    {
-        if (const char* Old = std::getenv(Name))
-            FOld = QByteArray(Old);
-        ::setenv(Name, Value, 1);
-    }
-    ~TScopedEnvironment()
-    {
-        if (FOld)
-            ::setenv(FName, FOld->constData(), 1);
-        else
-            ::unsetenv(FName);
-    }
-
-private:
-    const char* FName;
-    std::optional<QByteArray> FOld;
-};
-
-#endif
 
 } // namespace
 
@@ -337,7 +311,7 @@ void TestTextEncoding::localeCodeSet()
 #else
     QFETCH(QByteArray, locale);
     QFETCH(QByteArray, expected);
-    const TScopedEnvironment All("LC_ALL", locale.constData());
+    const TScopedEnvironment All("LC_ALL", locale);
     QCOMPARE(LocaleCodeSetName(), expected);
 #endif
 }
